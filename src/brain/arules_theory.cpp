@@ -1,0 +1,88 @@
+#include "arules_theory.h"
+
+#include <vector>
+
+#include "brain.h"
+#include "checked_int.h"
+#include "errors.h"
+#include "rules_file_scope.h"
+
+namespace orvanel {
+
+TARulesTheory::TARulesTheory(TOrvanelBrain& brain) : TTheorizer(brain) {
+  ID = kID;
+}
+
+bool TARulesTheory::PatternMatches(const TSentence& pattern,
+                                   const TSentence& sentence) {
+  if (pattern.Count != sentence.Count) return false;
+  for (int i = 1; i <= pattern.Count; ++i) {
+    const int16_t literal = pattern.Word(i);
+    if (literal > 0 && literal != sentence.Word(i)) return false;
+  }
+  return true;
+}
+
+TSentence TARulesTheory::InstantiateTemplate(const TSentence& templ,
+                                             const TSentence& input) {
+  TSentence result;
+  result.Count = templ.Count;
+  for (int k = 1; k <= templ.Count; ++k) {
+    const int16_t t = templ.Word(k);
+    if (t >= 0) {
+      result.SetWord(k, t);
+    } else {
+      const int reference = -static_cast<int>(t);
+      if (reference > kMaxWords) {
+        ThrowOutOfRange("template reference", reference, 1, kMaxWords);
+      }
+      result.SetWord(k, input.Word(reference));
+    }
+  }
+  return result;
+}
+
+void TARulesTheory::Consider(TSentence input) {
+  Surety = 0;
+  Response = TSentence{};
+
+  RecordFile& file = Brain.RulesFile();
+  file.Assign(Brain.RulesFileName(), kRuleRecSize);
+  if (!RecordFile::Exists(Brain.RulesFileName())) {
+    file.CreateOrTruncate();
+    file.Close();
+    return;
+  }
+  file.OpenExisting();
+  RulesFileScope scope(file);
+
+  int32_t best_strength = kNoSurety;
+  const int64_t count = file.Size();
+  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
+  for (int64_t first = 0; first < count;
+       first += RulesFileScope::kBlockRecords) {
+    const size_t got =
+        file.ReadRecords(first, RulesFileScope::kBlockRecords, block.data());
+    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
+         ++n) {
+      const int64_t index = first + static_cast<int64_t>(n);
+      const TRuleRec rule = DecodeRuleRec(block.data() + n * kRuleRecSize);
+      try {
+        if (!PatternMatches(rule.Pattern, input) ||
+            rule.Strength <= best_strength) {
+          continue;
+        }
+        ID = CheckedAdd(kID, static_cast<int32_t>(index));
+        Surety = CheckedAdd(CheckedMul(rule.Strength, 10), 120);
+        best_strength = rule.Strength;
+        Response = InstantiateTemplate(rule.Template, input);
+      } catch (const RangeError& e) {
+        throw RangeError("rule " + std::to_string(index) + ": " + e.what());
+      }
+    }
+    if (got < RulesFileScope::kBlockRecords) break;
+  }
+  scope.Close();
+}
+
+}  // namespace orvanel

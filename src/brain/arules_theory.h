@@ -1,0 +1,86 @@
+// TARulesTheory (ID 4000 + rule index): answers from association rules.
+//
+// A rule pairs an input Pattern with a response Template. In a pattern an
+// id above 0 is a literal word and an id of 0 or less is a variable that
+// matches any word; in a template an id of 0 or more is copied and a
+// negative id -k stands for the input's word at position k. The rules live
+// in "orvanel.ars", a headerless file of 126-byte TRuleRec records that is
+// only ever appended to; a rule's index in it is stable and is part of the
+// answer's ID.
+//
+// Consider answers with the matching rule of greatest Strength (the
+// earliest among equals), its template filled from the input, surety
+// Strength * 10 + 120, and sets ID to 4000 + the rule's index. Without a
+// match the surety is 0, the response empty and ID unchanged. A missing
+// rules file is created empty.
+//
+// Think mines the history for new rules and rescores every rule from the
+// ratings (arules_mining.cpp). It watches the brain's StopThinking at every
+// step and on a stop leaves a valid rules file: each write is one whole
+// record.
+//
+// Both operations open the rules file themselves and close it before they
+// return. File failures raise IoError, damaged records RangeError, and a
+// strength whose surety leaves 32 bits OverflowError; none is absorbed.
+#ifndef ORVANEL_BRAIN_ARULES_THEORY_H_
+#define ORVANEL_BRAIN_ARULES_THEORY_H_
+
+#include "records.h"
+#include "theorizer.h"
+
+namespace orvanel {
+
+class TARulesTheory : public TTheorizer {
+ public:
+  static constexpr int32_t kID = 4000;
+
+  explicit TARulesTheory(TOrvanelBrain& brain);
+
+  TSentence GetResponse() override { return Response; }
+  int32_t GetSurety() const override { return Surety; }
+  void Consider(TSentence input) override;
+  void Think() override;
+
+  // True when `sentence` has the pattern's length and every literal of the
+  // pattern (id above 0) equals the sentence's word at its position.
+  // Raises RangeError when equal counts above 30 take the test past 30.
+  static bool PatternMatches(const TSentence& pattern,
+                             const TSentence& sentence);
+
+  // The template with each reference -k replaced by input word k. Raises
+  // RangeError for a template Count above 30 or a reference outside 1..30.
+  static TSentence InstantiateTemplate(const TSentence& templ,
+                                       const TSentence& input);
+
+  // The pair test of mining: the later input's differing words (those that
+  // occur nowhere in the earlier input, repeats kept) are not empty, are as
+  // many as the earlier input's, and occur in the later alternate, while
+  // the earlier input's occur in the earlier alternate.
+  // REQUIRES: later_input.Count == earlier_input.Count.
+  static bool CanGeneralise(const TSentence& later_input,
+                            const TSentence& earlier_input,
+                            const TSentence& later_alternate,
+                            const TSentence& earlier_alternate);
+
+  // The later input with each word absent from the earlier input replaced
+  // by the variable -position.
+  static TSentence GeneralisePattern(const TSentence& later_input,
+                                     const TSentence& earlier_input);
+
+  // The later alternate with each differing word of the later input
+  // replaced by a reference to its last position in the later input.
+  static TSentence BuildTemplate(const TSentence& later_input,
+                                 const TSentence& earlier_input,
+                                 const TSentence& later_alternate);
+
+  // True when a stored rule has exactly this pattern. Reads the brain's
+  // rules file. REQUIRES: the rules file is open (as during Think).
+  bool RuleExists(const TSentence& pattern);
+
+  int32_t Surety = 0;
+  TSentence Response;
+};
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_ARULES_THEORY_H_

@@ -1,0 +1,227 @@
+// TOrvanelBrain: everything Orvanel knows and does, in one object.
+//
+// The brain owns the dictionary (WordCount, the word entries and WordList),
+// the tokenizer and renderer that work on it, the history file, the names
+// of the three data files and the registry of theorizers. It keeps the
+// current response with its surety and source ID. Three operations drive
+// the theorizers:
+//
+//   BestResponse(input)  asks every theorizer and keeps the surest answer,
+//                        breaking ties at random;
+//   WildResponse()       takes the standing answer of one theorizer chosen
+//                        at random, without showing it any input;
+//   Think()              runs every theorizer's offline step in registry
+//                        order, and can be stopped through StopThinking.
+//
+// Files. The dictionary "orvanel.dic", the history "orvanel.hst" and the
+// rules "orvanel.ars" are looked for in `directory` (the working directory
+// when it is empty). The dictionary and history operations never raise:
+// their failures are absorbed as each comment below says. Errors on the
+// rules file, range errors and overflow errors pass out of BestResponse,
+// WildResponse and Think unchanged; the current response then stays as far
+// as it had got.
+//
+// Threads. The brain is used by one thread at a time, with one exception:
+// StopThinking and Progress() may be touched from another thread while
+// Think runs there. The owner must not call any other operation, nor
+// destroy the brain, until Think has returned.
+#ifndef ORVANEL_BRAIN_BRAIN_H_
+#define ORVANEL_BRAIN_BRAIN_H_
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary.h"
+#include "record_file.h"
+#include "records.h"
+#include "sentence.h"
+#include "string_list.h"
+#include "theorizer.h"
+#include "think_progress.h"
+
+namespace orvanel {
+
+inline constexpr int32_t kNoSurety = -100000;
+
+class TOrvanelBrain {
+ public:
+  using TheorizerList = std::vector<std::unique_ptr<TTheorizer>>;
+  using TheorizerFactory = std::function<TheorizerList(TOrvanelBrain&)>;
+
+  // Creates the brain with the four theories, registered in the order
+  // random (100), fuzzy matcher (200), fuzzy matcher 2 (300) and
+  // association rules (4000). Touches no file.
+  explicit TOrvanelBrain(std::string directory = "");
+
+  // Creates the brain with the theorizers `make_theorizers` returns, in
+  // that order (possibly none). For tests and tools.
+  TOrvanelBrain(std::string directory, const TheorizerFactory& make_theorizers);
+
+  // Frees the theorizers. Neither saves the dictionary nor closes the
+  // history; the owner does that first.
+  ~TOrvanelBrain();
+
+  TOrvanelBrain(const TOrvanelBrain&) = delete;
+  TOrvanelBrain& operator=(const TOrvanelBrain&) = delete;
+
+  // ---- Dictionary (dictionary file "orvanel.dic") ----
+
+  // Replaces the dictionary with the file's contents. Returns false, and
+  // leaves the dictionary empty, when the file is missing, unreadable,
+  // shorter than 105002 bytes or stores a count above 5000. Never raises.
+  bool LoadDictionary();
+
+  // Writes the dictionary to its file by way of a temporary file that is
+  // flushed and renamed over it, so a crash or a full disk leaves the old
+  // file or the new one. Every failure is absorbed silently.
+  void SaveDictionary();
+
+  uint16_t WordCount() const { return dictionary_.WordCount; }
+
+  // The text of word `id`, empty for an unused entry. Raises RangeError
+  // when `id` lies outside 1..5000.
+  std::string_view Words(int id) const;
+
+  // The words in id order: item id - 1 is word `id`.
+  const StringList& WordList() const { return word_list_; }
+
+  // The id of `text` (1 + the position of the first WordList item equal to
+  // it, ignoring the case of A-Z), or 0 when the dictionary lacks it.
+  int WordId(std::string_view text) const;
+
+  // True when words were added since the dictionary was last loaded or
+  // saved.
+  bool DictionaryChanged() const { return dictionary_changed_; }
+
+  // Raw entry access for tools that inspect or verify the dictionary.
+  const DictionaryImage& dictionary_image() const { return dictionary_; }
+
+  // ---- Tokenizer and renderer ----
+
+  // Lower-cases `text` (A-Z only), splits it into word tokens (runs of
+  // a-z, 0-9, '-' and '\'') and punctuation tokens ("!,.:;?" one each),
+  // and returns their ids. New tokens join the dictionary. Never fails:
+  // tokens after the 30th, and new words once 5000 are stored, are dropped;
+  // tokens are cut to 20 characters.
+  TSentence TextToSentence(std::string_view text);
+
+  // Renders `s` with the dictionary's words, one space between words except
+  // before a word beginning with "!", "." or "?". Raises RangeError for an
+  // id outside 1..5000 or a Count above 30.
+  std::string SentenceToText(const TSentence& s) const;
+
+  // ---- Sentence operations (compare ids only) ----
+
+  static bool SameSentence(const TSentence& a, const TSentence& b) {
+    return orvanel::SameSentence(a, b);
+  }
+  static bool HasWord(int16_t id, const TSentence& s) {
+    return orvanel::HasWord(id, s);
+  }
+  static int WordPosition(int16_t id, const TSentence& s) {
+    return orvanel::WordPosition(id, s);
+  }
+
+  // ---- History (history file "orvanel.hst") ----
+  // None of these raises; failures are absorbed as described.
+
+  // Opens the history file, creating it when missing. Returns false when
+  // it can be neither opened for reading and writing nor created; the
+  // history then stays closed for the run.
+  bool OpenHistory();
+
+  // Closes the history; afterwards it behaves as never opened.
+  void CloseHistory();
+
+  bool HistoryOpen() const { return history_open_; }
+
+  // The number of whole records in the file, asked afresh; 0 when the
+  // history is closed or the size cannot be read.
+  int32_t HistoryCount();
+
+  // Appends `rec` after the last whole record (overwriting a trailing
+  // partial record). When words were added to the dictionary since it was
+  // last saved, the dictionary is saved first, so the ids in the record
+  // always name words on disk. Does nothing when the history is closed;
+  // write failures are absorbed.
+  void AddHistory(const THistoryRec& rec);
+
+  // The record at 0-based `index`, or the all-zero record when the history
+  // is closed, the index is out of range or the read fails.
+  THistoryRec GetHistory(int32_t index);
+
+  // Reads up to `count` records from `first` into `out` (188 bytes each) in
+  // one call and returns how many whole records it read; 0 on any failure.
+  // The block form of GetHistory for the theories' scans.
+  size_t ReadHistoryRecords(int32_t first, size_t count, uint8_t* out);
+
+  // ---- Response selection and thinking ----
+
+  // Resets the current response, then lets every theorizer consider
+  // `input` and keeps the surest answer; equal best sureties are decided
+  // at random. With no surety above -100000 the response stays empty with
+  // Surety -100000 and ResponseID 0.
+  void BestResponse(const TSentence& input);
+
+  // Resets the current response, then takes Surety, Response and ID of one
+  // theorizer drawn at random, as its last Consider left them.
+  void WildResponse();
+
+  // Runs each theorizer's Think in registry order, testing StopThinking
+  // before each; on a stop request it clears the flag and returns.
+  void Think();
+
+  const TSentence& Response() const { return response_; }
+  int32_t Surety() const { return surety_; }
+  int32_t ResponseID() const { return response_id_; }
+
+  // A request to end Think early; safe to set from any thread.
+  std::atomic<bool> StopThinking{false};
+
+  ThinkProgress& Progress() { return progress_; }
+  const ThinkProgress& Progress() const { return progress_; }
+
+  const TheorizerList& Theorizers() const { return theorizers_; }
+
+  // The rules file, shared by the rules theory's Consider and Think, which
+  // bind, open and close it themselves.
+  RecordFile& RulesFile() { return rules_file_; }
+
+  const std::string& DictFileName() const { return dict_file_name_; }
+  const std::string& HistoryFileName() const { return history_file_name_; }
+  const std::string& RulesFileName() const { return rules_file_name_; }
+
+ private:
+  // Appends `token` to `sentence`, adding it to the dictionary when new.
+  void AddWord(std::string_view token, TSentence& sentence);
+  void ClearDictionary();
+
+  DictionaryImage dictionary_;
+  StringList word_list_;
+  bool dictionary_changed_ = false;
+
+  TSentence response_;
+  int32_t surety_ = 0;
+  int32_t response_id_ = 0;
+
+  RecordFile history_file_;
+  RecordFile rules_file_;
+  bool history_open_ = false;
+
+  TheorizerList theorizers_;
+
+  std::string dict_file_name_;
+  std::string history_file_name_;
+  std::string rules_file_name_;
+
+  ThinkProgress progress_;
+};
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_BRAIN_H_

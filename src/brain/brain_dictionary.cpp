@@ -1,0 +1,62 @@
+// The brain's dictionary: loading and saving "orvanel.dic", and lookup.
+
+#include <vector>
+
+#include "brain.h"
+#include "errors.h"
+
+namespace orvanel {
+
+void TOrvanelBrain::ClearDictionary() {
+  dictionary_ = DictionaryImage{};
+  word_list_.Clear();
+}
+
+bool TOrvanelBrain::LoadDictionary() {
+  ClearDictionary();
+  dictionary_changed_ = false;
+  std::vector<uint8_t> image(kDictionaryFileSize);
+  try {
+    RecordFile file;
+    file.Assign(dict_file_name_, kDictionaryFileSize);
+    file.OpenExisting();
+    file.Seek(0);
+    file.Read(image.data());  // all or nothing: a short file fails here
+    file.Close();
+  } catch (const IoError&) {
+    return false;
+  }
+  DictionaryImage loaded;
+  DictionaryImage::Decode(image.data(), loaded);
+  if (loaded.WordCount > kMaxDictionaryWords) return false;
+  dictionary_ = loaded;
+  for (int id = 1; id <= dictionary_.WordCount; ++id) {
+    word_list_.Add(std::string(Words(id)));
+  }
+  return true;
+}
+
+void TOrvanelBrain::SaveDictionary() {
+  std::vector<uint8_t> image(kDictionaryFileSize);
+  dictionary_.Encode(image.data());
+  try {
+    WriteFileAtomically(dict_file_name_, image.data(), image.size());
+    dictionary_changed_ = false;
+  } catch (const IoError&) {
+    // Absorbed: the file on disk is the previous one, and the words stay
+    // marked as unsaved so the next save tries again.
+  }
+}
+
+std::string_view TOrvanelBrain::Words(int id) const {
+  if (id < 1 || id > kMaxDictionaryWords) {
+    ThrowOutOfRange("word id", id, 1, kMaxDictionaryWords);
+  }
+  return dictionary_.Words[static_cast<size_t>(id - 1)].Text();
+}
+
+int TOrvanelBrain::WordId(std::string_view text) const {
+  return word_list_.IndexOf(text) + 1;
+}
+
+}  // namespace orvanel

@@ -1,0 +1,95 @@
+// The brain's tokenizer (text to sentence) and renderer (sentence to text).
+
+#include "brain.h"
+#include "errors.h"
+
+namespace orvanel {
+
+namespace {
+
+enum class CharClass { kWord, kPunctuation, kSeparator };
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+CharClass Classify(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+      c == '\'') {
+    return CharClass::kWord;
+  }
+  switch (c) {
+    case '!':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '?':
+      return CharClass::kPunctuation;
+    default:
+      return CharClass::kSeparator;
+  }
+}
+
+}  // namespace
+
+TSentence TOrvanelBrain::TextToSentence(std::string_view text) {
+  TSentence sentence;
+  std::string word;
+  word.reserve(32);
+  auto flush_word = [&] {
+    if (!word.empty()) AddWord(word, sentence);
+    word.clear();
+  };
+  for (const char raw : text) {
+    const char c = LowerAscii(raw);
+    switch (Classify(c)) {
+      case CharClass::kWord:
+        word.push_back(c);
+        break;
+      case CharClass::kPunctuation:
+        flush_word();
+        AddWord(std::string_view(&c, 1), sentence);
+        break;
+      case CharClass::kSeparator:
+        flush_word();
+        break;
+    }
+  }
+  flush_word();
+  return sentence;
+}
+
+void TOrvanelBrain::AddWord(std::string_view token, TSentence& sentence) {
+  token = token.substr(0, kMaxWordLength);
+  // The sentence limit is tested before the dictionary is touched, so the
+  // words after the thirtieth never enter the dictionary.
+  if (sentence.Count >= kMaxWords) return;
+  int id = WordId(token);
+  if (id == 0) {
+    if (dictionary_.WordCount >= kMaxDictionaryWords) return;
+    ++dictionary_.WordCount;
+    dictionary_.Words[dictionary_.WordCount - 1] = WordEntry::From(token);
+    word_list_.Add(std::string(token));
+    dictionary_changed_ = true;
+    id = dictionary_.WordCount;
+  }
+  ++sentence.Count;
+  sentence.SetWord(sentence.Count, static_cast<int16_t>(id));
+}
+
+std::string TOrvanelBrain::SentenceToText(const TSentence& s) const {
+  std::string text;
+  for (int i = 1; i <= s.Count; ++i) {
+    text += Words(s.Word(i));
+    if (i < s.Count) {
+      const std::string_view next = Words(s.Word(i + 1));
+      const bool joins =
+          !next.empty() && (next[0] == '!' || next[0] == '.' || next[0] == '?');
+      if (!joins) text += ' ';
+    }
+  }
+  return text;
+}
+
+}  // namespace orvanel

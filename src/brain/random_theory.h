@@ -1,0 +1,48 @@
+// TRandomTheory (ID 100): the theory that always has an answer.
+//
+// Consider keeps a copy of the input and draws a surety from 1 to 120, so
+// the theory wins a Best Response by chance whenever its draw beats the
+// others. GetResponse makes a new sentence on every call, in one of four
+// modes drawn at random: a fresh sentence of 1-20 random dictionary words
+// (3 in 11), a mutation of the input (3 in 11), a mutation of an alternate
+// found in the history (4 in 11, falling back to a fresh sentence after
+// 100 draws without one), or the input with its pronouns swapped (1 in 11:
+// i/me -> you, you -> i, are -> am, am -> are).
+//
+// Both Consider and GetResponse re-seed the process-wide generator first.
+// Think does nothing. Raises RangeError only for damaged input: a mutation
+// position above 30, or a word id outside 1..5000 in a pronoun swap.
+#ifndef ORVANEL_BRAIN_RANDOM_THEORY_H_
+#define ORVANEL_BRAIN_RANDOM_THEORY_H_
+
+#include "theorizer.h"
+
+namespace orvanel {
+
+class TRandomTheory : public TTheorizer {
+ public:
+  static constexpr int32_t kID = 100;
+  static constexpr int kMaxFreshWords = 20;
+  static constexpr int kAlternateAttempts = 100;
+
+  explicit TRandomTheory(TOrvanelBrain& brain);
+
+  TSentence GetResponse() override;
+  int32_t GetSurety() const override { return Surety; }
+  void Consider(TSentence input) override;
+  void Think() override {}
+
+  TSentence Input;     // the input of the last Consider
+  int32_t Surety = 0;  // drawn by the last Consider, 1..120
+
+ private:
+  int16_t RandomWord() const;
+  TSentence FreshSentence() const;
+  void Mutate(TSentence& s) const;
+  TSentence MutatedAlternate() const;
+  TSentence PronounSwap() const;
+};
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_RANDOM_THEORY_H_

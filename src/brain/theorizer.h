@@ -1,0 +1,63 @@
+// TTheorizer: the contract every theory of Orvanel meets.
+//
+// A theory looks at an input sentence, prepares one response sentence with
+// an integer surety, and may learn offline when the brain thinks. The brain
+// (TOrvanelBrain) owns one instance of each theory in its registry and talks
+// to them only through the four operations below and the field ID:
+//
+//   Consider(input)  Looks at `input` and prepares the response and surety.
+//                    The input is passed by value; a theory copies what it
+//                    keeps. May raise RangeError, OverflowError or IoError.
+//   GetSurety()      Returns the current surety; higher is surer, and it may
+//                    be zero or negative. No side effects: it returns the
+//                    same value on every call until the next Consider.
+//   GetResponse()    Returns the current response. May be called any number
+//                    of times after one Consider, and may make a different
+//                    sentence on every call (the random theory does).
+//   Think()          The offline learning step. May run long, and may watch
+//                    the brain's StopThinking and return early. A theory
+//                    with nothing to learn implements it as a no-op.
+//
+// Before the first Consider a theory answers from its zeroed initial state
+// (empty response, surety 0), because "Wild Response" may ask it at any time.
+//
+// ID names the source of a response: it becomes the brain's ResponseID when
+// this theory's answer is taken. It is read right after GetResponse, so a
+// theory may change it while considering (the rules theory does).
+//
+// Brain is a plain back-reference: the brain owns the theory and outlives
+// it. Theories are not copyable. A theory is used by one thread at a time.
+#ifndef ORVANEL_BRAIN_THEORIZER_H_
+#define ORVANEL_BRAIN_THEORIZER_H_
+
+#include <cstdint>
+
+#include "sentence.h"
+
+namespace orvanel {
+
+class TOrvanelBrain;
+
+class TTheorizer {
+ public:
+  explicit TTheorizer(TOrvanelBrain& brain) : Brain(brain) {}
+  virtual ~TTheorizer() = default;
+
+  TTheorizer(const TTheorizer&) = delete;
+  TTheorizer& operator=(const TTheorizer&) = delete;
+
+  virtual TSentence GetResponse() = 0;
+  virtual int32_t GetSurety() const = 0;
+  virtual void Consider(TSentence input) = 0;
+  virtual void Think() = 0;
+
+  // The theorizer ID reported with this theory's responses; -1 until the
+  // concrete theory's constructor sets its own value.
+  int32_t ID = -1;
+
+  TOrvanelBrain& Brain;
+};
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_THEORIZER_H_

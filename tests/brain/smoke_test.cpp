@@ -1,0 +1,73 @@
+// End-to-end checks of the brain through the worked examples.
+#include <gtest/gtest.h>
+
+#include "arules_theory.h"
+#include "brain.h"
+#include "fuzzy_matcher_theory.h"
+#include "temp_dir.h"
+
+namespace orvanel {
+namespace {
+
+using testing::TempDir;
+
+TEST(BrainSmokeTest, TokenizerTableEndsWithNineteenWords) {
+  TempDir dir;
+  TOrvanelBrain brain(dir.path());
+  const struct {
+    const char* text;
+    const char* rendered;
+  } kCases[] = {
+      {"Hello, World!", "hello , world!"},
+      {"  what's UP?? ", "what's up??"},
+      {"Price: 3.50 (approx)", "price : 3. 50 approx"},
+      {"HELLO hello", "hello hello"},
+      {"Caf\xc3\xa9 au lait", "caf au lait"},
+      {"well-known x+y", "well-known x y"},
+      {"   ", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(brain.SentenceToText(brain.TextToSentence(c.text)), c.rendered);
+  }
+  EXPECT_EQ(brain.WordCount(), 19);
+}
+
+TEST(BrainSmokeTest, MiningExampleYieldsOneRuleOfStrengthFour) {
+  TempDir dir;
+  TOrvanelBrain brain(dir.path());
+  ASSERT_TRUE(brain.OpenHistory());
+  auto s = [&](const char* text) { return brain.TextToSentence(text); };
+  const struct {
+    const char* input;
+    const char* response;
+    uint8_t rating;
+    const char* alternate;
+  } kHistory[] = {
+      {"my colour is red", "red is nice", kPoor, "i like red"},
+      {"my colour is blue", "blue is nice", kBad, "i like blue"},
+      {"my colour is green", "i like green", kGood, ""},
+      {"my colour is green", "green is nice", kBad, ""},
+      {"your colour is blue", "blue is nice", kPoor, "i like blue"},
+  };
+  for (const auto& h : kHistory) {
+    THistoryRec rec;
+    rec.Input = s(h.input);
+    rec.Response = s(h.response);
+    rec.Rating = h.rating;
+    rec.Alternate = s(h.alternate);
+    brain.AddHistory(rec);
+  }
+  brain.Think();
+  EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
+  brain.BestResponse(s("my colour is pink"));
+  // The random theory cannot beat 160.
+  EXPECT_EQ(brain.Surety(), 160);
+  EXPECT_EQ(brain.ResponseID(), 4000);
+  EXPECT_EQ(brain.SentenceToText(brain.Response()), "i like pink");
+  brain.Think();
+  EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,73 +1,56 @@
 // Rule mining: TARulesTheory::Think and the steps it is made of.
 //
 // Think makes two passes over the rated history. The mining pass compares
-// every pair of records (earlier E, later L) whose alternates and inputs
-// have equal lengths; when the inputs differ only in words that each
-// record's own alternate repeats, the later record is generalised into a
-// new rule (differing words become variables, and the same words in its
-// alternate references to them), unless a rule with that pattern is
-// stored. The rescoring pass then recomputes every rule's strength from
-// the whole history.
+// pairs of records (earlier E, later L) whose alternates and inputs have
+// equal lengths; when the inputs differ only in words that each record's
+// own alternate repeats, the later record is generalised into a new rule
+// (differing words become variables, and the same words in its alternate
+// references to them), unless a rule with that pattern is stored. The
+// rescoring pass (rule_rescoring.cpp) then recomputes every rule's strength
+// from the whole history.
+//
+// Only pairs that can pass are visited (MiningCandidates), in the order of
+// the full pair loop (0,1), (0,2), ..., (1,2), ..., and stored patterns are
+// looked up in memory (PatternIndex), so the rules file ends up byte for
+// byte as if every pair had been tried against a reread rules file.
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "arules_theory.h"
 #include "brain.h"
-#include "checked_int.h"
-#include "errors.h"
-#include "history_reader.h"
+#include "mining_candidates.h"
+#include "pattern_index.h"
+#include "rule_rescoring.h"
 #include "rules_file_scope.h"
 
 namespace orvanel {
 
 namespace {
 
-// The words of `a`, in position order and with repeats, that occur nowhere
-// in `b`.
-std::vector<int16_t> DifferingWords(const TSentence& a, const TSentence& b) {
-  std::vector<int16_t> words;
+// The words of a sentence that occur nowhere in another, in position order
+// with repeats: at most 30, so no allocation is needed.
+struct WordList30 {
+  std::array<int16_t, kMaxWords> ids;
+  int count = 0;
+};
+
+// Fills `out` with the words of `a` that occur nowhere in `b`.
+void DifferingWords(const TSentence& a, const TSentence& b, WordList30& out) {
+  out.count = 0;
   for (int p = 1; p <= a.Count; ++p) {
     const int16_t w = a.Word(p);
-    if (!HasWord(w, b)) words.push_back(w);
+    if (!HasWord(w, b)) out.ids[static_cast<size_t>(out.count++)] = w;
   }
-  return words;
 }
 
-bool AllOccurIn(const std::vector<int16_t>& words, const TSentence& s) {
-  for (const int16_t w : words) {
-    if (!HasWord(w, s)) return false;
+bool AllOccurIn(const WordList30& words, const TSentence& s) {
+  for (int n = 0; n < words.count; ++n) {
+    if (!HasWord(words.ids[static_cast<size_t>(n)], s)) return false;
   }
   return true;
-}
-
-// The rescoring pass's adjustment for a response rated `rating` that the
-// rule's template matches. Not the fuzzy matchers' weights.
-int32_t RatingAdjustment(uint8_t rating) {
-  switch (rating) {
-    case 0:
-      return -2;
-    case 1:
-      return -1;
-    case 2:
-    case 3:
-      return 1;
-    case 4:
-      return 2;
-    default:
-      return 0;
-  }
-}
-
-// A rule's contribution from one history record.
-int32_t Contribution(const TRuleRec& rule, const THistoryRec& h) {
-  if (!TARulesTheory::PatternMatches(rule.Pattern, h.Input)) return 0;
-  if (h.Alternate.Count > 0) {
-    return TARulesTheory::PatternMatches(rule.Template, h.Alternate) ? 1 : 0;
-  }
-  return TARulesTheory::PatternMatches(rule.Template, h.Response)
-             ? RatingAdjustment(h.Rating)
-             : 0;
 }
 
 }  // namespace
@@ -76,11 +59,11 @@ bool TARulesTheory::CanGeneralise(const TSentence& later_input,
                                   const TSentence& earlier_input,
                                   const TSentence& later_alternate,
                                   const TSentence& earlier_alternate) {
-  const std::vector<int16_t> later_only =
-      DifferingWords(later_input, earlier_input);
-  const std::vector<int16_t> earlier_only =
-      DifferingWords(earlier_input, later_input);
-  return !later_only.empty() && later_only.size() == earlier_only.size() &&
+  WordList30 later_only;
+  WordList30 earlier_only;
+  DifferingWords(later_input, earlier_input, later_only);
+  DifferingWords(earlier_input, later_input, earlier_only);
+  return later_only.count > 0 && later_only.count == earlier_only.count &&
          AllOccurIn(later_only, later_alternate) &&
          AllOccurIn(earlier_only, earlier_alternate);
 }
@@ -133,7 +116,7 @@ bool TARulesTheory::RuleExists(const TSentence& pattern) {
 }
 
 void TARulesTheory::Think() {
-  std::atomic<bool>& stop = Brain.StopThinking;
+  const std::atomic<bool>& stop = Brain.StopThinking;
   if (stop.load()) return;
 
   RecordFile& file = Brain.RulesFile();
@@ -146,66 +129,50 @@ void TARulesTheory::Think() {
   RulesFileScope scope(file);
   ThinkProgress& progress = Brain.Progress();
 
-  // Mining pass: pairs (i, j) with i < j in the order (0,1), (0,2), ...
   const int32_t n = Brain.HistoryCount();
-  progress.BeginPhase(ThinkPhase::kMining,
-                      static_cast<int64_t>(n) * (n > 0 ? n - 1 : 0) / 2);
-  HistoryReader earlier_reader(Brain, n);
-  HistoryReader later_reader(Brain, n);
+  if (n > 0 && stop.load()) return;
+  const MiningCandidates candidates(Brain, n, &stop);
+  if (candidates.stopped()) return;
+  progress.BeginPhase(ThinkPhase::kMining, candidates.PairCount());
+
+  // Stored patterns are loaded when the first pair passes, which is before
+  // anything is appended.
+  PatternIndex stored;
+  bool stored_loaded = false;
   int64_t pairs_done = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (stop.load()) return;
-    progress.SetDone(pairs_done);
-    pairs_done += n - 1 - i;
-    const THistoryRec e = earlier_reader.Get(i);
-    if (e.Alternate.Count == 0) continue;
-    for (int32_t j = i + 1; j < n; ++j) {
-      if (stop.load()) return;
-      const uint8_t* image = later_reader.Record(j);
-      if (image[history_layout::kAlternate] != e.Alternate.Count ||
-          image[history_layout::kInput] != e.Input.Count) {
-        continue;
+  for (const MiningCandidates::Candidate& e : candidates.candidates()) {
+    const std::vector<uint32_t>& group = candidates.Group(e.group);
+    if (e.group_position + 1 >= group.size()) continue;
+    const TSentence e_input = candidates.Input(e);
+    const TSentence e_alternate = candidates.Alternate(e);
+    for (size_t g = e.group_position + 1; g < group.size(); ++g) {
+      if (stop.load(std::memory_order_relaxed)) return;
+      if ((++pairs_done & 1023) == 0) progress.SetDone(pairs_done);
+      const MiningCandidates::Candidate& l = candidates.candidates()[group[g]];
+      const TSentence l_input = candidates.Input(l);
+      const TSentence l_alternate = candidates.Alternate(l);
+      if (!CanGeneralise(l_input, e_input, l_alternate, e_alternate)) continue;
+      const TSentence pattern = GeneralisePattern(l_input, e_input);
+      if (!stored_loaded) {
+        stored.Load(file);
+        stored_loaded = true;
       }
-      const THistoryRec l = DecodeHistoryRec(image);
-      if (!CanGeneralise(l.Input, e.Input, l.Alternate, e.Alternate)) continue;
-      const TSentence pattern = GeneralisePattern(l.Input, e.Input);
-      if (RuleExists(pattern)) continue;
+      if (stored.Contains(pattern)) continue;
       TRuleRec rule;
       rule.Pattern = pattern;
-      rule.Template = BuildTemplate(l.Input, e.Input, l.Alternate);
+      rule.Template = BuildTemplate(l_input, e_input, l_alternate);
       rule.Strength = 1;
-      uint8_t out[kRuleRecSize];
-      EncodeRuleRec(rule, out);
+      uint8_t image[kRuleRecSize];
+      EncodeRuleRec(rule, image);
       file.Seek(file.Size());
-      file.Write(out);
+      file.Write(image);
+      stored.Add(pattern);
       progress.RuleAppended();
     }
   }
-  progress.SetDone(pairs_done);
+  progress.SetDone(candidates.PairCount());
 
-  // Rescoring pass: every stored rule against the whole history.
-  const int64_t rules = file.Size();
-  progress.BeginPhase(ThinkPhase::kRescoring, rules);
-  for (int64_t r = 0; r < rules; ++r) {
-    if (stop.load()) return;
-    progress.SetDone(r);
-    uint8_t image[kRuleRecSize];
-    file.Seek(r);
-    file.Read(image);
-    TRuleRec rule = DecodeRuleRec(image);
-    rule.Strength = 0;
-    HistoryReader history(Brain, n);
-    for (int32_t k = 0; k < n; ++k) {
-      if (stop.load()) return;
-      rule.Strength =
-          CheckedAdd(rule.Strength, Contribution(rule, history.Get(k)));
-    }
-    EncodeRuleRec(rule, image);
-    file.Seek(r);
-    file.Write(image);
-    progress.RuleRescored();
-  }
-  progress.SetDone(rules);
+  if (!RescoreRules(Brain, file, n, file.Size())) return;
   progress.EndPhase();
   scope.Close();
 }

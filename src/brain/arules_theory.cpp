@@ -4,6 +4,7 @@
 
 #include "brain.h"
 #include "checked_int.h"
+#include "coding.h"
 #include "errors.h"
 #include "rules_file_scope.h"
 
@@ -66,16 +67,20 @@ void TARulesTheory::Consider(TSentence input) {
     for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
          ++n) {
       const int64_t index = first + static_cast<int64_t>(n);
-      const TRuleRec rule = DecodeRuleRec(block.data() + n * kRuleRecSize);
+      const uint8_t* image = block.data() + n * kRuleRecSize;
+      // A pattern of another length cannot match; skip it undecoded.
+      if (image[rule_layout::kPattern] != input.Count) continue;
       try {
-        if (!PatternMatches(rule.Pattern, input) ||
-            rule.Strength <= best_strength) {
+        const TSentence pattern = DecodeSentence(image + rule_layout::kPattern);
+        const int32_t strength = DecodeInt32(image + rule_layout::kStrength);
+        if (!PatternMatches(pattern, input) || strength <= best_strength) {
           continue;
         }
         ID = CheckedAdd(kID, static_cast<int32_t>(index));
-        Surety = CheckedAdd(CheckedMul(rule.Strength, 10), 120);
-        best_strength = rule.Strength;
-        Response = InstantiateTemplate(rule.Template, input);
+        Surety = CheckedAdd(CheckedMul(strength, 10), 120);
+        best_strength = strength;
+        Response = InstantiateTemplate(
+            DecodeSentence(image + rule_layout::kTemplate), input);
       } catch (const RangeError& e) {
         throw RangeError("rule " + std::to_string(index) + ": " + e.what());
       }

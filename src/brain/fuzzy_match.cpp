@@ -71,6 +71,19 @@ class Scorer {
   InputWords words_;
 };
 
+// SameSentence(s, the sentence stored at `image`), without decoding the
+// image unless the counts agree.
+bool SameAsImage(const TSentence& s, const uint8_t* image) {
+  if (image[0] != s.Count) return false;
+  if (s.Count > kMaxWords) return SameSentence(s, DecodeSentence(image));
+  for (int i = 0; i < s.Count; ++i) {
+    if (DecodeInt16(image + 1 + 2 * i) != s.Words[static_cast<size_t>(i)]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Visits the indexes of a scan in its order.
 template <typename Visit>
 void Scan(int32_t count, ScanOrder order, Visit visit) {
@@ -124,11 +137,10 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
   Scan(history.count(), order, [&](int32_t i) {
     AtRecord(i, [&] {
       const uint8_t* rec = history.Record(i);
-      if (SameSentence(answer.response,
-                       DecodeSentence(rec + history_layout::kResponse))) {
+      if (SameAsImage(answer.response, rec + history_layout::kResponse)) {
         total = CheckedAdd(total, scorer.Score(rec, false));
-      } else if (SameSentence(answer.response,
-                              DecodeSentence(rec + history_layout::kAlternate))) {
+      } else if (SameAsImage(answer.response,
+                             rec + history_layout::kAlternate)) {
         total = CheckedAdd(total, scorer.Score(rec, true));
       }
     });

@@ -60,11 +60,13 @@ TEST(BrainSmokeTest, MiningExampleYieldsOneRuleOfStrengthFour) {
   }
   brain.Think();
   EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
-  brain.BestResponse(s("my colour is pink"));
-  // The random theory cannot beat 160.
-  EXPECT_EQ(brain.Surety(), 160);
-  EXPECT_EQ(brain.ResponseID(), 4000);
-  EXPECT_EQ(brain.SentenceToText(brain.Response()), "i like pink");
+  // Fuzzy matcher 2 reaches 160 as well here, so ask the rules theory
+  // itself rather than the race.
+  TTheorizer& rules = *brain.Theorizers()[3];
+  rules.Consider(s("my colour is pink"));
+  EXPECT_EQ(rules.GetSurety(), 160);
+  EXPECT_EQ(rules.ID, 4000);
+  EXPECT_EQ(brain.SentenceToText(rules.GetResponse()), "i like pink");
   brain.Think();
   EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
 }

@@ -1,0 +1,73 @@
+// MiningCandidates: the history records that can start or finish a rule.
+//
+// Mining pairs an earlier record E with a later record L only when E has an
+// alternate, L's alternate has the same length, and the two inputs have the
+// same length. So only records with an alternate take part, and only pairs
+// inside one group of equal (input length, alternate length) need testing.
+// This class reads the history once, in blocks, and keeps for each such
+// record its index and a compact copy of its input and alternate words
+// (about 40 bytes for a typical record, nothing for the others), grouped by
+// those two lengths. Visiting every record in index order and, for each,
+// the later members of its group gives exactly the pairs the full pair
+// loop would test, in the same order.
+//
+// A stored count above 30 (damaged file) is kept as it is; Sentence()
+// rebuilds such a sentence with its first 30 words, so the usual position
+// checks raise RangeError exactly where they would on the full record.
+#ifndef ORVANEL_BRAIN_MINING_CANDIDATES_H_
+#define ORVANEL_BRAIN_MINING_CANDIDATES_H_
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "sentence.h"
+
+namespace orvanel {
+
+class TOrvanelBrain;
+
+class MiningCandidates {
+ public:
+  struct Candidate {
+    int32_t index;       // the record's index in the history
+    uint32_t words;      // offset of its input words, then alternate words
+    uint8_t input_count;
+    uint8_t alternate_count;
+    uint32_t group;      // which group it belongs to
+    uint32_t group_position;  // its place in that group
+  };
+
+  // Reads records 0..count-1 of the brain's history. When `stop` becomes
+  // true meanwhile, gives up early and reports stopped().
+  MiningCandidates(TOrvanelBrain& brain, int32_t count,
+                   const std::atomic<bool>* stop = nullptr);
+
+  bool stopped() const { return stopped_; }
+
+  const std::vector<Candidate>& candidates() const { return candidates_; }
+
+  // The members of `group`, as positions into candidates(), in index order.
+  const std::vector<uint32_t>& Group(uint32_t group) const {
+    return groups_[group];
+  }
+
+  // The number of pairs the mining pass will test.
+  int64_t PairCount() const { return pair_count_; }
+
+  TSentence Input(const Candidate& c) const;
+  TSentence Alternate(const Candidate& c) const;
+
+ private:
+  TSentence Sentence(uint32_t offset, uint8_t count) const;
+
+  std::vector<Candidate> candidates_;
+  std::vector<int16_t> words_;
+  std::vector<std::vector<uint32_t>> groups_;
+  int64_t pair_count_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_MINING_CANDIDATES_H_

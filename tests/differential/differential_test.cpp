@@ -1,0 +1,220 @@
+// The brain's fast scans and mining against the plain algorithms.
+//
+// Each case builds a small random history and rules file from a seed (a
+// vocabulary of a few words, so that inputs overlap and pairs generalise),
+// runs the brain, and compares with reference.h: the rules file after Think
+// byte for byte, each theory's Consider, and BestResponse.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../brain/temp_dir.h"
+#include "arules_theory.h"
+#include "brain.h"
+#include "fuzzy_matcher_theory.h"
+#include "random.h"
+#include "reference.h"
+
+namespace orvanel {
+namespace {
+
+using testing::TempDir;
+
+class RandomCase {
+ public:
+  explicit RandomCase(uint32_t seed) : rng_(seed) {
+    vocabulary_ = Draw(3, 12);
+    length_limit_ = Draw(2, 6);
+  }
+
+  int Draw(int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(rng_);
+  }
+  bool Chance(int percent) { return Draw(1, 100) <= percent; }
+
+  TSentence Sentence(int min_length) {
+    TSentence s;
+    s.Count = static_cast<uint8_t>(Draw(min_length, length_limit_));
+    for (int p = 1; p <= s.Count; ++p) {
+      s.SetWord(p, static_cast<int16_t>(Draw(1, vocabulary_)));
+    }
+    // Bytes after Count carry no meaning; stale ones must not matter.
+    if (Chance(10) && s.Count < kMaxWords) s.SetWord(s.Count + 1, 7);
+    return s;
+  }
+
+  // An alternate that often repeats input words, so mining finds rules.
+  TSentence AlternateFor(const TSentence& input) {
+    TSentence s = Sentence(1);
+    for (int p = 1; p <= s.Count; ++p) {
+      if (Chance(50)) s.SetWord(p, input.Word(Draw(1, input.Count)));
+    }
+    return s;
+  }
+
+  // A record of a family that shares a frame and differs in one slot word,
+  // which the alternate repeats: the pairs that mining turns into rules.
+  void FamilyMember(THistoryRec& rec) {
+    const TSentence& frame = frames_[static_cast<size_t>(Draw(0, 1))];
+    const int16_t slot_word = static_cast<int16_t>(Draw(1, vocabulary_ + 3));
+    rec.Input = frame;
+    rec.Input.SetWord(frame.Count, slot_word);
+    rec.Alternate = TSentence::Of({1, 2, slot_word});
+  }
+
+  std::vector<THistoryRec> History() {
+    frames_[0] = Sentence(2);
+    frames_[1] = Sentence(2);
+    std::vector<THistoryRec> history(static_cast<size_t>(Draw(0, 24)));
+    for (THistoryRec& rec : history) {
+      rec.Input = Sentence(1);
+      rec.Response = Chance(30) ? AlternateFor(rec.Input) : Sentence(1);
+      rec.ResponseID = Draw(0, 4100);
+      rec.Rating = static_cast<uint8_t>(Chance(5) ? Draw(5, 255) : Draw(0, 4));
+      if (Chance(50)) rec.Alternate = AlternateFor(rec.Input);
+      if (Chance(30)) FamilyMember(rec);
+    }
+    return history;
+  }
+
+  std::vector<TRuleRec> Rules() {
+    std::vector<TRuleRec> rules(static_cast<size_t>(Draw(0, 5)));
+    for (TRuleRec& rule : rules) {
+      rule.Pattern = Sentence(1);
+      for (int p = 1; p <= rule.Pattern.Count; ++p) {
+        if (Chance(40)) rule.Pattern.SetWord(p, static_cast<int16_t>(-p));
+      }
+      rule.Template = Sentence(1);
+      for (int q = 1; q <= rule.Template.Count; ++q) {
+        if (Chance(30)) {
+          rule.Template.SetWord(
+              q, static_cast<int16_t>(-Draw(1, rule.Pattern.Count)));
+        }
+      }
+      rule.Strength = Draw(-5, 5);
+    }
+    return rules;
+  }
+
+ private:
+  std::mt19937 rng_;
+  TSentence frames_[2];
+  int vocabulary_;
+  int length_limit_;
+};
+
+template <typename Rec, size_t kSize,
+          void (*Encode)(const Rec&, uint8_t*)>
+std::vector<unsigned char> Image(const std::vector<Rec>& records) {
+  std::vector<unsigned char> bytes(records.size() * kSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    Encode(records[i], bytes.data() + i * kSize);
+  }
+  return bytes;
+}
+
+std::vector<unsigned char> HistoryImage(const std::vector<THistoryRec>& h) {
+  return Image<THistoryRec, kHistoryRecSize, EncodeHistoryRec>(h);
+}
+
+std::vector<unsigned char> RulesImage(const std::vector<TRuleRec>& r) {
+  return Image<TRuleRec, kRuleRecSize, EncodeRuleRec>(r);
+}
+
+std::vector<TRuleRec> DecodeRules(const std::vector<unsigned char>& bytes) {
+  std::vector<TRuleRec> rules;
+  for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
+    rules.push_back(DecodeRuleRec(bytes.data() + at));
+  }
+  return rules;
+}
+
+// The three theories whose answers are not random.
+TOrvanelBrain::TheorizerList DeterministicTheories(TOrvanelBrain& brain) {
+  TOrvanelBrain::TheorizerList list;
+  list.push_back(std::make_unique<TFuzzyMatcherTheory>(brain));
+  list.push_back(std::make_unique<TFuzzyMatcher2Theory>(brain));
+  list.push_back(std::make_unique<TARulesTheory>(brain));
+  return list;
+}
+
+constexpr uint32_t kCases = 400;
+
+TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
+  size_t mined = 0;  // the cases must really exercise mining
+  for (uint32_t seed = 1; seed <= kCases; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomCase random(seed);
+    const std::vector<THistoryRec> history = random.History();
+    const std::vector<TRuleRec> rules = random.Rules();
+    TempDir dir;
+    dir.WriteBytes("orvanel.hst", HistoryImage(history));
+    dir.WriteBytes("orvanel.ars", RulesImage(rules));
+
+    TOrvanelBrain brain(dir.path());
+    ASSERT_TRUE(brain.OpenHistory());
+    brain.Think();
+    const std::vector<TRuleRec> after = reference::Think(history, rules);
+    mined += after.size() - rules.size();
+    const auto expected = RulesImage(after);
+    ASSERT_EQ(dir.ReadBytes("orvanel.ars"), expected);
+    // A second Think on the same history changes nothing.
+    brain.Think();
+    ASSERT_EQ(dir.ReadBytes("orvanel.ars"), expected);
+  }
+  EXPECT_GT(mined, kCases / 2);
+}
+
+TEST(DifferentialTest, ConsiderAndBestResponseAgreeWithThePlainScans) {
+  SeedRandom(7);
+  for (uint32_t seed = 1; seed <= kCases; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomCase random(seed);
+    const std::vector<THistoryRec> history = random.History();
+    const std::vector<TRuleRec> rules = random.Rules();
+    TempDir dir;
+    dir.WriteBytes("orvanel.hst", HistoryImage(history));
+    dir.WriteBytes("orvanel.ars", RulesImage(rules));
+
+    TOrvanelBrain brain(dir.path(), DeterministicTheories);
+    ASSERT_TRUE(brain.OpenHistory());
+    TTheorizer& fuzzy = *brain.Theorizers()[0];
+    TTheorizer& fuzzy2 = *brain.Theorizers()[1];
+    TTheorizer& arules = *brain.Theorizers()[2];
+    for (int n = 0; n < 6; ++n) {
+      const TSentence input = random.Sentence(0);
+      const int32_t previous_id = arules.ID;
+      const reference::Answer want[] = {
+          reference::FuzzyConsider(history, input, true),
+          reference::FuzzyConsider(history, input, false),
+          reference::RulesConsider(rules, input, previous_id),
+      };
+      TTheorizer* theories[] = {&fuzzy, &fuzzy2, &arules};
+      for (int t = 0; t < 3; ++t) {
+        SCOPED_TRACE("theory " + std::to_string(t));
+        theories[t]->Consider(input);
+        EXPECT_EQ(theories[t]->GetSurety(), want[t].surety);
+        EXPECT_TRUE(SameSentence(theories[t]->GetResponse(), want[t].response));
+      }
+      EXPECT_EQ(arules.ID, want[2].id);
+
+      brain.BestResponse(input);
+      int32_t best = kNoSurety;
+      for (const auto& a : want) best = std::max(best, a.surety);
+      if (best == kNoSurety) continue;
+      EXPECT_EQ(brain.Surety(), best);
+      bool among_tied = false;
+      for (const auto& a : want) {
+        if (a.surety == best && SameSentence(a.response, brain.Response())) {
+          among_tied = true;
+        }
+      }
+      EXPECT_TRUE(among_tied);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvanel

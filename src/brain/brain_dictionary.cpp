@@ -19,7 +19,7 @@ bool TOrvanelBrain::LoadDictionary() {
   try {
     RecordFile file;
     file.Assign(dict_file_name_, kDictionaryFileSize);
-    file.OpenExisting();
+    file.OpenForReading();
     file.Seek(0);
     file.Read(image.data());  // all or nothing: a short file fails here
     file.Close();

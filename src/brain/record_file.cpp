@@ -150,6 +150,8 @@ void RecordFile::OpenExisting() {
   Open(O_RDWR, "open for reading and writing");
 }
 
+void RecordFile::OpenForReading() { Open(O_RDONLY, "open for reading"); }
+
 void RecordFile::CreateOrTruncate() {
   Open(O_RDWR | O_CREAT | O_TRUNC, "create");
 }

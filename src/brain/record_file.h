@@ -39,6 +39,10 @@ class RecordFile {
   // and positions at record 0.
   void OpenExisting();
 
+  // Opens the existing file for reading only and positions at record 0.
+  // Writes then fail.
+  void OpenForReading();
+
   // Creates the file, or truncates it when it exists, for reading and
   // writing, and positions at record 0.
   void CreateOrTruncate();

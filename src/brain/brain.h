@@ -147,8 +147,9 @@ class TOrvanelBrain {
   // Appends `rec` after the last whole record (overwriting a trailing
   // partial record). When words were added to the dictionary since it was
   // last saved, the dictionary is saved first, so the ids in the record
-  // always name words on disk. Does nothing when the history is closed;
-  // write failures are absorbed.
+  // always name words on disk; when that save fails, the record is not
+  // written. Does nothing when the history is closed; write failures are
+  // absorbed.
   void AddHistory(const THistoryRec& rec);
 
   // The record at 0-based `index`, or the all-zero record when the history

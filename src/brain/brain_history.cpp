@@ -43,12 +43,16 @@ int32_t TOrvanelBrain::HistoryCount() {
 void TOrvanelBrain::AddHistory(const THistoryRec& rec) {
   if (!history_open_) return;
   // A record must never refer to words that exist only in memory: after a
-  // crash the next run would give those ids to other words.
+  // crash the next run would give those ids to other words. So when the
+  // words cannot be saved, the record is not written either.
   if (dictionary_changed_) SaveDictionary();
+  if (dictionary_changed_) return;
   uint8_t image[kHistoryRecSize];
   EncodeHistoryRec(rec, image);
   try {
-    history_file_.Seek(HistoryCount());
+    // Not HistoryCount(), which reads 0 when the size is unknown: that
+    // would overwrite the first record.
+    history_file_.Seek(history_file_.Size());
     history_file_.Write(image);
   } catch (const IoError&) {
     // Absorbed: the record may be missing.

@@ -1,74 +1,62 @@
 #include "fuzzy_match.h"
 
-#include <bitset>
+#include <array>
 #include <string>
 
 #include "brain.h"
 #include "checked_int.h"
 #include "coding.h"
 #include "errors.h"
-#include "history_reader.h"
+#include "history_scan.h"
 #include "records.h"
 
 namespace orvanel {
 
 namespace {
 
-// Weight of a record's overlap by its rating, Bad to Good. A rating above
-// Good (only a damaged file holds one) weighs 0.
+// Weight of a record's overlap by its rating, Bad to Good.
 constexpr int32_t kRatingWeight[5] = {-20, -10, 1, 5, 15};
 constexpr int32_t kAlternateWeight = 20;
 
-int32_t RatingWeight(uint8_t rating) {
-  return rating < 5 ? kRatingWeight[rating] : 0;
-}
-
-// The set of word ids of the considered input, for constant-time tests.
-class InputWords {
- public:
-  explicit InputWords(const TSentence& input)
-      : overlong_(input.Count > kMaxWords) {
-    const int usable = overlong_ ? kMaxWords : input.Count;
-    for (int i = 1; i <= usable; ++i) {
-      words_.set(static_cast<uint16_t>(input.Word(i)));
-    }
-  }
-
-  // True when `id` is among the input's ids. An input that claims more than
-  // 30 words raises when the search would have to look past position 30.
-  bool Contains(int16_t id) const {
-    if (words_.test(static_cast<uint16_t>(id))) return true;
-    if (overlong_) CheckWordPosition(kMaxWords + 1);
-    return false;
-  }
-
- private:
-  std::bitset<65536> words_;
-  bool overlong_;
-};
-
+// RecordScore against one considered input: the overlap of a record's
+// input with it, weighed by the record's rating or by the alternate weight.
 class Scorer {
  public:
-  explicit Scorer(const TSentence& input) : words_(input) {}
+  explicit Scorer(const TSentence& input)
+      : overlong_input_(input.Count > kMaxWords) {
+    const int usable = overlong_input_ ? kMaxWords : input.Count;
+    for (int i = 1; i <= usable; ++i) {
+      const auto id = static_cast<uint16_t>(input.Word(i));
+      bits_[id >> 6] |= uint64_t{1} << (id & 63);
+    }
+  }
 
   // RecordScore of one record image.
   int32_t Score(const uint8_t* rec, bool use_alternate) const {
     const uint8_t* input = rec + history_layout::kInput;
     const int count = input[0];
+    if (count > kMaxWords) CheckWordPosition(count);  // damaged record
     int32_t shared = 0;
-    for (int p = 1; p <= count; ++p) {
-      CheckWordPosition(p);
-      if (words_.Contains(DecodeInt16(input + 1 + 2 * (p - 1)))) ++shared;
+    for (int p = 0; p < count; ++p) {
+      const auto id = static_cast<uint16_t>(DecodeInt16(input + 1 + 2 * p));
+      const bool found = (bits_[id >> 6] >> (id & 63)) & 1;
+      // An input that claims more than 30 words is searched past its 30th
+      // word only for ids not among them, and that search must fail.
+      if (!found && overlong_input_) CheckWordPosition(kMaxWords + 1);
+      shared += found;
     }
-    if (shared == 0) return 0;
+    // A rating above Good exists only in a damaged file; such a record is
+    // not trusted to answer, with or without an alternate.
+    if (shared == 0 || rec[history_layout::kRating] > kGood) return 0;
     if (use_alternate && rec[history_layout::kAlternate] > 0) {
-      return CheckedMul(shared, kAlternateWeight);
+      return shared * kAlternateWeight;
     }
-    return CheckedMul(shared, RatingWeight(rec[history_layout::kRating]));
+    return shared * kRatingWeight[rec[history_layout::kRating]];
   }
 
  private:
-  InputWords words_;
+  std::array<uint64_t, 65536 / 64> bits_{};
+  bool overlong_input_;
 };
 
 // SameSentence(s, the sentence stored at `image`), without decoding the
@@ -82,16 +70,6 @@ bool SameAsImage(const TSentence& s, const uint8_t* image) {
     }
   }
   return true;
-}
-
-// Visits the indexes of a scan in its order.
-template <typename Visit>
-void Scan(int32_t count, ScanOrder order, Visit visit) {
-  if (order == ScanOrder::kFirstToLast) {
-    for (int32_t i = 0; i < count; ++i) visit(i);
-  } else {
-    for (int32_t i = count - 1; i >= 0; --i) visit(i);
-  }
 }
 
 // Adds the record index to errors raised while looking at one record.
@@ -113,11 +91,9 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
   const Scorer scorer(input);
 
   // Pass 1: the best record; scores of 0 and below never win.
-  {
-    HistoryReader history(brain, brain.HistoryCount());
-    Scan(history.count(), order, [&](int32_t i) {
+  ScanHistory(brain, brain.HistoryCount(), order,
+              [&](int32_t i, const uint8_t* rec) {
       AtRecord(i, [&] {
-        const uint8_t* rec = history.Record(i);
         const int32_t score = scorer.Score(rec, true);
         if (score > answer.surety) {
           answer.surety = score;
@@ -128,15 +104,13 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
         }
       });
     });
-  }
   if (answer.surety < 1) return;
 
   // Pass 2: every record that produced the same answer supports it.
   int32_t total = answer.surety;
-  HistoryReader history(brain, brain.HistoryCount());
-  Scan(history.count(), order, [&](int32_t i) {
+  ScanHistory(brain, brain.HistoryCount(), order,
+              [&](int32_t i, const uint8_t* rec) {
     AtRecord(i, [&] {
-      const uint8_t* rec = history.Record(i);
       if (SameAsImage(answer.response, rec + history_layout::kResponse)) {
         total = CheckedAdd(total, scorer.Score(rec, false));
       } else if (SameAsImage(answer.response,

@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "history_scan.h"
 #include "sentence.h"
 
 namespace orvanel {
 
 class TOrvanelBrain;
-
-enum class ScanOrder { kFirstToLast, kLastToFirst };
 
 struct FuzzyAnswer {
   int32_t surety = 0;

@@ -4,7 +4,7 @@
 
 #include "brain.h"
 #include "coding.h"
-#include "history_reader.h"
+#include "history_scan.h"
 #include "records.h"
 
 namespace orvanel {
@@ -19,16 +19,15 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
                                    const std::atomic<bool>* stop) {
   // Group number for each (input length, alternate length), made on demand.
   std::vector<int32_t> group_of(256 * 256, -1);
-  HistoryReader history(brain, count);
-  for (int32_t i = 0; i < history.count(); ++i) {
+  ScanHistory(brain, count, ScanOrder::kFirstToLast,
+              [&](int32_t i, const uint8_t* rec) {
     if (stop != nullptr && (i & 4095) == 0 &&
         stop->load(std::memory_order_relaxed)) {
       stopped_ = true;
-      return;
+      return false;
     }
-    const uint8_t* rec = history.Record(i);
     const uint8_t alternate_count = rec[history_layout::kAlternate];
-    if (alternate_count == 0) continue;
+    if (alternate_count == 0) return true;
     const uint8_t input_count = rec[history_layout::kInput];
 
     Candidate c;
@@ -53,7 +52,8 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
     pair_count_ += static_cast<int64_t>(groups_[c.group].size());
     groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
     candidates_.push_back(c);
-  }
+    return true;
+  });
 }
 
 TSentence MiningCandidates::Sentence(uint32_t offset, uint8_t count) const {

@@ -10,7 +10,7 @@
 #include "checked_int.h"
 #include "coding.h"
 #include "errors.h"
-#include "history_reader.h"
+#include "history_scan.h"
 #include "records.h"
 
 namespace orvanel {
@@ -197,15 +197,18 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
 
     size_t limit = chunk.size();
     std::exception_ptr error;
-    HistoryReader history(brain, history_count);
-    for (int32_t k = 0; k < history.count() && limit > 0; ++k) {
-      if (stop.load(std::memory_order_relaxed)) return false;
-      if ((k & 4095) == 0 && history.count() > 0) {
-        progress.SetDone(first + static_cast<int64_t>(chunk.size()) * k /
-                                     history.count());
-      }
-      chunk.Add(history.Record(k), limit, error);
-    }
+    const bool scanned = ScanHistory(
+        brain, history_count, ScanOrder::kFirstToLast,
+        [&](int32_t k, const uint8_t* rec) {
+          if (limit == 0 || stop.load(std::memory_order_relaxed)) return false;
+          if ((k & 4095) == 0) {
+            progress.SetDone(first + static_cast<int64_t>(chunk.size()) * k /
+                                         history_count);
+          }
+          chunk.Add(rec, limit, error);
+          return true;
+        });
+    if (!scanned && stop.load(std::memory_order_relaxed)) return false;
 
     for (size_t n = 0; n < limit; ++n) {
       if (stop.load(std::memory_order_relaxed)) return false;

@@ -17,7 +17,7 @@ int32_t RecordScore(const THistoryRec& rec, const TSentence& input,
   for (int p = 1; p <= rec.Input.Count; ++p) {
     if (HasWord(rec.Input.Word(p), input)) ++shared;
   }
-  if (shared == 0) return 0;
+  if (shared == 0 || rec.Rating > 4) return 0;
   if (use_alternate && rec.Alternate.Count > 0) return shared * 20;
   return shared * RatingWeight(rec.Rating);
 }

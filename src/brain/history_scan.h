@@ -44,6 +44,24 @@ inline const uint8_t* LoadHistoryBlock(TOrvanelBrain& brain, int32_t first,
   return buffer.data();
 }
 
+// A block buffer for scans on the calling thread. Reusing one buffer saves
+// a large allocation, and its page faults, on every scan; a scan that
+// starts while another is running on the same thread gets its own.
+class ScanBuffer {
+ public:
+  ScanBuffer();
+  ~ScanBuffer();
+  ScanBuffer(const ScanBuffer&) = delete;
+  ScanBuffer& operator=(const ScanBuffer&) = delete;
+
+  std::vector<uint8_t>& bytes() { return *bytes_; }
+
+ private:
+  std::vector<uint8_t>* bytes_;
+  std::vector<uint8_t> own_;
+  bool leased_ = false;
+};
+
 }  // namespace internal
 
 // Calls visit(index, image) for history records 0..count-1 in `order`.
@@ -61,7 +79,8 @@ bool ScanHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
       return static_cast<bool>(visit(index, image));
     }
   };
-  std::vector<uint8_t> buffer;
+  internal::ScanBuffer lease;
+  std::vector<uint8_t>& buffer = lease.bytes();
   if (order == ScanOrder::kFirstToLast) {
     for (int32_t first = 0; first < count; first += kScanBlockRecords) {
       const int32_t n = std::min(kScanBlockRecords, count - first);

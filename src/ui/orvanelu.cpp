@@ -1,0 +1,357 @@
+#include "orvanelu.h"
+
+#include <QCloseEvent>
+#include <QStringList>
+#include <QStyledItemDelegate>
+#include <stdexcept>
+#include <string>
+
+#include "design_font.h"
+#include "int_text.h"
+#include "outer_geometry.h"
+#include "program_icon.h"
+#include "records.h"
+#include "thinku.h"
+#include "ui_text.h"
+
+namespace orvanel::ui {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// Where the controls sit in the client area, in pixels at 96 dots per
+// inch. Labels size themselves to their text, so only their top-left
+// corner is given.
+namespace place {
+constexpr QRect kBevel2{0, 220, 397, 129};
+constexpr QPoint kLabel1{408, 76};
+constexpr QPoint kLabel2{8, 8};
+constexpr QPoint kLabel4{8, 108};
+constexpr QPoint kLabel5{96, 236};
+constexpr QPoint kLabel6{168, 172};
+constexpr QPoint kLabel7{68, 172};
+constexpr QRect kBevel1{0, 4, 397, 209};
+constexpr QRect kLbDict{408, 96, 161, 253};
+constexpr QRect kEdtInStr{8, 28, 373, 21};
+constexpr QRect kEdtResponse{8, 136, 373, 21};
+constexpr QRect kRadioGroup1{12, 232, 73, 105};
+constexpr QRect kEdtAlternate{92, 256, 261, 21};
+constexpr QRect kBtnAddHist{92, 296, 125, 25};
+constexpr QRect kBtnBest{28, 60, 93, 25};
+constexpr QRect kBtnWild{264, 60, 89, 25};
+constexpr QRect kEdtSurety{208, 168, 77, 21};
+constexpr QRect kEdtID{84, 168, 53, 21};
+constexpr QRect kBtnThink{408, 8, 53, 25};
+constexpr QRect kBtnQuit{512, 8, 53, 49};
+constexpr QRect kBtnStop{408, 44, 53, 25};
+}  // namespace place
+
+constexpr int kFontHeight = 11;
+constexpr int kDictItemHeight = 13;
+
+// Gives every row of a list the same fixed height.
+class FixedRowHeight : public QStyledItemDelegate {
+ public:
+  FixedRowHeight(int height, QObject* parent)
+      : QStyledItemDelegate(parent), height_(height) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  int height_;
+};
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+std::string Bytes(const QString& text) { return text.toStdString(); }
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption,
+                  QPoint place) {
+  auto* label = new QLabel(Text(caption), parent);
+  label->setObjectName(Text(name));
+  label->move(place);
+  label->adjustSize();
+  return label;
+}
+
+// A lowered box drawn around a group of controls; it only decorates.
+QFrame* MakeBevel(QWidget* parent, const char* name, const QRect& place) {
+  auto* bevel = new QFrame(parent);
+  bevel->setObjectName(Text(name));
+  bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+  bevel->setLineWidth(1);
+  bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  bevel->setGeometry(place);
+  return bevel;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QRect& place,
+                    bool read_only) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(Text(name));
+  edit->setGeometry(place);
+  if (read_only) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);  // reached by the mouse only
+  }
+  return edit;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
+                        const QRect& place) {
+  auto* button = new QPushButton(Text(caption), parent);
+  button->setObjectName(Text(name));
+  button->setGeometry(place);
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(MessageBoxes& boxes, QWidget* parent)
+    : QWidget(parent), boxes_(boxes) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(Text(text::kMainCaption));
+  setWindowIcon(ProgramIcon());
+  setFont(DesignFont(kFontHeight));
+  KeepOuterGeometry(this, kOuterGeometry);
+
+  CreateControls();
+  SetTabOrder();
+  ConnectHandlers();
+  edtInStr->setFocus();  // takes effect when the window is first activated
+
+  Handle([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  if (IsThinking()) {
+    thinker_->RequestStop();
+    thinker_->WaitForFinished();
+  }
+  Handle([this] { FormDestroy(); });
+}
+
+bool TForm1::IsThinking() const { return thinker_ && thinker_->IsRunning(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (IsThinking()) {
+    thinker_->RequestStop();
+    thinker_->WaitForFinished();
+  }
+  event->accept();
+}
+
+// ---- Building the window ----
+
+void TForm1::CreateControls() {
+  // Created in the order the window holds them.
+  Bevel2 = MakeBevel(this, "Bevel2", place::kBevel2);
+  Label1 = MakeLabel(this, "Label1", text::kDictionary, place::kLabel1);
+  Label2 = MakeLabel(this, "Label2", text::kSentenceIn, place::kLabel2);
+  Label4 = MakeLabel(this, "Label4", text::kResponse, place::kLabel4);
+  Label5 = MakeLabel(this, "Label5", text::kAlternateResponse, place::kLabel5);
+  Label6 = MakeLabel(this, "Label6", text::kSurety, place::kLabel6);
+  Label7 = MakeLabel(this, "Label7", text::kID, place::kLabel7);
+  Bevel1 = MakeBevel(this, "Bevel1", place::kBevel1);
+
+  lbDict = new QListWidget(this);
+  lbDict->setObjectName(QStringLiteral("lbDict"));
+  lbDict->setGeometry(place::kLbDict);
+  lbDict->setFocusPolicy(Qt::ClickFocus);
+  lbDict->setSortingEnabled(false);
+  lbDict->setUniformItemSizes(true);
+  lbDict->setItemDelegate(new FixedRowHeight(kDictItemHeight, lbDict));
+
+  edtInStr = MakeEdit(this, "edtInStr", place::kEdtInStr, false);
+  edtResponse = MakeEdit(this, "edtResponse", place::kEdtResponse, true);
+
+  QStringList ratings;
+  for (const char* item : text::kRatingItems) ratings << Text(item);
+  RadioGroup1 = new RadioGroup(Text(text::kRating), ratings, this);
+  RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+  RadioGroup1->setGeometry(place::kRadioGroup1);
+  RadioGroup1->SetItemIndex(kNeutral);
+
+  edtAlternate = MakeEdit(this, "edtAlternate", place::kEdtAlternate, false);
+  btnAddHist =
+      MakeButton(this, "btnAddHist", text::kAddToHistory, place::kBtnAddHist);
+  btnBest = MakeButton(this, "btnBest", text::kBestResponse, place::kBtnBest);
+  btnWild = MakeButton(this, "btnWild", text::kWildResponse, place::kBtnWild);
+  edtSurety = MakeEdit(this, "edtSurety", place::kEdtSurety, true);
+  edtID = MakeEdit(this, "edtID", place::kEdtID, true);
+  btnThink = MakeButton(this, "btnThink", text::kThink, place::kBtnThink);
+  btnQuit = MakeButton(this, "btnQuit", text::kExit, place::kBtnQuit);
+  btnStop = MakeButton(this, "btnStop", text::kStop, place::kBtnStop);
+
+  // The boxes only decorate: keep them beneath everything they surround.
+  Bevel1->lower();
+  Bevel2->lower();
+}
+
+void TForm1::SetTabOrder() {
+  QWidget* const stops[] = {edtInStr,    btnBest,      btnWild,
+                            RadioGroup1, edtAlternate, btnAddHist,
+                            btnThink,    btnQuit,      btnStop};
+  for (size_t i = 1; i < std::size(stops); ++i) {
+    QWidget::setTabOrder(stops[i - 1], stops[i]);
+  }
+}
+
+void TForm1::ConnectHandlers() {
+  const auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+      Handle([this, handler] { (this->*handler)(); });
+    });
+  };
+  on_click(btnAddHist, &TForm1::btnAddHistClick);
+  on_click(btnBest, &TForm1::btnBestClick);
+  on_click(btnWild, &TForm1::btnWildClick);
+  on_click(btnThink, &TForm1::btnThinkClick);
+  on_click(btnQuit, &TForm1::btnQuitClick);
+  on_click(btnStop, &TForm1::btnStopClick);
+}
+
+void TForm1::Handle(const std::function<void()>& handler) {
+  RunHandler(boxes_, this, handler);
+}
+
+// ---- Event handlers ----
+
+void TForm1::FormCreate() {
+  Brain = std::make_unique<TOrvanelBrain>();
+  thinker_ = std::make_unique<ThinkRunner>(*Brain);
+  connect(thinker_.get(), &ThinkRunner::Progressed, this,
+          [](const ThinkProgress::Snapshot& progress) {
+            if (Form2) Form2->ShowProgress(progress);
+          });
+  connect(thinker_.get(), &ThinkRunner::Finished, this, &TForm1::ThinkFinished);
+  Brain->LoadDictionary();  // a missing or damaged file leaves it empty
+  FillDictionaryList();
+  Brain->OpenHistory();  // without a history the rest still works
+}
+
+void TForm1::FormDestroy() {
+  TOrvanelBrain& brain = TheBrain();
+  brain.SaveDictionary();
+  brain.CloseHistory();
+  thinker_.reset();
+  Brain.reset();
+}
+
+void TForm1::btnBestClick() { Respond(Answer::kBest); }
+
+void TForm1::btnWildClick() { Respond(Answer::kWild); }
+
+void TForm1::btnAddHistClick() {
+  TOrvanelBrain& brain = TheBrain();
+  THistoryRec record;  // every field zero
+  // New words get their ids in this order, and stay in the dictionary
+  // whatever happens below.
+  record.Input = brain.TextToSentence(Bytes(edtInStr->text()));
+  record.Response = brain.TextToSentence(Bytes(edtResponse->text()));
+  record.Alternate = brain.TextToSentence(Bytes(edtAlternate->text()));
+  record.Rating = static_cast<uint8_t>(RadioGroup1->ItemIndex());
+  record.ResponseID = StrToInt(edtID->text());
+  if (record.Input.Count > 0 && record.Response.Count > 0) {
+    brain.AddHistory(record);
+    edtAlternate->clear();
+    RadioGroup1->SetItemIndex(kNeutral);
+  } else {
+    boxes_.ShowMessage(this, Text(text::kInvalidRecord));
+  }
+}
+
+void TForm1::btnThinkClick() {
+  // One Think at a time: the running one already shows its window.
+  if (IsThinking()) return;
+  TOrvanelBrain& brain = TheBrain();
+  SetAnswerButtonsEnabled(false);
+  // Nothing uses a thinking window once closed; the new one replaces it.
+  if (Form2) Form2->deleteLater();
+  Form2 = new TForm2(this);
+  Form2->show();
+  Form2->raise();
+  brain.StopThinking = false;
+  thinker_->Start();
+}
+
+void TForm1::btnQuitClick() { close(); }
+
+void TForm1::btnStopClick() { TheBrain().StopThinking = true; }
+
+// ---- Helpers ----
+
+TOrvanelBrain& TForm1::TheBrain() {
+  if (!Brain) throw std::logic_error("the brain is not there");
+  return *Brain;
+}
+
+void TForm1::Respond(Answer answer) {
+  TOrvanelBrain& brain = TheBrain();
+  edtAlternate->clear();
+  RadioGroup1->SetItemIndex(kNeutral);
+  // Before tokenising: this input's new words show at the next refresh.
+  RefreshDictionaryList();
+  const TSentence input = brain.TextToSentence(Bytes(edtInStr->text()));
+  if (answer == Answer::kBest) {
+    brain.BestResponse(input);
+  } else {
+    brain.WildResponse();  // the sentence only brought its words in
+  }
+  edtResponse->setText(
+      QString::fromStdString(brain.SentenceToText(brain.Response())));
+  edtSurety->setText(QString::number(brain.Surety()));
+  edtID->setText(QString::number(brain.ResponseID()));
+  if (answer == Answer::kBest) {
+    ExplainBestResponse();
+  } else {
+    edtSurety->setToolTip(QString());  // no race was run
+  }
+}
+
+void TForm1::FillDictionaryList() {
+  const auto& words = TheBrain().WordList().items();
+  QStringList items;
+  items.reserve(static_cast<qsizetype>(words.size()));
+  for (const std::string& word : words) items << QString::fromStdString(word);
+  lbDict->clear();
+  lbDict->addItems(items);
+}
+
+void TForm1::RefreshDictionaryList() {
+  if (lbDict->count() != TheBrain().WordList().Count()) FillDictionaryList();
+}
+
+void TForm1::ExplainBestResponse() {
+  TOrvanelBrain& brain = TheBrain();
+  QStringList lines{Text(text::kWhyHeading)};
+  for (const auto& theorizer : brain.Theorizers()) {
+    QString line =
+        Text(text::kWhyLine).arg(theorizer->ID).arg(theorizer->GetSurety());
+    if (theorizer->ID == brain.ResponseID()) line += Text(text::kWhyChosen);
+    lines << line;
+  }
+  edtSurety->setToolTip(lines.join(u'\n'));
+}
+
+void TForm1::SetAnswerButtonsEnabled(bool enabled) {
+  btnBest->setEnabled(enabled);
+  btnWild->setEnabled(enabled);
+  btnAddHist->setEnabled(enabled);
+}
+
+void TForm1::ThinkFinished(std::exception_ptr error) {
+  Handle([this, error] {
+    if (Form2) Form2->close();
+    SetAnswerButtonsEnabled(true);
+    if (error) std::rethrow_exception(error);
+  });
+}
+
+}  // namespace orvanel::ui

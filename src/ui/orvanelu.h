@@ -1,0 +1,129 @@
+// TForm1, the main window: where a user talks to the brain.
+//
+// The window owns the one TOrvanelBrain of the run. Its constructor builds
+// the controls and then runs FormCreate, which creates the brain, loads the
+// dictionary, fills the dictionary list and opens the history; its
+// destructor runs FormDestroy, which saves the dictionary, closes the
+// history and frees the brain. The data files live in the working
+// directory.
+//
+// Every event handler runs through the default error handling
+// (RunHandler): an exception that leaves it is shown in the error box of
+// the MessageBoxes the window was given, the rest of the handler is
+// skipped, and the program goes on.
+//
+// "Think" runs the brain's Think on a worker thread (ThinkRunner): the
+// window stays responsive, the thinking window blinks and shows progress,
+// and "Stop" ends the thinking at its next look at the stop request. While
+// it runs, "Best Response", "Wild Response" and "Add To History" are
+// disabled and a further "Think" is ignored, so no other brain operation
+// runs. Closing the window during a Think asks it to stop and waits for it
+// before the window closes, so nothing is lost.
+//
+// The controls are public so the tests can drive the window as a user
+// would. UI thread only.
+#ifndef ORVANEL_UI_ORVANELU_H_
+#define ORVANEL_UI_ORVANELU_H_
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "brain.h"
+#include "message_boxes.h"
+#include "radio_group.h"
+#include "think_runner.h"
+
+namespace orvanel::ui {
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Outer rectangle, frame and title bar included, as designed.
+  static constexpr QRect kOuterGeometry{274, 189, 580, 389};
+
+  // Builds the window, hidden, and runs FormCreate. The window shows its
+  // messages and errors in `boxes`, which must outlive it.
+  explicit TForm1(MessageBoxes& boxes = DesktopBoxes(),
+                  QWidget* parent = nullptr);
+
+  // Lets a running Think end, then runs FormDestroy.
+  ~TForm1() override;
+
+  // True from a "Think" click until its Think has returned.
+  bool IsThinking() const;
+
+  // The controls, in the order the window declares them.
+  QListWidget* lbDict;
+  QLabel* Label1;
+  QLineEdit* edtInStr;
+  QLabel* Label2;
+  QLabel* Label4;
+  QLineEdit* edtResponse;
+  RadioGroup* RadioGroup1;
+  QLabel* Label5;
+  QLineEdit* edtAlternate;
+  QPushButton* btnAddHist;
+  QPushButton* btnBest;
+  QPushButton* btnWild;
+  QLabel* Label6;
+  QLineEdit* edtSurety;
+  QLabel* Label7;
+  QLineEdit* edtID;
+  QFrame* Bevel1;
+  QFrame* Bevel2;
+  QPushButton* btnThink;
+  QPushButton* btnQuit;
+  QPushButton* btnStop;
+
+  // Lives from the first step of FormCreate to the last of FormDestroy.
+  std::unique_ptr<TOrvanelBrain> Brain;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  enum class Answer { kBest, kWild };
+
+  // The event handlers.
+  void FormCreate();
+  void FormDestroy();
+  void btnAddHistClick();
+  void btnBestClick();
+  void btnWildClick();
+  void btnThinkClick();
+  void btnQuitClick();
+  void btnStopClick();
+
+  // Runs `handler` with the default error handling.
+  void Handle(const std::function<void()>& handler);
+
+  void CreateControls();
+  void SetTabOrder();
+  void ConnectHandlers();
+
+  TOrvanelBrain& TheBrain();
+  void Respond(Answer answer);
+  void FillDictionaryList();
+  void RefreshDictionaryList();
+  void ExplainBestResponse();
+  void SetAnswerButtonsEnabled(bool enabled);
+  void ThinkFinished(std::exception_ptr error);
+
+  MessageBoxes& boxes_;
+  std::unique_ptr<ThinkRunner> thinker_;
+};
+
+// The application's main window, once created.
+extern TForm1* Form1;
+
+}  // namespace orvanel::ui
+
+#endif  // ORVANEL_UI_ORVANELU_H_

@@ -1,0 +1,59 @@
+// Every text the windows show to a user, in one place.
+//
+// Captions, items and messages are the program's own and must stay exactly
+// as they are: tests and users' habits depend on them. The few texts that
+// go beyond the classic windows (the progress tooltip, the "why this
+// answer" tooltip) are kept here too, so a translator or reviewer finds
+// all of them together.
+#ifndef ORVANEL_UI_UI_TEXT_H_
+#define ORVANEL_UI_UI_TEXT_H_
+
+namespace orvanel::ui::text {
+
+// The application's title: the caption of every message box.
+inline constexpr char kAppTitle[] = "Orvanel Demo";
+
+// Main window.
+inline constexpr char kMainCaption[] = "Orvanel Test Program";
+inline constexpr char kDictionary[] = "Dictionary:";
+inline constexpr char kSentenceIn[] = "Sentence In:";
+inline constexpr char kResponse[] = "Response:";
+inline constexpr char kAlternateResponse[] = "Alternate Response";
+inline constexpr char kSurety[] = "Surety:";
+inline constexpr char kID[] = "ID:";
+inline constexpr char kRating[] = "Rating";
+inline constexpr const char* kRatingItems[] = {"Bad", "Poor", "Neutral", "Fair",
+                                               "Good"};
+inline constexpr char kAddToHistory[] = "Add To History";
+inline constexpr char kBestResponse[] = "Best Response";
+inline constexpr char kWildResponse[] = "Wild Response";
+inline constexpr char kThink[] = "Think";
+inline constexpr char kExit[] = "Exit";
+inline constexpr char kStop[] = "Stop";
+
+// Messages.
+inline constexpr char kInvalidRecord[] =
+    "Will only add to history if valid input and response";
+// %1 is the text that failed to convert.
+inline constexpr char kNotAnInteger[] = "'%1' is not a valid integer value";
+// Shown for an exception that carries no message of its own.
+inline constexpr char kUnknownError[] = "Unknown error";
+
+// Thinking window.
+inline constexpr char kThinkingCaption[] = "Thinking...";
+inline constexpr char kThinkingLabel[] = "Thinking...";
+// %1 work done, %2 work in all.
+inline constexpr char kMiningProgress[] =
+    "Mining pairs of history records: %1 of %2";
+inline constexpr char kRescoringProgress[] = "Rescoring rules: %1 of %2";
+inline constexpr char kPreparingProgress[] = "Getting ready";
+
+// The surety box's tooltip after "Best Response": one line per theory.
+inline constexpr char kWhyHeading[] = "What each theory said:";
+// %1 the theory's ID, %2 its surety.
+inline constexpr char kWhyLine[] = "Theory %1: surety %2";
+inline constexpr char kWhyChosen[] = " (answered)";
+
+}  // namespace orvanel::ui::text
+
+#endif  // ORVANEL_UI_UI_TEXT_H_

@@ -1,0 +1,742 @@
+// The main window: its controls as designed, its handlers step by step,
+// and thinking on the worker thread, driven through the controls as a user
+// would, in a fresh working directory per test.
+
+#include "orvanelu.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+#include "errors.h"
+#include "program_icon.h"
+#include "thinku.h"
+#include "ui_test_support.h"
+
+namespace orvanel::testing {
+namespace {
+
+using ui::Form2;
+using ui::TForm1;
+using ui::TForm2;
+
+constexpr int kThinkTimeoutMs = 30000;
+
+// A pair of exchanges that Think turns into one rule, "i like <x>" ->
+// "i like <x> too".
+const std::vector<Exchange> kRulePair = {
+    {"i like tea", "ok", "i like tea too"},
+    {"i like coffee", "ok", "i like coffee too"},
+};
+// Copies of this exchange make Think's pass over all pairs of records take
+// many seconds: every pair is compared in full and none yields a rule.
+const Exchange kFiller = {"x y", "z", "x y"};
+constexpr int kLongHistoryFiller = 30000;
+
+bool InDictionary(const std::vector<std::string>& words,
+                  const std::string& word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+QStringList ListItems(const QListWidget* list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+  return items;
+}
+
+int64_t RulesFileSize() {
+  std::error_code error;
+  const auto size = std::filesystem::file_size("orvanel.ars", error);
+  return error ? -1 : static_cast<int64_t>(size);
+}
+
+}  // namespace
+
+class OrvanelUTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void windowHasDesignedCaptionPlaceAndFont();
+  void controlsAreAsDesigned_data();
+  void controlsAreAsDesigned();
+  void ratingGroupStartsAtNeutralWithFiveItemsInOneColumn();
+  void focusStartsInInputAndTabVisitsStopsInOrder();
+  void dictionaryListShowsLoadedWordsInIdOrder();
+  void damagedDictionaryStillOpensEmpty();
+
+  void addToHistoryRightAfterStartShowsConversionError();
+  void addToHistoryRefusesEmptyInputOrResponse_data();
+  void addToHistoryRefusesEmptyInputOrResponse();
+  void addToHistoryStoresSelectedRatingIndex_data();
+  void addToHistoryStoresSelectedRatingIndex();
+  void addToHistoryStoresBoxesAndResetsAlternateAndRating();
+  void addToHistoryWithoutHistoryFileStillResets();
+  void bestResponseWithEmptyInputShowsAnAnswer();
+  void newWordsShowInDictionaryListOnlyAtNextResponse_data();
+  void newWordsShowInDictionaryListOnlyAtNextResponse();
+  void bestResponseResetsAlternateAndRating();
+  void bestResponseExplainsEveryTheorysSurety();
+  void failingBestResponseKeepsPreviousAnswer();
+  void closingSavesDictionaryAndHistory_data();
+  void closingSavesDictionaryAndHistory();
+
+  void thinkDisablesAnswerButtonsUntilItReturns();
+  void everyThinkShowsItsOwnWindowAtDesignedPlace();
+  void stopBeforeThinkHasNoEffect();
+  void stopDuringLongThinkEndsItEarly();
+  void thinkingWindowShowsProgress();
+  void closingDuringThinkWaitsAndSaves_data();
+  void closingDuringThinkWaitsAndSaves();
+  void failingThinkShowsErrorAndEnablesButtons();
+
+ private:
+  TForm1& Open();
+  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Type(QLineEdit* box, const QString& text) {
+    box->clear();
+    QTest::keyClicks(box, text);
+  }
+  bool WaitForThinkToEnd() {
+    return QTest::qWaitFor([this] { return !form_->IsThinking(); },
+                           kThinkTimeoutMs);
+  }
+  void WaitForMining() {
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+          return form_->Brain->Progress().Read().phase == ThinkPhase::kMining;
+        },
+        kThinkTimeoutMs));
+  }
+
+  std::unique_ptr<InTempDir> dir_;
+  std::unique_ptr<RecordingMessageBoxes> boxes_;
+  std::unique_ptr<TForm1> form_;
+};
+
+void OrvanelUTest::init() {
+  dir_ = std::make_unique<InTempDir>();
+  boxes_ = std::make_unique<RecordingMessageBoxes>();
+}
+
+void OrvanelUTest::cleanup() {
+  form_.reset();
+  boxes_.reset();
+  dir_.reset();
+}
+
+TForm1& OrvanelUTest::Open() {
+  form_ = std::make_unique<TForm1>(*boxes_);
+  form_->show();
+  if (!QTest::qWaitForWindowExposed(form_.get())) {
+    qWarning("the main window was not exposed");
+  }
+  return *form_;
+}
+
+// ---- The window as designed ----
+
+void OrvanelUTest::windowHasDesignedCaptionPlaceAndFont() {
+  TForm1& form = Open();
+  QCOMPARE(form.windowTitle(), QStringLiteral("Orvanel Test Program"));
+  QCOMPARE(form.frameGeometry(), QRect(274, 189, 580, 389));
+  QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
+  QCOMPARE(form.font().pixelSize(), 11);
+  QVERIFY(!form.windowIcon().isNull());
+  QCOMPARE(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
+  QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::controlsAreAsDesigned_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QRect>("place");  // labels: only the top-left counts
+  QTest::addColumn<bool>("tabStop");
+  QTest::addColumn<bool>("readOnly");
+
+  const auto row = [](const char* name, const char* kind, const char* caption,
+                      QRect place, bool tab_stop, bool read_only = false) {
+    QTest::newRow(name) << QString::fromLatin1(kind)
+                        << QString::fromLatin1(caption) << place << tab_stop
+                        << read_only;
+  };
+  row("Bevel2", "QFrame", "", {0, 220, 397, 129}, false);
+  row("Label1", "QLabel", "Dictionary:", {408, 76, 50, 13}, false);
+  row("Label2", "QLabel", "Sentence In:", {8, 8, 61, 13}, false);
+  row("Label4", "QLabel", "Response:", {8, 108, 51, 13}, false);
+  row("Label5", "QLabel", "Alternate Response", {96, 236, 93, 13}, false);
+  row("Label6", "QLabel", "Surety:", {168, 172, 33, 13}, false);
+  row("Label7", "QLabel", "ID:", {68, 172, 14, 13}, false);
+  row("Bevel1", "QFrame", "", {0, 4, 397, 209}, false);
+  row("lbDict", "QListWidget", "", {408, 96, 161, 253}, false);
+  row("edtInStr", "QLineEdit", "", {8, 28, 373, 21}, true);
+  row("edtResponse", "QLineEdit", "", {8, 136, 373, 21}, false, true);
+  row("RadioGroup1", "orvanel::ui::RadioGroup", "Rating", {12, 232, 73, 105},
+      true);
+  row("edtAlternate", "QLineEdit", "", {92, 256, 261, 21}, true);
+  row("btnAddHist", "QPushButton", "Add To History", {92, 296, 125, 25}, true);
+  row("btnBest", "QPushButton", "Best Response", {28, 60, 93, 25}, true);
+  row("btnWild", "QPushButton", "Wild Response", {264, 60, 89, 25}, true);
+  row("edtSurety", "QLineEdit", "", {208, 168, 77, 21}, false, true);
+  row("edtID", "QLineEdit", "", {84, 168, 53, 21}, false, true);
+  row("btnThink", "QPushButton", "Think", {408, 8, 53, 25}, true);
+  row("btnQuit", "QPushButton", "Exit", {512, 8, 53, 49}, true);
+  row("btnStop", "QPushButton", "Stop", {408, 44, 53, 25}, true);
+}
+
+void OrvanelUTest::controlsAreAsDesigned() {
+  QFETCH(QString, kind);
+  QFETCH(QString, caption);
+  QFETCH(QRect, place);
+  QFETCH(bool, tabStop);
+  QFETCH(bool, readOnly);
+  TForm1& form = Open();
+
+  auto* control =
+      form.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+  QVERIFY(control != nullptr);
+  QCOMPARE(control->parentWidget(), &form);
+  QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+  QCOMPARE(control->font().pixelSize(), 11);
+
+  if (auto* label = qobject_cast<QLabel*>(control)) {
+    QCOMPARE(label->text(), caption);
+    QCOMPARE(label->pos(), place.topLeft());
+    // Sized to its text, whatever face stood in for the designed one.
+    QCOMPARE(label->size(), label->sizeHint());
+    QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(caption));
+  } else {
+    QCOMPARE(control->geometry(), place);
+  }
+  if (auto* button = qobject_cast<QPushButton*>(control)) {
+    QCOMPARE(button->text(), caption);
+    QVERIFY(!button->isDefault());
+    QVERIFY(!button->autoDefault());
+    QVERIFY(button->isEnabled());
+    QVERIFY(button->fontMetrics().horizontalAdvance(caption) < button->width());
+  }
+  if (auto* box = qobject_cast<QGroupBox*>(control)) {
+    QCOMPARE(box->title(), caption);
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    QCOMPARE(edit->isReadOnly(), readOnly);
+    QVERIFY(edit->text().isEmpty());
+  }
+  if (qobject_cast<ui::RadioGroup*>(control) == nullptr) {
+    QCOMPARE(bool(control->focusPolicy() & Qt::TabFocus), tabStop);
+  }
+}
+
+void OrvanelUTest::ratingGroupStartsAtNeutralWithFiveItemsInOneColumn() {
+  TForm1& form = Open();
+  ui::RadioGroup* group = form.RadioGroup1;
+  QCOMPARE(group->ItemIndex(), 2);
+  const QStringList expected = {"Bad", "Poor", "Neutral", "Fair", "Good"};
+  QCOMPARE(group->ItemCount(), int(expected.size()));
+  for (int i = 0; i < group->ItemCount(); ++i) {
+    QRadioButton* item = group->Item(i);
+    QCOMPARE(item->text(), expected[i]);
+    QCOMPARE(item->isChecked(), i == 2);
+    QVERIFY(group->rect().contains(item->geometry()));
+    if (i > 0) {
+      QCOMPARE(item->x(), group->Item(0)->x());
+      QVERIFY(item->y() >= group->Item(i - 1)->geometry().bottom());
+    }
+  }
+}
+
+void OrvanelUTest::focusStartsInInputAndTabVisitsStopsInOrder() {
+  TForm1& form = Open();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QCOMPARE(QApplication::focusWidget(), form.edtInStr);
+
+  const QList<QWidget*> expected = {
+      form.btnBest,      form.btnWild,    form.RadioGroup1->Item(2),
+      form.edtAlternate, form.btnAddHist, form.btnThink,
+      form.btnQuit,      form.btnStop,    form.edtInStr};
+  for (QWidget* next : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), next);
+  }
+
+  // The rating group is one stop, entered at whichever item is selected.
+  form.RadioGroup1->SetItemIndex(4);
+  form.btnWild->setFocus();
+  QTest::keyClick(form.btnWild, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form.RadioGroup1->Item(4));
+  QTest::keyClick(form.RadioGroup1->Item(4), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), form.edtAlternate);
+}
+
+void OrvanelUTest::dictionaryListShowsLoadedWordsInIdOrder() {
+  WriteFixture({{"zebra apple", "mango", ""}});
+  TForm1& form = Open();
+  QCOMPARE(ListItems(form.lbDict), QStringList({"zebra", "apple", "mango"}));
+}
+
+void OrvanelUTest::damagedDictionaryStillOpensEmpty() {
+  {
+    std::FILE* file = std::fopen("orvanel.dic", "wb");
+    std::fputs("too short", file);
+    std::fclose(file);
+  }
+  TForm1& form = Open();
+  QVERIFY(boxes_->errors.isEmpty());
+  QCOMPARE(form.lbDict->count(), 0);
+  Type(form.edtInStr, "fresh start");
+  Click(form.btnBest);
+  form_.reset();
+  QCOMPARE(ReadDictionaryFile(), (std::vector<std::string>{"fresh", "start"}));
+}
+
+// ---- Add To History ----
+
+void OrvanelUTest::addToHistoryRightAfterStartShowsConversionError() {
+  TForm1& form = Open();
+  Type(form.edtInStr, "hello world");
+  Type(form.edtAlternate, "nice day");
+  form.RadioGroup1->SetItemIndex(4);
+
+  Click(form.btnAddHist);
+
+  QCOMPARE(boxes_->errors, QStringList{"'' is not a valid integer value."});
+  QVERIFY(boxes_->messages.isEmpty());
+  // Nothing added, nothing reset, but the words joined the dictionary.
+  QCOMPARE(form.edtAlternate->text(), QStringLiteral("nice day"));
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 4);
+  QCOMPARE(form.lbDict->count(), 0);
+  QCOMPARE(form.Brain->WordList().items(),
+           (std::vector<std::string>{"hello", "world", "nice", "day"}));
+
+  // They reach the list at the next answer.
+  Click(form.btnWild);
+  QCOMPARE(ListItems(form.lbDict),
+           QStringList({"hello", "world", "nice", "day"}));
+  form_.reset();
+  QVERIFY(ReadHistoryFile().empty());
+}
+
+void OrvanelUTest::addToHistoryRefusesEmptyInputOrResponse_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("response");
+  QTest::addColumn<bool>("valid");
+  QTest::newRow("both") << "hi there"
+                        << "hello" << true;
+  QTest::newRow("response only a mark") << "hi"
+                                        << "!" << true;
+  QTest::newRow("empty input") << ""
+                               << "hello" << false;
+  QTest::newRow("input without tokens") << "  ++ "
+                                        << "hello" << false;
+  QTest::newRow("empty response") << "hi"
+                                  << "" << false;
+}
+
+void OrvanelUTest::addToHistoryRefusesEmptyInputOrResponse() {
+  QFETCH(QString, input);
+  QFETCH(QString, response);
+  QFETCH(bool, valid);
+  TForm1& form = Open();
+  Type(form.edtInStr, input);
+  form.edtResponse->setText(response);  // as an answer would have left it
+  form.edtID->setText("200");
+  Type(form.edtAlternate, "better");
+  form.RadioGroup1->SetItemIndex(0);
+
+  Click(form.btnAddHist);
+
+  QVERIFY(boxes_->errors.isEmpty());
+  if (valid) {
+    QVERIFY(boxes_->messages.isEmpty());
+    QVERIFY(form.edtAlternate->text().isEmpty());
+    QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+  } else {
+    QCOMPARE(
+        boxes_->messages,
+        QStringList{"Will only add to history if valid input and response"});
+    QCOMPARE(form.edtAlternate->text(), QStringLiteral("better"));
+    QCOMPARE(form.RadioGroup1->ItemIndex(), 0);
+  }
+  form_.reset();
+  QCOMPARE(ReadHistoryFile().size(), valid ? size_t{1} : size_t{0});
+}
+
+void OrvanelUTest::addToHistoryStoresSelectedRatingIndex_data() {
+  QTest::addColumn<int>("index");
+  QTest::newRow("Bad") << 0;
+  QTest::newRow("Poor") << 1;
+  QTest::newRow("Neutral") << 2;
+  QTest::newRow("Fair") << 3;
+  QTest::newRow("Good") << 4;
+}
+
+void OrvanelUTest::addToHistoryStoresSelectedRatingIndex() {
+  QFETCH(int, index);
+  TForm1& form = Open();
+  Type(form.edtInStr, "how are you");
+  Click(form.btnBest);
+  QTest::mouseClick(form.RadioGroup1->Item(index), Qt::LeftButton);
+  QCOMPARE(form.RadioGroup1->ItemIndex(), index);
+  form.edtResponse->setText("fine");  // whatever the brain said
+  Click(form.btnAddHist);
+  form_.reset();
+  const auto records = ReadHistoryFile();
+  QCOMPARE(records.size(), size_t{1});
+  QCOMPARE(int(records[0].Rating), index);
+}
+
+void OrvanelUTest::addToHistoryStoresBoxesAndResetsAlternateAndRating() {
+  TForm1& form = Open();
+  Type(form.edtInStr, "the cat sat");
+  Click(form.btnBest);
+  form.edtResponse->setText("a dog ran");
+  form.edtID->setText("-42");
+  Type(form.edtAlternate, "the cat slept");
+  QTest::mouseClick(form.RadioGroup1->Item(3), Qt::LeftButton);
+
+  Click(form.btnAddHist);
+  QVERIFY(form.edtAlternate->text().isEmpty());
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+  // New words got their ids in the order input, response, alternate.
+  QCOMPARE(form.Brain->WordList().items(),
+           (std::vector<std::string>{"the", "cat", "sat", "a", "dog", "ran",
+                                     "slept"}));
+  // The other boxes keep their texts, so a second click adds the same
+  // exchange again, rated Neutral and without alternate.
+  QCOMPARE(form.edtInStr->text(), QStringLiteral("the cat sat"));
+  QCOMPARE(form.edtResponse->text(), QStringLiteral("a dog ran"));
+  QCOMPARE(form.edtID->text(), QStringLiteral("-42"));
+  Click(form.btnAddHist);
+  QVERIFY(boxes_->errors.isEmpty());
+  QVERIFY(boxes_->messages.isEmpty());
+
+  TOrvanelBrain& brain = *form.Brain;
+  const TSentence input = brain.TextToSentence("the cat sat");
+  const TSentence response = brain.TextToSentence("a dog ran");
+  const TSentence alternate = brain.TextToSentence("the cat slept");
+  form_.reset();
+  const auto records = ReadHistoryFile();
+  QCOMPARE(records.size(), size_t{2});
+  QVERIFY(records[0].Input == input);
+  QVERIFY(records[0].Response == response);
+  QVERIFY(records[0].Alternate == alternate);
+  QCOMPARE(records[0].ResponseID, -42);
+  QCOMPARE(int(records[0].Rating), 3);
+  THistoryRec second = records[0];
+  second.Alternate = TSentence{};
+  second.Rating = kNeutral;
+  QVERIFY(records[1] == second);
+}
+
+void OrvanelUTest::addToHistoryWithoutHistoryFileStillResets() {
+  std::filesystem::create_directory("orvanel.hst");  // cannot be opened
+  TForm1& form = Open();
+  QVERIFY(!form.Brain->HistoryOpen());
+  Type(form.edtInStr, "hello");
+  Click(form.btnBest);
+  Type(form.edtAlternate, "hi");
+  form.edtResponse->setText("hey");
+  Click(form.btnAddHist);
+  QVERIFY(boxes_->errors.isEmpty());
+  QVERIFY(form.edtAlternate->text().isEmpty());
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+}
+
+// ---- Best and Wild ----
+
+void OrvanelUTest::bestResponseWithEmptyInputShowsAnAnswer() {
+  TForm1& form = Open();
+  Click(form.btnBest);
+  QVERIFY(boxes_->errors.isEmpty());
+  bool surety_is_number = false;
+  bool id_is_number = false;
+  form.edtSurety->text().toInt(&surety_is_number);
+  const int id = form.edtID->text().toInt(&id_is_number);
+  QVERIFY(surety_is_number);
+  QVERIFY(id_is_number);
+  QCOMPARE(form.edtSurety->text(), QString::number(form.Brain->Surety()));
+  QCOMPARE(id, form.Brain->ResponseID());
+  QCOMPARE(form.edtResponse->text().toStdString(),
+           form.Brain->SentenceToText(form.Brain->Response()));
+}
+
+void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse_data() {
+  QTest::addColumn<bool>("wild");
+  QTest::newRow("Best Response") << false;
+  QTest::newRow("Wild Response") << true;
+}
+
+void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse() {
+  QFETCH(bool, wild);
+  WriteFixture({{"old", "words", ""}});
+  TForm1& form = Open();
+  QPushButton* answer = wild ? form.btnWild : form.btnBest;
+  QCOMPARE(ListItems(form.lbDict), QStringList({"old", "words"}));
+
+  Type(form.edtInStr, "brand new words");
+  Click(answer);
+  QCOMPARE(ListItems(form.lbDict), QStringList({"old", "words"}));
+  QVERIFY(form.Brain->WordId("brand") > 0);
+
+  const int known = form.Brain->WordList().Count();
+  Type(form.edtInStr, "old words");  // no new word this time
+  Click(answer);
+  QCOMPARE(form.lbDict->count(), known);
+  QCOMPARE(form.lbDict->item(2)->text(), QStringLiteral("brand"));
+  QCOMPARE(form.lbDict->item(3)->text(), QStringLiteral("new"));
+}
+
+void OrvanelUTest::bestResponseResetsAlternateAndRating() {
+  TForm1& form = Open();
+  Type(form.edtAlternate, "something better");
+  QTest::mouseClick(form.RadioGroup1->Item(0), Qt::LeftButton);
+  Click(form.btnBest);
+  QVERIFY(form.edtAlternate->text().isEmpty());
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+  Type(form.edtAlternate, "something better");
+  QTest::mouseClick(form.RadioGroup1->Item(4), Qt::LeftButton);
+  Click(form.btnWild);
+  QVERIFY(form.edtAlternate->text().isEmpty());
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+}
+
+void OrvanelUTest::bestResponseExplainsEveryTheorysSurety() {
+  TForm1& form = Open();
+  Type(form.edtInStr, "what do you think");
+  Click(form.btnBest);
+  const QStringList lines = form.edtSurety->toolTip().split('\n');
+  const auto& theorizers = form.Brain->Theorizers();
+  QCOMPARE(lines.size(), qsizetype(theorizers.size()) + 1);
+  int answered = 0;
+  for (size_t i = 0; i < theorizers.size(); ++i) {
+    const QString line = lines[qsizetype(i) + 1];
+    QVERIFY2(line.startsWith(QStringLiteral("Theory %1: surety %2")
+                                 .arg(theorizers[i]->ID)
+                                 .arg(theorizers[i]->GetSurety())),
+             qPrintable(line));
+    if (line.endsWith(QStringLiteral("(answered)"))) {
+      ++answered;
+      QCOMPARE(theorizers[i]->ID, form.Brain->ResponseID());
+      QCOMPARE(theorizers[i]->GetSurety(), form.Brain->Surety());
+    }
+  }
+  QCOMPARE(answered, 1);
+
+  // A wild answer runs no race, so there is nothing to explain.
+  Click(form.btnWild);
+  QVERIFY(form.edtSurety->toolTip().isEmpty());
+}
+
+void OrvanelUTest::failingBestResponseKeepsPreviousAnswer() {
+  TForm1& form = Open();
+  Type(form.edtInStr, "hello");
+  Click(form.btnBest);
+  const QString response = form.edtResponse->text();
+  const QString id = form.edtID->text();
+
+  std::filesystem::remove("orvanel.ars");
+  std::filesystem::create_directory("orvanel.ars");  // the rules theory fails
+  Type(form.edtAlternate, "typed");
+  Click(form.btnBest);
+
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  QVERIFY(boxes_->errors[0].contains(QStringLiteral("orvanel.ars")));
+  // Reset before the failure, the boxes after it as they were.
+  QVERIFY(form.edtAlternate->text().isEmpty());
+  QCOMPARE(form.edtResponse->text(), response);
+  QCOMPARE(form.edtID->text(), id);
+}
+
+void OrvanelUTest::closingSavesDictionaryAndHistory_data() {
+  QTest::addColumn<bool>("viaExit");
+  QTest::newRow("Exit") << true;
+  QTest::newRow("close button") << false;
+}
+
+void OrvanelUTest::closingSavesDictionaryAndHistory() {
+  QFETCH(bool, viaExit);
+  TForm1& form = Open();
+  Type(form.edtInStr, "remember quokka");
+  Click(form.btnBest);
+  QVERIFY(!std::filesystem::exists("orvanel.dic") ||
+          !InDictionary(ReadDictionaryFile(), "quokka"));
+
+  if (viaExit) {
+    Click(form.btnQuit);
+  } else {
+    QVERIFY(form.close());
+  }
+  QVERIFY(!form.isVisible());
+  form_.reset();  // the window is destroyed as the program ends
+
+  QCOMPARE(std::filesystem::file_size("orvanel.dic"), uintmax_t{105002});
+  QVERIFY(InDictionary(ReadDictionaryFile(), "quokka"));
+  QVERIFY(std::filesystem::exists("orvanel.hst"));
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+// ---- Think ----
+
+void OrvanelUTest::thinkDisablesAnswerButtonsUntilItReturns() {
+  WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
+  TForm1& form = Open();
+  Click(form.btnThink);
+  QVERIFY(form.IsThinking());
+  QVERIFY(!form.btnBest->isEnabled());
+  QVERIFY(!form.btnWild->isEnabled());
+  QVERIFY(!form.btnAddHist->isEnabled());
+  QVERIFY(form.btnThink->isEnabled());
+  QVERIFY(form.btnStop->isEnabled());
+  QVERIFY(form.btnQuit->isEnabled());
+  // The window stays responsive; a second Think is not started.
+  QPointer<TForm2> thinking = Form2;
+  Click(form.btnThink);
+  QCOMPARE(Form2.data(), thinking.data());
+
+  Click(form.btnStop);
+  QVERIFY(WaitForThinkToEnd());
+  QVERIFY(form.btnBest->isEnabled());
+  QVERIFY(form.btnWild->isEnabled());
+  QVERIFY(form.btnAddHist->isEnabled());
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::everyThinkShowsItsOwnWindowAtDesignedPlace() {
+  WriteFixture(kRulePair);
+  TForm1& form = Open();
+  QList<QPointer<TForm2>> windows;
+  for (int i = 0; i < 5; ++i) {
+    Click(form.btnThink);
+    QVERIFY(Form2 != nullptr);
+    QVERIFY(!windows.contains(Form2));
+    windows << Form2;
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->frameGeometry(), QRect(385, 286, 141, 84));
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Thinking..."));
+    QVERIFY(Form2->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(Form2->windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(Form2->parentWidget(), &form);
+    QCOMPARE(Form2->windowIcon().pixmap(32, 32).toImage(),
+             form.windowIcon().pixmap(32, 32).toImage());
+    // Whatever the user does to this one, the next starts at home again.
+    Form2->move(10, 10);
+    QVERIFY(WaitForThinkToEnd());
+    QVERIFY(!Form2->isVisible());
+  }
+  QVERIFY(boxes_->errors.isEmpty());
+  QCOMPARE(RulesFileSize(), int64_t{126});
+}
+
+void OrvanelUTest::stopBeforeThinkHasNoEffect() {
+  WriteFixture(kRulePair);
+  TForm1& form = Open();
+  Click(form.btnStop);
+  Click(form.btnThink);
+  QVERIFY(WaitForThinkToEnd());
+  QVERIFY(boxes_->errors.isEmpty());
+  // The rule was mined and rescored: Think ran to its end.
+  QCOMPARE(RulesFileSize(), int64_t{126});
+  QCOMPARE(form.Brain->Progress().Read().rules_rescored, int64_t{1});
+}
+
+void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
+  WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
+  TForm1& form = Open();
+  Click(form.btnThink);
+  WaitForMining();
+  QVERIFY(Form2->RzLabel1->IsBlinking());
+  Click(form.btnStop);
+  QVERIFY(WaitForThinkToEnd());
+
+  const ThinkProgress::Snapshot progress = form.Brain->Progress().Read();
+  QCOMPARE(progress.phase, ThinkPhase::kMining);
+  QVERIFY(progress.done < progress.total);
+  QCOMPARE(progress.rules_rescored, int64_t{0});
+  // The rules file holds whole records only, the first pair's rule among
+  // them.
+  QCOMPARE(RulesFileSize(), int64_t{126});
+  QVERIFY(!Form2->isVisible());
+  QVERIFY(form.btnBest->isEnabled());
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::thinkingWindowShowsProgress() {
+  WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
+  TForm1& form = Open();
+  Click(form.btnThink);
+  QProgressBar* bar = Form2->progressBar;
+  QVERIFY(QTest::qWaitFor([bar] { return bar->value() > 0; }, kThinkTimeoutMs));
+  QVERIFY(bar->toolTip().startsWith(QStringLiteral("Mining")));
+  // Inside the client area, under the label, which stays where it was put.
+  QCOMPARE(Form2->RzLabel1->pos(), QPoint(20, 16));
+  QVERIFY(bar->y() > Form2->RzLabel1->geometry().bottom());
+  QVERIFY(Form2->rect().contains(bar->geometry()));
+  Click(form.btnStop);
+  QVERIFY(WaitForThinkToEnd());
+}
+
+void OrvanelUTest::closingDuringThinkWaitsAndSaves_data() {
+  QTest::addColumn<bool>("viaExit");
+  QTest::newRow("Exit") << true;
+  QTest::newRow("close button") << false;
+}
+
+void OrvanelUTest::closingDuringThinkWaitsAndSaves() {
+  QFETCH(bool, viaExit);
+  WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
+  TForm1& form = Open();
+  Type(form.edtInStr, "platypus");
+  Click(form.btnBest);
+  Click(form.btnThink);
+  WaitForMining();
+
+  if (viaExit) {
+    Click(form.btnQuit);
+  } else {
+    QVERIFY(form.close());
+  }
+  // Closing waited for Think to return.
+  QVERIFY(!form.IsThinking());
+  QVERIFY(!form.isVisible());
+  QVERIFY(!Form2->isVisible());
+  form_.reset();
+
+  QVERIFY(InDictionary(ReadDictionaryFile(), "platypus"));
+  QCOMPARE(ReadHistoryFile().size(), size_t{kLongHistoryFiller + 2});
+  QCOMPARE(RulesFileSize() % 126, int64_t{0});
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::failingThinkShowsErrorAndEnablesButtons() {
+  WriteFixture(kRulePair);
+  std::filesystem::create_directory("orvanel.ars");  // cannot be opened
+  TForm1& form = Open();
+  Click(form.btnThink);
+  QVERIFY(WaitForThinkToEnd());
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  QVERIFY(boxes_->errors[0].contains(QStringLiteral("orvanel.ars")));
+  QVERIFY(boxes_->errors[0].endsWith(u'.'));
+  QVERIFY(!Form2->isVisible());
+  QVERIFY(form.btnBest->isEnabled());
+  QVERIFY(form.btnWild->isEnabled());
+  QVERIFY(form.btnAddHist->isEnabled());
+
+  // The program goes on: after the cause is gone, Think works again.
+  std::filesystem::remove("orvanel.ars");
+  Click(form.btnThink);
+  QVERIFY(WaitForThinkToEnd());
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  QCOMPARE(RulesFileSize(), int64_t{126});
+}
+
+}  // namespace orvanel::testing
+
+QTEST_MAIN(orvanel::testing::OrvanelUTest)
+#include "orvanelu_test.moc"

@@ -1,0 +1,276 @@
+// The brain's dictionary and its file "orvanel.dic": load, save, lookup.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brain.h"
+#include "dictionary.h"
+#include "errors.h"
+#include "temp_dir.h"
+#include "test_util.h"
+
+namespace orvanel {
+namespace {
+
+using testing::DictionaryFileBytes;
+using testing::IoOperationCounter;
+using testing::ScopedIoFaultHook;
+using testing::TempDir;
+
+// The 105002-byte file image of a dictionary in memory.
+std::vector<uint8_t> ImageBytes(const DictionaryImage& image) {
+  std::vector<uint8_t> bytes(kDictionaryFileSize);
+  image.Encode(bytes.data());
+  return bytes;
+}
+
+class DictionaryTest : public ::testing::Test {
+ protected:
+  void WriteDictionary(const std::vector<unsigned char>& bytes) {
+    dir_.WriteBytes("orvanel.dic", bytes);
+  }
+  std::vector<unsigned char> DictionaryOnDisk() const {
+    return dir_.ReadBytes("orvanel.dic");
+  }
+  std::vector<std::string> FilesInDirectory() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+  void ExpectEmpty(const TOrvanelBrain& brain) {
+    EXPECT_EQ(brain.WordCount(), 0);
+    EXPECT_EQ(brain.WordList().Count(), 0);
+    EXPECT_EQ(ImageBytes(brain.dictionary_image()),
+              std::vector<uint8_t>(kDictionaryFileSize, 0));
+  }
+
+  TempDir dir_;
+  TOrvanelBrain brain_{dir_.path()};
+};
+
+TEST_F(DictionaryTest, LoadWithoutAFileFailsAndLeavesTheDictionaryEmpty) {
+  EXPECT_FALSE(brain_.LoadDictionary());
+  ExpectEmpty(brain_);
+  EXPECT_FALSE(dir_.Exists("orvanel.dic"));
+}
+
+TEST_F(DictionaryTest, SavingAnEmptyDictionaryWrites105002ZeroBytes) {
+  EXPECT_FALSE(brain_.LoadDictionary());
+  brain_.SaveDictionary();
+  EXPECT_EQ(DictionaryOnDisk(), std::vector<unsigned char>(105002, 0));
+}
+
+TEST_F(DictionaryTest, TheFileHoldsTheCountAndOneTwentyOneByteEntryPerWord) {
+  brain_.TextToSentence("Hello, world");
+  brain_.SaveDictionary();
+  EXPECT_EQ(DictionaryOnDisk(), DictionaryFileBytes(3, {"hello", ",", "world"}));
+}
+
+TEST_F(DictionaryTest, SaveThenLoadRestoresEveryEntryAndTheWordOrder) {
+  brain_.TextToSentence("the quick brown fox jumps over the lazy dog ! ?");
+  brain_.TextToSentence("abcdefghijklmnopqrstuvwxyz x-ray rock'n'roll");
+  brain_.SaveDictionary();
+
+  TOrvanelBrain loaded(dir_.path());
+  ASSERT_TRUE(loaded.LoadDictionary());
+  EXPECT_EQ(loaded.WordCount(), brain_.WordCount());
+  // All 21 bytes of all 5000 entries.
+  EXPECT_EQ(ImageBytes(loaded.dictionary_image()),
+            ImageBytes(brain_.dictionary_image()));
+  EXPECT_EQ(loaded.WordList().items(), brain_.WordList().items());
+  EXPECT_EQ(loaded.WordList()[0], "the");
+  EXPECT_EQ(loaded.Words(11), "abcdefghijklmnopqrst");
+  EXPECT_FALSE(loaded.DictionaryChanged());
+}
+
+TEST_F(DictionaryTest, LoadAndSaveKeepTheBytesAfterEachWordsLength) {
+  // Bytes after a word's length carry no meaning, but they belong to the
+  // entry and survive a load and a save unchanged.
+  std::vector<unsigned char> bytes = DictionaryFileBytes(2, {"ab", "cd"});
+  for (size_t c = 3; c < 21; ++c) bytes[2 + c] = 'Z';  // entry 1 after "ab"
+  bytes[2 + 21 + 20] = 0x7F;                             // last byte of entry 2
+  WriteDictionary(bytes);
+
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_EQ(brain_.Words(1), "ab");
+  EXPECT_EQ(brain_.Words(2), "cd");
+  EXPECT_EQ(brain_.dictionary_image().Words[0].Chars[19], 'Z');
+  brain_.SaveDictionary();
+  EXPECT_EQ(DictionaryOnDisk(), bytes);
+}
+
+TEST_F(DictionaryTest, LoadReplacesTheWholeDictionary) {
+  brain_.TextToSentence("one two three four");
+  WriteDictionary(DictionaryFileBytes(2, {"alpha", "beta"}));
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_EQ(brain_.WordCount(), 2);
+  EXPECT_EQ(brain_.WordList().items(),
+            (std::vector<std::string>{"alpha", "beta"}));
+  EXPECT_EQ(brain_.Words(3), "");
+  EXPECT_EQ(brain_.WordId("three"), 0);
+  // The next new word takes the next id after the loaded ones.
+  EXPECT_EQ(brain_.TextToSentence("gamma"), TSentence::Of({3}));
+}
+
+TEST_F(DictionaryTest, FilesOfTheWrongSizeOrCount) {
+  std::vector<unsigned char> short_file = DictionaryFileBytes(3, {"a", "b", "c"});
+  short_file.pop_back();
+  std::vector<unsigned char> long_file = DictionaryFileBytes(3, {"a", "b", "c"});
+  long_file.push_back(0x55);
+  const struct {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool loads;
+    int word_count;
+  } kCases[] = {
+      {"105001 bytes", short_file, false, 0},
+      {"105003 bytes: the first 105002 count", long_file, true, 3},
+      {"empty file", {}, false, 0},
+      {"count 5001", DictionaryFileBytes(5001, {"a"}), false, 0},
+      {"count 65535", DictionaryFileBytes(65535, {"a"}), false, 0},
+      {"count 0", DictionaryFileBytes(0, {}), true, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TOrvanelBrain brain(dir_.path());
+    brain.TextToSentence("words before the load");
+    WriteDictionary(c.bytes);
+    EXPECT_EQ(brain.LoadDictionary(), c.loads);
+    EXPECT_EQ(brain.WordCount(), c.word_count);
+    EXPECT_EQ(brain.WordList().Count(), c.word_count);
+    if (!c.loads) ExpectEmpty(brain);
+  }
+}
+
+TEST_F(DictionaryTest, AStoredCountOf5000LoadsEveryWord) {
+  std::vector<std::string> words;
+  for (int i = 1; i <= 5000; ++i) words.push_back("w" + std::to_string(i));
+  WriteDictionary(DictionaryFileBytes(5000, words));
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_EQ(brain_.WordCount(), 5000);
+  ASSERT_EQ(brain_.WordList().Count(), 5000);
+  EXPECT_EQ(brain_.WordList()[4999], "w5000");
+  EXPECT_EQ(brain_.Words(5000), "w5000");
+  EXPECT_EQ(brain_.WordId("W2500"), 2500);
+}
+
+TEST_F(DictionaryTest, LoadedWordsAreFoundIgnoringCase) {
+  WriteDictionary(DictionaryFileBytes(2, {"Hello", "there"}));
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_EQ(brain_.WordId("hello"), 1);
+  EXPECT_EQ(brain_.WordId("THERE"), 2);
+  EXPECT_EQ(brain_.TextToSentence("hello THERE"), TSentence::Of({1, 2}));
+  EXPECT_EQ(brain_.WordCount(), 2);
+}
+
+TEST_F(DictionaryTest, WordsOfAnIdOutsideOneTo5000RaisesRangeError) {
+  brain_.TextToSentence("one two");
+  for (const int id : {0, -1, 5001, 32767}) {
+    SCOPED_TRACE(id);
+    EXPECT_THROW(brain_.Words(id), RangeError);
+  }
+  EXPECT_EQ(brain_.Words(2), "two");
+  EXPECT_EQ(brain_.Words(3), "");  // unused entries are empty words
+  EXPECT_EQ(brain_.Words(5000), "");
+}
+
+TEST_F(DictionaryTest, DictionaryChangedTracksWordsNotYetSaved) {
+  EXPECT_FALSE(brain_.DictionaryChanged());
+  brain_.TextToSentence("new words");
+  EXPECT_TRUE(brain_.DictionaryChanged());
+  brain_.SaveDictionary();
+  EXPECT_FALSE(brain_.DictionaryChanged());
+  brain_.TextToSentence("words new");  // known words only
+  EXPECT_FALSE(brain_.DictionaryChanged());
+  brain_.TextToSentence("more");
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_FALSE(brain_.DictionaryChanged());
+}
+
+TEST_F(DictionaryTest, SaveWritesATemporaryFileAndRenamesItIntoPlace) {
+  brain_.TextToSentence("keep these words");
+  IoOperationCounter io;
+  brain_.SaveDictionary();
+  EXPECT_EQ(io.Count("orvanel.dic", "rename"), 1);
+  EXPECT_EQ(io.Count("orvanel.dic", "write"), 0);
+  EXPECT_EQ(io.Count("orvanel.dic", "open"), 0);
+  EXPECT_EQ(FilesInDirectory(), std::vector<std::string>{"orvanel.dic"});
+}
+
+TEST_F(DictionaryTest, AFailingSaveLeavesThePreviousFileIntact) {
+  brain_.TextToSentence("old words");
+  brain_.SaveDictionary();
+  const std::vector<unsigned char> before = DictionaryOnDisk();
+
+  for (const char* operation : {"open", "write", "sync", "rename"}) {
+    SCOPED_TRACE(operation);
+    brain_.TextToSentence(std::string("new ") + operation);
+    {
+      ScopedIoFaultHook fault([operation](const std::string& path,
+                                          const std::string& op) {
+        return op == operation &&
+               path.find("orvanel.dic") != std::string::npos;
+      });
+      EXPECT_NO_THROW(brain_.SaveDictionary());
+    }
+    EXPECT_EQ(DictionaryOnDisk(), before);
+    EXPECT_EQ(FilesInDirectory(), std::vector<std::string>{"orvanel.dic"});
+    EXPECT_TRUE(brain_.DictionaryChanged());
+  }
+
+  // The words are still in memory, and the next save writes them.
+  const uint16_t words = brain_.WordCount();
+  brain_.SaveDictionary();
+  EXPECT_FALSE(brain_.DictionaryChanged());
+  TOrvanelBrain loaded(dir_.path());
+  ASSERT_TRUE(loaded.LoadDictionary());
+  EXPECT_EQ(loaded.WordCount(), words);
+  EXPECT_EQ(loaded.WordId("rename"), words);
+}
+
+TEST_F(DictionaryTest, AFailingSaveWithoutAPreviousFileLeavesNoFile) {
+  brain_.TextToSentence("words");
+  {
+    ScopedIoFaultHook fault([](const std::string&, const std::string& op) {
+      return op == "rename";
+    });
+    brain_.SaveDictionary();
+  }
+  EXPECT_TRUE(FilesInDirectory().empty());
+}
+
+TEST(DictionaryImageTest, EncodeAndDecodeAreInverse) {
+  DictionaryImage image;
+  image.WordCount = 0x0102;
+  image.Words[0] = WordEntry::From("first");
+  image.Words[4999] = WordEntry::From("last");
+  std::vector<uint8_t> bytes(kDictionaryFileSize);
+  image.Encode(bytes.data());
+  EXPECT_EQ(bytes[0], 0x02);
+  EXPECT_EQ(bytes[1], 0x01);
+  EXPECT_EQ(bytes[2], 5);
+  EXPECT_EQ(bytes[3], 'f');
+  EXPECT_EQ(bytes[2 + 21 * 4999], 4);
+  EXPECT_EQ(bytes[3 + 21 * 4999], 'l');
+  DictionaryImage decoded;
+  DictionaryImage::Decode(bytes.data(), decoded);
+  EXPECT_EQ(ImageBytes(decoded), bytes);
+}
+
+TEST(DictionaryImageTest, AnEntryKeepsAtMostTwentyCharacters) {
+  const WordEntry entry = WordEntry::From("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(entry.Length, 20);
+  EXPECT_EQ(entry.Text(), "abcdefghijklmnopqrst");
+
+  WordEntry damaged;
+  damaged.Length = 200;  // never read past the entry
+  damaged.Chars.fill('q');
+  EXPECT_EQ(damaged.Text(), std::string(20, 'q'));
+}
+
+}  // namespace
+}  // namespace orvanel

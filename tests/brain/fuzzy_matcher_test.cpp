@@ -1,0 +1,231 @@
+// The two fuzzy matchers: scoring history records by shared words and
+// ratings, the support of records with the same answer, and scan order.
+#include "fuzzy_matcher_theory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "brain.h"
+#include "errors.h"
+#include "temp_dir.h"
+#include "test_util.h"
+
+namespace orvanel {
+namespace {
+
+using testing::DamagedSentence;
+using testing::MakeHistoryRec;
+using testing::TempDir;
+
+template <typename Matcher>
+class FuzzyMatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
+
+  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
+
+  void Add(const char* input, const char* response, uint8_t rating,
+           const char* alternate = "") {
+    brain_.AddHistory(
+        MakeHistoryRec(S(input), S(response), rating, S(alternate)));
+  }
+
+  void Consider(const char* text) { matcher_.Consider(S(text)); }
+  int32_t Surety() const { return matcher_.GetSurety(); }
+  std::string Response() {
+    return brain_.SentenceToText(matcher_.GetResponse());
+  }
+
+  // The greeting history: a Neutral, a Bad, and a Bad record with an
+  // alternate, all sharing the word "hi".
+  void AddGreetingHistory(bool with_alternate) {
+    Add("hi", "hello", kNeutral);
+    Add("hi there", "hello", kBad);
+    if (with_alternate) Add("hi you", "go away", kBad, "hello friend");
+  }
+
+  TempDir dir_;
+  TOrvanelBrain brain_{dir_.path(), {}};
+  Matcher matcher_{brain_};
+};
+
+using Matchers = ::testing::Types<TFuzzyMatcherTheory, TFuzzyMatcher2Theory>;
+TYPED_TEST_SUITE(FuzzyMatcherTest, Matchers);
+
+TYPED_TEST(FuzzyMatcherTest, TheGreetingHistoryAnswersTheAlternateWithSurety40) {
+  this->AddGreetingHistory(true);
+  this->Consider("hi");
+  EXPECT_EQ(this->Response(), "hello friend");
+  EXPECT_EQ(this->Surety(), 40);
+}
+
+TYPED_TEST(FuzzyMatcherTest, WithoutItsAlternateTheGreetingHistoryEndsAtMinus18) {
+  this->AddGreetingHistory(false);
+  this->Consider("hi");
+  EXPECT_EQ(this->Response(), "hello");
+  EXPECT_EQ(this->Surety(), -18);
+}
+
+TYPED_TEST(FuzzyMatcherTest, NothingToMatchGivesSuretyZeroAndNoResponse) {
+  this->Consider("hi");  // empty history
+  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+
+  this->AddGreetingHistory(true);
+  this->Consider("");  // empty input
+  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+}
+
+TYPED_TEST(FuzzyMatcherTest, OnlyBadOrPoorMatchesWithoutAlternatesGiveNothing) {
+  this->Add("hi", "go away", kBad);
+  this->Add("hi there", "whatever", kPoor);
+  this->Add("bye", "ok", kGood);  // rated well, but shares no word
+  this->Consider("hi");
+  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+}
+
+TYPED_TEST(FuzzyMatcherTest, AnAlternateWeighsTwentyPerWordWhateverTheRating) {
+  this->Add("hi you", "go away", kBad, "hello friend");
+  this->Consider("hi you");
+  EXPECT_EQ(this->Response(), "hello friend");
+  EXPECT_EQ(this->Surety(), 80);  // 2 x 20, counted again in support
+}
+
+TYPED_TEST(FuzzyMatcherTest, EachPositionOfTheRecordCountsOnItsOwn) {
+  this->Add("hello hello", "hi there", kGood);
+  this->Consider("hello");
+  EXPECT_EQ(this->Response(), "hi there");
+  EXPECT_EQ(this->Surety(), 60);  // m = 2: 30, and 30 again
+}
+
+TYPED_TEST(FuzzyMatcherTest, AWordRepeatedInTheInputAddsNothingMore) {
+  this->Add("hello", "hi there", kGood);
+  this->Consider("hello hello");
+  EXPECT_EQ(this->Surety(), 30);  // m = 1: 15, and 15 again
+}
+
+TYPED_TEST(FuzzyMatcherTest, PunctuationMarksAreSharedWords) {
+  this->Add("why ?", "because", kNeutral);
+  this->Consider("what ?");
+  EXPECT_EQ(this->Response(), "because");
+  EXPECT_EQ(this->Surety(), 2);
+}
+
+TYPED_TEST(FuzzyMatcherTest, RecordsWithTheSameResponseSupportItByRating) {
+  this->Add("hi", "hello", kGood);           // best: 15
+  this->Add("hi there", "hello", kFair);     // 5
+  this->Add("hi hi", "hello", kPoor);        // 2 x -10
+  this->Add("bye", "hello", kGood);          // shares no word: 0
+  this->Add("hi", "something else", kFair);  // another answer: 0
+  this->Consider("hi");
+  EXPECT_EQ(this->Response(), "hello");
+  EXPECT_EQ(this->Surety(), 15 + 15 + 5 - 20);
+}
+
+TYPED_TEST(FuzzyMatcherTest, AResponseEqualToTheAlternateSupportsByRating) {
+  // Chosen through the alternate (20), but the record's response is the
+  // same sentence, so the support adds its Bad weight: the surety ends at 0
+  // although there is an answer.
+  this->Add("hi", "hello", kBad, "hello");
+  this->Consider("hi");
+  EXPECT_EQ(this->Response(), "hello");
+  EXPECT_EQ(this->Surety(), 0);
+}
+
+TYPED_TEST(FuzzyMatcherTest, ARecordRatedAboveGoodWeighsNothing) {
+  this->Add("hi", "hello", 200);
+  this->Consider("hi");
+  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+
+  this->Add("hi", "hello", kGood);
+  this->Add("hi", "hello", 5);
+  this->Consider("hi");
+  EXPECT_EQ(this->Response(), "hello");
+  EXPECT_EQ(this->Surety(), 30);  // 15 + 15, and 0 for both damaged ratings
+}
+
+TYPED_TEST(FuzzyMatcherTest, ARecordRatedAboveGoodScoresNothingWithAnAlternate) {
+  this->Add("hi", "go", 200, "hello");
+  this->Consider("hi");
+  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+}
+
+TYPED_TEST(FuzzyMatcherTest, ARecordAddedCountsFromTheNextConsider) {
+  this->Consider("hi");
+  EXPECT_EQ(this->Surety(), 0);
+  this->Add("hi", "hello", kFair);
+  this->Consider("hi");
+  EXPECT_EQ(this->Surety(), 10);
+}
+
+TYPED_TEST(FuzzyMatcherTest, ARecordInputClaiming31WordsRaisesRangeError) {
+  this->Add("hi", "hello", kGood);
+  this->brain_.AddHistory(MakeHistoryRec(
+      DamagedSentence(31, this->brain_.WordId("hi")), this->S("x"), kGood));
+  EXPECT_THROW(this->Consider("hi"), RangeError);
+  // The next Consider starts afresh and meets the same record.
+  EXPECT_THROW(this->Consider("hello"), RangeError);
+}
+
+TYPED_TEST(FuzzyMatcherTest, AChosenAlternateClaiming31WordsRaisesInSupport) {
+  const int16_t hello = this->S("hello").Word(1);
+  this->brain_.AddHistory(MakeHistoryRec(this->S("hi"), this->S("go"), kGood,
+                                         DamagedSentence(31, hello)));
+  EXPECT_THROW(this->Consider("hi"), RangeError);
+  // The answer stands as the first pass left it.
+  EXPECT_EQ(this->Surety(), 20);
+  EXPECT_EQ(this->matcher_.GetResponse().Count, 31);
+}
+
+class FuzzyMatcherOrderTest : public FuzzyMatcherTest<TFuzzyMatcherTheory> {
+ protected:
+  // Both matchers on the same history.
+  TFuzzyMatcher2Theory backwards_{brain_};
+};
+
+TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {
+  Add("hi", "hello", kNeutral);
+  Add("hi", "hey", kNeutral);
+  matcher_.Consider(S("hi"));
+  backwards_.Consider(S("hi"));
+  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
+  EXPECT_EQ(matcher_.GetSurety(), 2);
+  EXPECT_EQ(brain_.SentenceToText(backwards_.GetResponse()), "hey");
+  EXPECT_EQ(backwards_.GetSurety(), 2);
+}
+
+TEST_F(FuzzyMatcherOrderTest, TheScanOrderDecidesWhichAlternateWins) {
+  Add("hi", "go", kBad, "hello");         // 20 through its alternate
+  Add("hi there", "hello", kPoor, "bye");  // 20 through its alternate
+  matcher_.Consider(S("hi"));
+  backwards_.Consider(S("hi"));
+  // Forwards: "hello", supported by record 0's alternate (20) and by
+  // record 1's response, rated Poor (-10).
+  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
+  EXPECT_EQ(matcher_.GetSurety(), 30);
+  // Backwards: "bye", supported only by record 1's own alternate.
+  EXPECT_EQ(brain_.SentenceToText(backwards_.GetResponse()), "bye");
+  EXPECT_EQ(backwards_.GetSurety(), 40);
+}
+
+TEST_F(FuzzyMatcherOrderTest, AnErrorKeepsTheAnswerReachedSoFar) {
+  Add("hi", "hello", kGood);
+  brain_.AddHistory(
+      MakeHistoryRec(DamagedSentence(31, brain_.WordId("hi")), S("x"), kGood));
+  // Forwards, record 0 has won before record 1 raises.
+  EXPECT_THROW(matcher_.Consider(S("hi")), RangeError);
+  EXPECT_EQ(matcher_.GetSurety(), 15);
+  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
+  // Backwards, the damaged record comes first.
+  EXPECT_THROW(backwards_.Consider(S("hi")), RangeError);
+  EXPECT_EQ(backwards_.GetSurety(), 0);
+  EXPECT_EQ(backwards_.GetResponse(), TSentence{});
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,84 @@
+// StringList: insertion order and lookup ignoring the case of A-Z only.
+#include "string_list.h"
+
+#include <gtest/gtest.h>
+
+#include "errors.h"
+
+namespace orvanel {
+namespace {
+
+TEST(StringListTest, AddKeepsInsertionOrderAndReturnsThePosition) {
+  StringList list;
+  EXPECT_EQ(list.Add("zebra"), 0);
+  EXPECT_EQ(list.Add("apple"), 1);
+  EXPECT_EQ(list.Add("mango"), 2);
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_EQ(list[0], "zebra");
+  EXPECT_EQ(list[1], "apple");
+  EXPECT_EQ(list[2], "mango");
+}
+
+TEST(StringListTest, IndexOfIgnoresTheCaseOfAsciiLettersOnly) {
+  StringList list;
+  list.Add("Hello");
+  list.Add("caf\xc3\xa9");  // UTF-8 e-acute
+  list.Add("[x]");
+  list.Add("@");
+  const struct {
+    const char* text;
+    int index;
+  } kCases[] = {
+      {"Hello", 0},
+      {"hello", 0},
+      {"HELLO", 0},
+      {"hElLo", 0},
+      {"CAF\xc3\xa9", 1},
+      // Upper-case E-acute is another byte sequence, not the same word.
+      {"caf\xc3\x89", -1},
+      // Brackets and the at sign sit 32 code points from braces and the
+      // backquote; only A-Z are folded.
+      {"{x}", -1},
+      {"[X]", 2},
+      {"`", -1},
+      {"hell", -1},
+      {"", -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(list.IndexOf(c.text), c.index);
+  }
+}
+
+TEST(StringListTest, IndexOfFindsTheFirstOfItemsThatDifferOnlyInCase) {
+  StringList list;
+  list.Add("other");
+  list.Add("word");
+  list.Add("WORD");
+  EXPECT_EQ(list.IndexOf("Word"), 1);
+  EXPECT_EQ(list.IndexOf("WORD"), 1);
+  EXPECT_EQ(list[2], "WORD");  // kept as added
+}
+
+TEST(StringListTest, ClearEmptiesTheItemsAndTheLookup) {
+  StringList list;
+  list.Add("one");
+  list.Add("two");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.IndexOf("one"), -1);
+  EXPECT_EQ(list.Add("two"), 0);
+  EXPECT_EQ(list.IndexOf("TWO"), 0);
+}
+
+TEST(StringListTest, ItemOutsideTheListRaisesRangeError) {
+  StringList list;
+  EXPECT_THROW(list[0], RangeError);
+  list.Add("only");
+  EXPECT_THROW(list[1], RangeError);
+  EXPECT_THROW(list[-1], RangeError);
+  EXPECT_EQ(list[0], "only");
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -1,0 +1,237 @@
+// Small helpers shared by the brain's tests: building history records and
+// rules, reading and writing the rules file of a temporary directory, and
+// watching or breaking file operations through the I/O fault hook.
+#ifndef ORVANEL_TESTS_BRAIN_TEST_UTIL_H_
+#define ORVANEL_TESTS_BRAIN_TEST_UTIL_H_
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "record_file.h"
+#include "records.h"
+#include "sentence.h"
+#include "temp_dir.h"
+
+namespace orvanel {
+
+// Readable failure messages: "[3: 1 2 -4]" instead of a byte dump. Every
+// test file that compares records includes this header, so all of them
+// print records the same way.
+inline void PrintTo(const TSentence& s, std::ostream* os) {
+  *os << "[" << static_cast<int>(s.Count) << ":";
+  for (int i = 0; i < s.Count && i < kMaxWords; ++i) {
+    *os << " " << s.Words[static_cast<size_t>(i)];
+  }
+  if (s.Count > kMaxWords) *os << " ...";
+  // Ids after Count carry no meaning but take part in ==; show them.
+  int last = kMaxWords;
+  while (last > s.Count && s.Words[static_cast<size_t>(last - 1)] == 0) --last;
+  if (last > s.Count) {
+    *os << " | after Count:";
+    for (int i = s.Count; i < last; ++i) {
+      *os << " " << s.Words[static_cast<size_t>(i)];
+    }
+  }
+  *os << "]";
+}
+
+inline void PrintTo(const THistoryRec& r, std::ostream* os) {
+  *os << "{Input ";
+  PrintTo(r.Input, os);
+  *os << ", Response ";
+  PrintTo(r.Response, os);
+  *os << ", ResponseID " << r.ResponseID << ", Rating "
+      << static_cast<int>(r.Rating) << ", Alternate ";
+  PrintTo(r.Alternate, os);
+  *os << "}";
+}
+
+inline void PrintTo(const TRuleRec& r, std::ostream* os) {
+  *os << "{Pattern ";
+  PrintTo(r.Pattern, os);
+  *os << ", Template ";
+  PrintTo(r.Template, os);
+  *os << ", Strength " << r.Strength << "}";
+}
+
+}  // namespace orvanel
+
+namespace orvanel::testing {
+
+inline THistoryRec MakeHistoryRec(const TSentence& input,
+                                  const TSentence& response, uint8_t rating,
+                                  const TSentence& alternate = TSentence{},
+                                  int32_t response_id = 0) {
+  THistoryRec rec;
+  rec.Input = input;
+  rec.Response = response;
+  rec.ResponseID = response_id;
+  rec.Rating = rating;
+  rec.Alternate = alternate;
+  return rec;
+}
+
+inline TRuleRec MakeRule(const TSentence& pattern, const TSentence& templ,
+                         int32_t strength) {
+  TRuleRec rule;
+  rule.Pattern = pattern;
+  rule.Template = templ;
+  rule.Strength = strength;
+  return rule;
+}
+
+// A sentence that claims `count` words, as only a damaged file holds one:
+// the 30 stored ids are `id`, and the count byte says `count`.
+inline TSentence DamagedSentence(uint8_t count, int16_t id) {
+  TSentence s;
+  s.Count = count;
+  s.Words.fill(id);
+  return s;
+}
+
+inline std::vector<unsigned char> EncodeRules(
+    const std::vector<TRuleRec>& rules) {
+  std::vector<unsigned char> bytes(rules.size() * kRuleRecSize);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    EncodeRuleRec(rules[i], bytes.data() + i * kRuleRecSize);
+  }
+  return bytes;
+}
+
+inline std::vector<unsigned char> EncodeHistory(
+    const std::vector<THistoryRec>& records) {
+  std::vector<unsigned char> bytes(records.size() * kHistoryRecSize);
+  for (size_t i = 0; i < records.size(); ++i) {
+    EncodeHistoryRec(records[i], bytes.data() + i * kHistoryRecSize);
+  }
+  return bytes;
+}
+
+// Writes "orvanel.ars" holding `rules`, followed by `tail` (for example the
+// bytes of a partial record).
+inline void WriteRulesFile(const TempDir& dir,
+                           const std::vector<TRuleRec>& rules,
+                           const std::vector<unsigned char>& tail = {}) {
+  std::vector<unsigned char> bytes = EncodeRules(rules);
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
+  dir.WriteBytes("orvanel.ars", bytes);
+}
+
+// The whole records of "orvanel.ars"; a trailing partial record is ignored.
+inline std::vector<TRuleRec> ReadRulesFile(const TempDir& dir) {
+  const std::vector<unsigned char> bytes = dir.ReadBytes("orvanel.ars");
+  std::vector<TRuleRec> rules;
+  for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
+    rules.push_back(DecodeRuleRec(bytes.data() + at));
+  }
+  return rules;
+}
+
+// The bytes of a dictionary file that stores `count` and, from id 1 on,
+// `words`, each entry a length byte and its characters padded with zeros.
+inline std::vector<unsigned char> DictionaryFileBytes(
+    uint16_t count, const std::vector<std::string>& words) {
+  std::vector<unsigned char> bytes(2 + 5000 * 21, 0);
+  bytes[0] = static_cast<unsigned char>(count & 0xFF);
+  bytes[1] = static_cast<unsigned char>(count >> 8);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const size_t at = 2 + 21 * i;
+    bytes[at] = static_cast<unsigned char>(words[i].size());
+    for (size_t c = 0; c < words[i].size() && c < 20; ++c) {
+      bytes[at + 1 + c] = static_cast<unsigned char>(words[i][c]);
+    }
+  }
+  return bytes;
+}
+
+inline bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Installs an I/O fault hook for the life of the object and removes it
+// afterwards, so that a failing test cannot leave it behind.
+class ScopedIoFaultHook {
+ public:
+  explicit ScopedIoFaultHook(IoFaultHook hook) {
+    SetIoFaultHook(std::move(hook));
+  }
+  ~ScopedIoFaultHook() { SetIoFaultHook({}); }
+  ScopedIoFaultHook(const ScopedIoFaultHook&) = delete;
+  ScopedIoFaultHook& operator=(const ScopedIoFaultHook&) = delete;
+};
+
+// Fails every `operation` on a file whose path ends in `file_suffix`.
+class ScopedIoFault : public ScopedIoFaultHook {
+ public:
+  ScopedIoFault(std::string file_suffix, std::string operation)
+      : ScopedIoFaultHook(
+            [file_suffix = std::move(file_suffix),
+             operation = std::move(operation)](const std::string& path,
+                                               const std::string& op) {
+              return op == operation && EndsWith(path, file_suffix);
+            }) {}
+};
+
+// Lets every operation through and counts them by (file name, operation),
+// the file name being the last part of the path ("orvanel.hst").
+class IoOperationCounter {
+ public:
+  int Count(const std::string& name, const std::string& op) const {
+    std::lock_guard lock(mutex_);
+    const auto found = counts_.find({name, op});
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+  // Every operation on a file whose name starts with `name_prefix`.
+  int CountAll(const std::string& name_prefix) const {
+    std::lock_guard lock(mutex_);
+    int total = 0;
+    for (const auto& [key, count] : counts_) {
+      if (key.first.rfind(name_prefix, 0) == 0) total += count;
+    }
+    return total;
+  }
+
+  // "<file name> <operation>" for every operation, in order.
+  std::vector<std::string> Log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+
+  void Reset() {
+    std::lock_guard lock(mutex_);
+    counts_.clear();
+    log_.clear();
+  }
+
+ private:
+  bool Record(const std::string& path, const std::string& op) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name =
+        slash == std::string::npos ? path : path.substr(slash + 1);
+    std::lock_guard lock(mutex_);
+    ++counts_[{name, op}];
+    log_.push_back(name + " " + op);
+    return false;
+  }
+
+  mutable std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, int> counts_;
+  std::vector<std::string> log_;
+  // Last, so that it is removed before the counts it writes to.
+  ScopedIoFaultHook hook_{[this](const std::string& path,
+                                 const std::string& op) {
+    return Record(path, op);
+  }};
+};
+
+}  // namespace orvanel::testing
+
+#endif  // ORVANEL_TESTS_BRAIN_TEST_UTIL_H_

@@ -124,6 +124,43 @@ static_assert(sizeof(Support) == 16);
 // counted by a second scan instead.
 constexpr size_t kMaxSupports = size_t{1} << 21;
 
+// The supports of the scan running on this thread. The vector is kept
+// between scans so that a long history does not cost a large allocation,
+// its page faults and its regrowth on every Consider; what it holds is
+// cleared at the start of each scan, so no data outlives one. A scan that
+// starts while another is running on the same thread uses its own.
+class SupportList {
+ public:
+  SupportList() {
+    Shared& shared = ThisThreads();
+    if (!shared.in_use) {
+      shared.in_use = true;
+      list_ = &shared.list;
+    }
+    list_->clear();
+  }
+  ~SupportList() {
+    if (list_ != &own_) ThisThreads().in_use = false;
+  }
+  SupportList(const SupportList&) = delete;
+  SupportList& operator=(const SupportList&) = delete;
+
+  std::vector<Support>& get() { return *list_; }
+
+ private:
+  struct Shared {
+    std::vector<Support> list;
+    bool in_use = false;
+  };
+  static Shared& ThisThreads() {
+    thread_local Shared shared;
+    return shared;
+  }
+
+  std::vector<Support> own_;
+  std::vector<Support>* list_ = &own_;
+};
+
 // Adds the record index to errors raised while looking at one record.
 template <typename Body>
 void AtRecord(int32_t index, Body body) {
@@ -144,7 +181,8 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
 
   // Pass 1: the best record; scores of 0 and below never win. Every record
   // that scores at all is noted, since it may support the final answer.
-  std::vector<Support> supports;
+  SupportList support_list;
+  std::vector<Support>& supports = support_list.get();
   bool supports_complete = true;
   const int32_t count = brain.HistoryCount();
   ScanHistory(brain, count, order, [&](int32_t i, const uint8_t* rec) {
@@ -161,7 +199,7 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
       if (score == 0 || !supports_complete) return;
       if (supports.size() == kMaxSupports) {
         supports_complete = false;
-        std::vector<Support>().swap(supports);
+        supports.clear();
         return;
       }
       supports.push_back(

@@ -1,0 +1,136 @@
+#include "cli_test_support.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+extern char** environ;
+
+namespace orvanel::testing {
+
+const char kMiningHistory[] =
+    "my colour is red\tred is nice\tpoor\ti like red\n"
+    "my colour is blue\tblue is nice\tbad\ti like blue\n"
+    "my colour is green\ti like green\tgood\n"
+    "my colour is green\tgreen is nice\tbad\n"
+    "your colour is blue\tblue is nice\tpoor\ti like blue\n";
+
+const char kFuzzyHistory[] =
+    "hi\thello\tneutral\n"
+    "hi there\thello\tbad\n"
+    "hi you\tgo away\tbad\thello friend\n";
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
+                          const std::string& input) {
+  const std::string name = "run" + std::to_string(runs_++);
+  RunningCli run;
+  const std::string in_path = io_.File(name + ".in");
+  run.out_path = io_.File(name + ".out");
+  run.err_path = io_.File(name + ".err");
+  std::ofstream(in_path, std::ios::binary) << input;
+
+  std::vector<char*> args;
+  args.push_back(const_cast<char*>(ORVANEL_CLI_PATH));
+  for (const std::string& arg : argv)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, run.out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, run.err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int error = posix_spawn(&run.pid, ORVANEL_CLI_PATH, &actions, nullptr,
+                                args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) ADD_FAILURE() << "cannot start " << ORVANEL_CLI_PATH;
+  return run;
+}
+
+CliResult CliTest::Wait(const RunningCli& run) {
+  CliResult result;
+  if (run.pid < 0) return result;
+  int status = 0;
+  while (waitpid(run.pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      ADD_FAILURE() << "cannot wait for the tool";
+      return result;
+    }
+  }
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  result.out = ReadText(run.out_path);
+  result.err = ReadText(run.err_path);
+  return result;
+}
+
+CliResult CliTest::RunBare(const std::vector<std::string>& args,
+                           const std::string& input) {
+  return Wait(Spawn(args, input));
+}
+
+CliResult CliTest::Run(const std::vector<std::string>& args,
+                       const std::string& input) {
+  std::vector<std::string> with_dir = {"--dir", data_.path()};
+  with_dir.insert(with_dir.end(), args.begin(), args.end());
+  return RunBare(with_dir, input);
+}
+
+RunningCli CliTest::Start(const std::vector<std::string>& args) {
+  std::vector<std::string> with_dir = {"--dir", data_.path()};
+  with_dir.insert(with_dir.end(), args.begin(), args.end());
+  return Spawn(with_dir, "");
+}
+
+nlohmann::json CliTest::RunJson(const std::vector<std::string>& args) {
+  const CliResult result = Run(args);
+  EXPECT_EQ(result.status, 0) << result.err;
+  try {
+    return nlohmann::json::parse(result.out);
+  } catch (const nlohmann::json::parse_error& error) {
+    ADD_FAILURE() << "not JSON: " << result.out << "\n" << error.what();
+    return nullptr;
+  }
+}
+
+void CliTest::Import(const std::string& lines) {
+  const CliResult result = Run({"import", "-"}, lines);
+  ASSERT_EQ(result.status, 0) << result.err;
+}
+
+std::vector<THistoryRec> CliTest::HistoryRecords() const {
+  std::vector<THistoryRec> records;
+  if (!data_.Exists("orvanel.hst")) return records;
+  const std::vector<unsigned char> bytes = data_.ReadBytes("orvanel.hst");
+  for (size_t at = 0; at + kHistoryRecSize <= bytes.size();
+       at += kHistoryRecSize) {
+    records.push_back(DecodeHistoryRec(bytes.data() + at));
+  }
+  return records;
+}
+
+}  // namespace orvanel::testing

@@ -1,0 +1,88 @@
+// Running the built orvanel-cli from tests.
+//
+// CliTest gives each test a fresh data directory and runs the tool on it
+// with "--dir", feeding standard input from a string and capturing standard
+// output, standard error and the exit status. Nothing runs through a shell,
+// so arguments reach the tool exactly as written.
+//
+// The tool's path comes from the build (ORVANEL_CLI_PATH).
+#ifndef ORVANEL_TESTS_CLI_CLI_TEST_SUPPORT_H_
+#define ORVANEL_TESTS_CLI_CLI_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "brain/temp_dir.h"
+#include "records.h"
+
+namespace orvanel::testing {
+
+struct CliResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// A tool run started in the background (see CliTest::Start).
+struct RunningCli {
+  pid_t pid = -1;
+  std::string out_path;
+  std::string err_path;
+};
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs the tool with `args` on data(), "--dir" first.
+  CliResult Run(const std::vector<std::string>& args,
+                const std::string& input = "");
+
+  // Runs the tool with exactly `args` (no "--dir").
+  CliResult RunBare(const std::vector<std::string>& args,
+                    const std::string& input = "");
+
+  // Starts the tool with `args` on data() and returns at once.
+  RunningCli Start(const std::vector<std::string>& args);
+  // Waits for a started run to end.
+  CliResult Wait(const RunningCli& run);
+
+  // Runs `args` and parses standard output as one JSON document; fails the
+  // test when the run fails.
+  nlohmann::json RunJson(const std::vector<std::string>& args);
+
+  // Imports tab-separated `lines` through standard input and expects
+  // success.
+  void Import(const std::string& lines);
+
+  // The records of the history file, decoded.
+  std::vector<THistoryRec> HistoryRecords() const;
+
+  const TempDir& data() const { return data_; }
+
+ private:
+  RunningCli Spawn(const std::vector<std::string>& argv,
+                   const std::string& input);
+
+  TempDir data_;  // the three files live here
+  TempDir io_;    // standard input and output of the runs
+  int runs_ = 0;
+};
+
+// The history of the mining worked example: rule 0 comes out as
+// "my colour is *4 => i like <4>" with strength 4.
+extern const char kMiningHistory[];
+
+// The history of the fuzzy matcher worked example: "hi" is answered with
+// "hello friend", surety 40.
+extern const char kFuzzyHistory[];
+
+// Splits `text` into lines, without the line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace orvanel::testing
+
+#endif  // ORVANEL_TESTS_CLI_CLI_TEST_SUPPORT_H_

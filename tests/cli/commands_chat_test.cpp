@@ -1,0 +1,109 @@
+// chat, driven through standard input: three lines per exchange.
+
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+
+namespace orvanel::testing {
+namespace {
+
+class CommandsChatTest : public CliTest {};
+
+TEST_F(CommandsChatTest, OneExchangeIsRatedAndAddedWithItsAlternate) {
+  const CliResult result = Run({"chat"}, "Hello there\ng\nHi, friend!\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  const std::string& response = lines[0];
+  int surety = 0;
+  int id = 0;
+  ASSERT_EQ(std::sscanf(lines[1].c_str(), "  surety %d, id %d", &surety, &id),
+            2)
+      << lines[1];
+  EXPECT_EQ(lines[2], "  added as record 0 (good)");
+
+  // The record is the one "Add To History" makes from what was shown.
+  const auto history = RunJson({"dump", "history", "--json"});
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0]["input"]["text"], "hello there");
+  EXPECT_EQ(history[0]["response"]["text"], response);
+  EXPECT_EQ(history[0]["rating_name"], "good");
+  EXPECT_EQ(history[0]["alternate"]["text"], "hi , friend!");
+  EXPECT_EQ(history[0]["id"], id);
+}
+
+TEST_F(CommandsChatTest, EnterKeepsNeutralAndSkipAddsNothing) {
+  const CliResult result = Run({"chat"}, "hi\n\n\nyo\ns\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Rating, kNeutral);
+  EXPECT_EQ(records[0].Alternate.Count, 0);
+}
+
+TEST_F(CommandsChatTest, AnUnknownRatingIsAskedAgain) {
+  static const struct {
+    const char* answer;
+    uint8_t rating;
+  } kCases[] = {{"b", kBad}, {"P", kPoor}, {"fair", kFair}, {"4", kGood}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.answer);
+    const CliResult result =
+        Run({"chat"}, std::string("hi\nsplendid\n") + c.answer + "\n\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("answer b, p, n, f or g"), std::string::npos);
+    EXPECT_EQ(HistoryRecords().back().Rating, c.rating);
+  }
+}
+
+TEST_F(CommandsChatTest, EndOfInputBeforeTheRatingAddsNothingButKeepsWords) {
+  const CliResult result = Run({"chat"}, "brand new words\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_TRUE(HistoryRecords().empty());
+  const auto dict = RunJson({"dump", "dict", "--json"});
+  ASSERT_EQ(dict.size(), 3u);
+  EXPECT_EQ(dict[0]["word"], "brand");
+}
+
+TEST_F(CommandsChatTest, WildAnswersForTheLastSentence) {
+  // Every theory has an answer to "hello", so whichever Wild Response
+  // draws answers with words: the fuzzy matchers from the history, the
+  // rules theory from a rule that echoes one-word inputs.
+  Import("hello\thi there\tgood\n");
+  TRuleRec echo;
+  echo.Pattern = TSentence::Of({-1});
+  echo.Template = TSentence::Of({-1});
+  std::vector<unsigned char> rules(kRuleRecSize);
+  EncodeRuleRec(echo, rules.data());
+  data().WriteBytes("orvanel.ars", rules);
+
+  const CliResult result = Run({"chat"}, "hello\ns\n:wild\nf\n\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 2u) << result.out;
+  EXPECT_EQ(records[1].Input, TSentence::Of({1}));
+  EXPECT_EQ(records[1].Rating, kFair);
+}
+
+TEST_F(CommandsChatTest, ChatCommandsAnswerAndQuitEndsTheChat) {
+  const CliResult result =
+      Run({"chat"}, ":help\n:stop\n:nonsense\n:quit\nnever read\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find(":think"), std::string::npos);
+  EXPECT_NE(result.out.find("Ctrl-C stops a running :think"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("unknown chat command :nonsense"),
+            std::string::npos);
+  EXPECT_FALSE(data().Exists("orvanel.dic"));  // "never read" was not
+}
+
+TEST_F(CommandsChatTest, ThinkInsideAChatMinesTheHistory) {
+  Import(kMiningHistory);
+  const CliResult result = Run({"chat"}, ":think\n");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "  rules appended: 1, rules rescored: 1\n");
+}
+
+}  // namespace
+}  // namespace orvanel::testing

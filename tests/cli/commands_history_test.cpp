@@ -1,0 +1,364 @@
+// add, import, export and forget.
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "dictionary.h"
+
+namespace orvanel::testing {
+namespace {
+
+class CommandsHistoryTest : public CliTest {
+ protected:
+  // The history as "dump history --json" shows it.
+  nlohmann::json History() { return RunJson({"dump", "history", "--json"}); }
+
+  std::vector<std::string> DictionaryWords() {
+    std::vector<std::string> words;
+    for (const auto& entry : RunJson({"dump", "dict", "--json"})) {
+      words.push_back(entry["word"]);
+    }
+    return words;
+  }
+};
+
+// ---- add ----
+
+TEST_F(CommandsHistoryTest, AddMakesTheRecordLikeAddToHistory) {
+  const CliResult result =
+      Run({"add", "--input", "My colour is red", "--response", "Red is nice",
+           "--alternate", "I like red!", "--rating", "poor", "--id", "300"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "added #0  poor     my colour is red  =>  red is nice   "
+            "alternate: i like red!   id 300\n");
+  // Words get their ids in the order input, response, alternate.
+  EXPECT_EQ(DictionaryWords(),
+            (std::vector<std::string>{"my", "colour", "is", "red", "nice", "i",
+                                      "like", "!"}));
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Input, TSentence::Of({1, 2, 3, 4}));
+  EXPECT_EQ(records[0].Response, TSentence::Of({4, 3, 5}));
+  EXPECT_EQ(records[0].Alternate, TSentence::Of({6, 7, 4, 8}));
+  EXPECT_EQ(records[0].Rating, kPoor);
+  EXPECT_EQ(records[0].ResponseID, 300);
+}
+
+TEST_F(CommandsHistoryTest, AddDefaultsToNeutralNoAlternateAndIdZero) {
+  ASSERT_EQ(Run({"add", "--input", "hi", "--response", "hello"}).status, 0);
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Rating, kNeutral);
+  EXPECT_EQ(records[0].ResponseID, 0);
+  EXPECT_EQ(records[0].Alternate.Count, 0);
+}
+
+TEST_F(CommandsHistoryTest, AddTakesARatingByNameInAnyCaseOrByDigit) {
+  static const struct {
+    const char* text;
+    uint8_t rating;
+  } kCases[] = {{"bad", kBad},   {"Poor", kPoor}, {"NEUTRAL", kNeutral},
+                {"fair", kFair}, {"good", kGood}, {"0", kBad},
+                {"4", kGood}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(
+        Run({"add", "--input", "hi", "--response", "yo", "--rating", c.text})
+            .status,
+        0);
+    EXPECT_EQ(HistoryRecords().back().Rating, c.rating);
+  }
+  const CliResult five =
+      Run({"add", "--input", "hi", "--response", "yo", "--rating", "5"});
+  EXPECT_EQ(five.status, 2);
+}
+
+TEST_F(CommandsHistoryTest, AddRefusesAnInputOrResponseWithoutWords) {
+  static const struct {
+    const char* input;
+    const char* response;
+  } kCases[] = {{"", "hello"}, {"hi", "   "}, {"+++", "hello"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.input) + "|" + c.response);
+    const CliResult result = Run({"add", "--input", c.input, "--response",
+                                  c.response, "--alternate", "kept anyway"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+              "orvanel-cli: Will only add to history if valid input and "
+              "response\n");
+    EXPECT_TRUE(HistoryRecords().empty());
+  }
+  // As in the window, the words typed joined the dictionary all the same.
+  const std::vector<std::string> words = DictionaryWords();
+  EXPECT_EQ(words.front(), "hello");
+  EXPECT_NE(std::find(words.begin(), words.end(), "kept"), words.end());
+}
+
+// ---- import ----
+
+TEST_F(CommandsHistoryTest, ImportAddsEveryLineAndReportsNewWords) {
+  const CliResult result = Run({"import", "-"}, kMiningHistory);
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "imported 5 records; the dictionary got 10 new words (10 of 5000 "
+            "in use)\n");
+  const nlohmann::json history = History();
+  ASSERT_EQ(history.size(), 5u);
+  EXPECT_EQ(history[2]["input"]["text"], "my colour is green");
+  EXPECT_EQ(history[2]["rating_name"], "good");
+  EXPECT_EQ(history[4]["alternate"]["text"], "i like blue");
+}
+
+TEST_F(CommandsHistoryTest, ImportReadsAFileAndSkipsCommentsBlanksAndCr) {
+  const std::string lines =
+      "# a comment\r\n"
+      "\r\n"
+      "   \t \n"
+      "hi\thello\t3\t\t200\r\n"
+      "bye\tsee you\tBad\tgood bye\t-7\n";
+  data().WriteBytes("in.tsv",
+                    std::vector<unsigned char>(lines.begin(), lines.end()));
+  const CliResult result = Run({"import", data().File("in.tsv")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].Rating, kFair);
+  EXPECT_EQ(records[0].ResponseID, 200);
+  EXPECT_EQ(records[0].Alternate.Count, 0);
+  EXPECT_EQ(records[1].Rating, kBad);
+  EXPECT_EQ(records[1].ResponseID, -7);
+  EXPECT_EQ(records[1].Alternate.Count, 2);
+}
+
+TEST_F(CommandsHistoryTest, ABadImportReportsEveryBadLineAndAddsNothing) {
+  const std::string lines =
+      "hi\thello\tgood\n"                  // 1 fine
+      "just one field\n"                   // 2
+      "hi\thello\tsplendid\n"              // 3
+      "# comment\n"                        // 4 skipped
+      "\thello\tgood\n"                    // 5
+      "hi\t???+\tgood\n"                   // 6 fine: "?" is a word
+      "hi\t+++\tgood\n"                    // 7
+      "hi\thello\tgood\tyo\t12x\n"         // 8
+      "hi\thello\tgood\tyo\t9999999999\n"  // 9
+      "a\tb\tgood\tc\t1\textra\n";         // 10
+  const CliResult result = Run({"import", "-"}, lines);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  static const struct {
+    const char* start;
+    const char* reason;
+  } kExpected[] = {
+      {"<stdin>:2: ", "found 1"},
+      {"<stdin>:3: ", "rating \"splendid\""},
+      {"<stdin>:5: ", "the input yields no word"},
+      {"<stdin>:7: ", "the response yields no word"},
+      {"<stdin>:8: ", "id \"12x\""},
+      {"<stdin>:9: ", "id \"9999999999\""},
+      {"<stdin>:10: ", "found 6"},
+      {"orvanel-cli: import: nothing imported: ", "7 bad lines"},
+  };
+  const std::vector<std::string> err = Lines(result.err);
+  ASSERT_EQ(err.size(), std::size(kExpected)) << result.err;
+  for (size_t i = 0; i < err.size(); ++i) {
+    SCOPED_TRACE(err[i]);
+    EXPECT_EQ(err[i].rfind(kExpected[i].start, 0), 0u);
+    EXPECT_NE(err[i].find(kExpected[i].reason), std::string::npos);
+  }
+  EXPECT_FALSE(data().Exists("orvanel.hst"));
+  EXPECT_FALSE(data().Exists("orvanel.dic"));
+}
+
+TEST_F(CommandsHistoryTest, ImportOfAMissingFileFailsWithOneLine) {
+  const CliResult result = Run({"import", data().File("missing.tsv")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(Lines(result.err).size(), 1u);
+  EXPECT_NE(result.err.find("missing.tsv: cannot open"), std::string::npos);
+}
+
+// Lines of 30 new words each, all but the first word new: enough lines
+// overflow the 5000-word dictionary.
+std::string ManyNewWords(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    text += "known";
+    for (int k = 0; k < 29; ++k) {
+      text += " w" + std::to_string(i) + "x" + std::to_string(k);
+    }
+    text += "\tok\tgood\n";
+  }
+  return text;
+}
+
+TEST_F(CommandsHistoryTest, ImportSaysClearlyWhenTheFullDictionaryDropsWords) {
+  // 1 + 1 + 175 * 29 = 5077 words for a dictionary of 5000.
+  const CliResult result = Run({"import", "-"}, ManyNewWords(175));
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("imported 175 records"), std::string::npos);
+  EXPECT_NE(result.out.find("(5000 of 5000 in use)"), std::string::npos);
+  EXPECT_NE(result.err.find("the dictionary is full (5000 words): 77 new "
+                            "words were dropped"),
+            std::string::npos)
+      << result.err;
+  // Line 172 fills the dictionary with its first ten new words.
+  EXPECT_NE(result.err.find("dropped from the sentences: w172x10, w172x11, "),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(data().Size("orvanel.dic"), kDictionaryFileSize);
+  EXPECT_EQ(HistoryRecords().back().Input.Count, 1);  // only "known" is left
+}
+
+TEST_F(CommandsHistoryTest, ImportAddsNothingWhenAFullDictionaryEmptiesALine) {
+  Import(ManyNewWords(172));  // 4990 words
+  const auto dictionary = data().ReadBytes("orvanel.dic");
+  // The first line fills the dictionary; nothing is left for the second.
+  const CliResult result =
+      Run({"import", "-"},
+          "n1 n2 n3 n4 n5 n6 n7 n8 n9 n10 n11 n12\tok\tgood\n"
+          "totally fresh\tok\tgood\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("<stdin>:2: the input lost every word"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(HistoryRecords().size(), 172u);
+  EXPECT_EQ(data().ReadBytes("orvanel.dic"), dictionary);
+}
+
+// ---- export ----
+
+TEST_F(CommandsHistoryTest, ExportThenImportIntoAnEmptyDirectoryRoundTrips) {
+  Import(kMiningHistory);
+  ASSERT_EQ(Run({"add", "--input", "Why?", "--response", "Because, well.",
+                 "--rating", "fair", "--id", "4001"})
+                .status,
+            0);
+  ASSERT_EQ(Run({"add", "--input", "no alternate", "--response", "but an id",
+                 "--id", "-5"})
+                .status,
+            0);
+  const CliResult first = Run({"export"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(Lines(first.out).size(), 7u);
+  EXPECT_NE(first.out.find("why?\tbecause , well.\tfair\t\t4001\n"),
+            std::string::npos)
+      << first.out;
+
+  TempDir other;
+  const CliResult imported =
+      RunBare({"--dir", other.path(), "import", "-"}, first.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const CliResult second = RunBare({"--dir", other.path(), "export"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(second.out, first.out);
+}
+
+TEST_F(CommandsHistoryTest, ExportJsonPrintsOneObjectPerRecord) {
+  Import(kFuzzyHistory);
+  const CliResult result = Run({"export", "--json"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 3u);
+  const auto last = nlohmann::json::parse(lines[2]);
+  EXPECT_EQ(last, nlohmann::json({{"index", 2},
+                                  {"input", "hi you"},
+                                  {"response", "go away"},
+                                  {"rating", "bad"},
+                                  {"alternate", "hello friend"},
+                                  {"id", 0}}));
+}
+
+TEST_F(CommandsHistoryTest, ExportOfNoHistoryIsEmptyAndCreatesNothing) {
+  const CliResult result = Run({"export"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_FALSE(data().Exists("orvanel.hst"));
+}
+
+TEST_F(CommandsHistoryTest, ExportRefusesARecordItCannotWrite) {
+  Import(kFuzzyHistory);
+  std::vector<unsigned char> history = data().ReadBytes("orvanel.hst");
+  history[kHistoryRecSize + history_layout::kRating] = 9;
+  data().WriteBytes("orvanel.hst", history);
+  const CliResult result = Run({"export"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.empty());
+  EXPECT_NE(result.err.find("record 1 field Rating: 9 is above 4"),
+            std::string::npos)
+      << result.err;
+}
+
+// ---- forget ----
+
+TEST_F(CommandsHistoryTest, ForgetRemovesTheGivenRecordsAndKeepsTheRest) {
+  Import(kMiningHistory);
+  const std::vector<THistoryRec> before = HistoryRecords();
+  const CliResult result = Run({"forget", "3", "1", "3"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[0].rfind("removed #1  bad      my colour is blue", 0), 0u);
+  EXPECT_EQ(lines[1].rfind("removed #3  bad      my colour is green", 0), 0u);
+  EXPECT_NE(lines[2].find("now holds 3 records"), std::string::npos);
+  EXPECT_NE(lines[2].find("think"), std::string::npos);
+  EXPECT_EQ(HistoryRecords(),
+            (std::vector<THistoryRec>{before[0], before[2], before[4]}));
+  EXPECT_FALSE(data().Exists("orvanel.hst.tmp"));
+}
+
+TEST_F(CommandsHistoryTest, ForgetEveryRecordLeavesAnEmptyHistory) {
+  Import(kFuzzyHistory);
+  ASSERT_EQ(Run({"forget", "0", "1", "2"}).status, 0);
+  EXPECT_EQ(data().Size("orvanel.hst"), 0u);
+}
+
+TEST_F(CommandsHistoryTest, ForgetRefusesAnIndexOutOfRange) {
+  Import(kFuzzyHistory);
+  const auto history = data().ReadBytes("orvanel.hst");
+  for (const char* index : {"3", "-1"}) {
+    SCOPED_TRACE(index);
+    const CliResult result = Run({"forget", "0", index});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err).size(), 1u);
+    EXPECT_NE(result.err.find(std::string("index ") + index +
+                              " is out of range: the history holds 3 "
+                              "records (0..2)"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(data().ReadBytes("orvanel.hst"), history);
+  }
+}
+
+TEST_F(CommandsHistoryTest, ForgetRefusesADamagedHistory) {
+  Import(kFuzzyHistory);
+  const std::vector<unsigned char> whole = data().ReadBytes("orvanel.hst");
+  std::vector<unsigned char> partial = whole;
+  partial.push_back(7);
+  partial.push_back(7);
+  std::vector<unsigned char> long_sentence = whole;
+  long_sentence[kHistoryRecSize + history_layout::kAlternate] = 40;
+  static const struct {
+    const char* name;
+    const std::vector<unsigned char>* bytes;
+    const char* reason;
+  } kCases[] = {
+      {"trailing partial record", &partial, "partial record of 2 bytes"},
+      {"count above 30", &long_sentence, "record 1 field Alternate.Count"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    data().WriteBytes("orvanel.hst", *c.bytes);
+    const CliResult result = Run({"forget", "0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err).size(), 1u);
+    EXPECT_NE(result.err.find("damaged"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    EXPECT_EQ(data().ReadBytes("orvanel.hst"), *c.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace orvanel::testing

@@ -1,0 +1,325 @@
+// dump and check.
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "coding.h"
+#include "dictionary.h"
+
+namespace orvanel::testing {
+namespace {
+
+// Offsets of a damaging edit that are not places in the file.
+constexpr size_t kAppend = SIZE_MAX;
+constexpr size_t kDropLastByte = SIZE_MAX - 1;
+
+class CommandsInspectTest : public CliTest {
+ protected:
+  // A dictionary of `words`, as the program writes it.
+  static std::vector<unsigned char> Dictionary(
+      const std::vector<std::string>& words) {
+    DictionaryImage image;
+    for (const std::string& word : words) {
+      image.Words[image.WordCount++] = WordEntry::From(word);
+    }
+    std::vector<unsigned char> bytes(kDictionaryFileSize);
+    image.Encode(bytes.data());
+    return bytes;
+  }
+
+  static std::vector<unsigned char> History(
+      const std::vector<THistoryRec>& records) {
+    std::vector<unsigned char> bytes(records.size() * kHistoryRecSize);
+    for (size_t i = 0; i < records.size(); ++i) {
+      EncodeHistoryRec(records[i], bytes.data() + i * kHistoryRecSize);
+    }
+    return bytes;
+  }
+
+  static std::vector<unsigned char> Rules(const std::vector<TRuleRec>& rules) {
+    std::vector<unsigned char> bytes(rules.size() * kRuleRecSize);
+    for (size_t i = 0; i < rules.size(); ++i) {
+      EncodeRuleRec(rules[i], bytes.data() + i * kRuleRecSize);
+    }
+    return bytes;
+  }
+
+  // A clean set: 5 words, a history of three records, a rules file of two.
+  void WriteCleanFiles() {
+    data().WriteBytes("orvanel.dic",
+                      Dictionary({"my", "colour", "is", "red", "nice"}));
+    THistoryRec first;
+    first.Input = TSentence::Of({1, 2, 3, 4});
+    first.Response = TSentence::Of({4, 3, 5});
+    first.Rating = kGood;
+    THistoryRec second = first;
+    second.Alternate = TSentence::Of({5});
+    second.ResponseID = 4000;
+    THistoryRec third = first;
+    third.Rating = kBad;
+    data().WriteBytes("orvanel.hst", History({first, second, third}));
+    TRuleRec rule;
+    rule.Pattern = TSentence::Of({1, 2, 3, -4});
+    rule.Template = TSentence::Of({-4, 3, 5});
+    rule.Strength = 3;
+    TRuleRec other;
+    other.Pattern = TSentence::Of({-1, -2});
+    other.Template = TSentence::Of({-2, -1, -1});
+    other.Strength = -2;
+    data().WriteBytes("orvanel.ars", Rules({rule, other}));
+  }
+
+  struct Snapshot {
+    std::vector<unsigned char> dic, hst, ars;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot Files() const {
+    return {data().ReadBytes("orvanel.dic"), data().ReadBytes("orvanel.hst"),
+            data().ReadBytes("orvanel.ars")};
+  }
+};
+
+// ---- dump ----
+
+TEST_F(CommandsInspectTest, DumpDictListsWordsWithIds) {
+  WriteCleanFiles();
+  const CliResult result = Run({"dump", "dict"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "    1  my\n    2  colour\n    3  is\n    4  red\n    5  nice\n");
+  const auto json = RunJson({"dump", "dict", "--json"});
+  ASSERT_EQ(json.size(), 5u);
+  EXPECT_EQ(json[1], nlohmann::json({{"id", 2}, {"word", "colour"}}));
+}
+
+TEST_F(CommandsInspectTest, DumpHistoryNumbersRecordsWithRatingNames) {
+  WriteCleanFiles();
+  const CliResult result = Run({"dump", "history"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "#0  good     my colour is red  =>  red is nice   id 0\n"
+            "#1  good     my colour is red  =>  red is nice   alternate: "
+            "nice   id 4000\n"
+            "#2  bad      my colour is red  =>  red is nice   id 0\n");
+  const auto json = RunJson({"dump", "history", "--json"});
+  ASSERT_EQ(json.size(), 3u);
+  EXPECT_EQ(json[1]["input"]["words"], nlohmann::json::array({1, 2, 3, 4}));
+  EXPECT_EQ(json[1]["alternate"]["text"], "nice");
+  EXPECT_EQ(json[1]["id"], 4000);
+  EXPECT_EQ(json[2]["rating"], 0);
+  EXPECT_EQ(json[2]["rating_name"], "bad");
+}
+
+TEST_F(CommandsInspectTest, DumpRulesShowsVariablesAndReferencesPlainly) {
+  WriteCleanFiles();
+  const CliResult result = Run({"dump", "rules"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "#0  my colour is *4  =>  <4> is nice   strength 3\n"
+            "#1  *1 *2  =>  <2> <1> <1>   strength -2\n");
+  const auto json = RunJson({"dump", "rules", "--json"});
+  ASSERT_EQ(json.size(), 2u);
+  EXPECT_EQ(json[0]["pattern"]["words"], nlohmann::json::array({1, 2, 3, -4}));
+  EXPECT_EQ(json[0]["template"]["text"], "<4> is nice");
+  EXPECT_EQ(json[1]["strength"], -2);
+}
+
+TEST_F(CommandsInspectTest, DumpListsDamagedRecordsInsteadOfFailing) {
+  data().WriteBytes("orvanel.dic", Dictionary({"hi"}));
+  THistoryRec rec;
+  rec.Input = TSentence::Of({1, 77});
+  rec.Response = TSentence::Of({1});
+  std::vector<unsigned char> bytes = History({rec});
+  bytes[history_layout::kAlternate] = 31;  // Alternate.Count above 30
+  bytes.push_back(0);                      // and a partial record
+  data().WriteBytes("orvanel.hst", bytes);
+  const CliResult result = Run({"dump", "history"});
+  EXPECT_EQ(result.status, 0);
+  std::string alternate;
+  for (int i = 0; i < 30; ++i) alternate += "?0 ";
+  EXPECT_EQ(result.out, "#0  bad      hi ?77  =>  hi   alternate: " +
+                            alternate + "(count 31)   id 0\n");
+  EXPECT_NE(result.err.find("record 1: ignoring a trailing partial record of "
+                            "1 bytes"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(CommandsInspectTest,
+       DumpOnAnEmptyDirectoryListsNothingAndCreatesNothing) {
+  for (const char* what : {"dict", "history", "rules"}) {
+    SCOPED_TRACE(what);
+    const CliResult result = Run({"dump", what});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.empty());
+    EXPECT_EQ(RunJson({"dump", what, "--json"}), nlohmann::json::array());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(data().path()));
+}
+
+// ---- check ----
+
+TEST_F(CommandsInspectTest, CheckPassesACleanSetAndChangesNothing) {
+  WriteCleanFiles();
+  const Snapshot before = Files();
+  const CliResult result = Run({"check"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "check: no problems (5 words, 3 history records, 2 rules)\n");
+  EXPECT_TRUE(Files() == before);
+}
+
+TEST_F(CommandsInspectTest, CheckPassesAnEmptyDirectoryWithoutCreatingFiles) {
+  const CliResult result = Run({"check"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty(data().path()));
+}
+
+TEST_F(CommandsInspectTest, CheckListsEveryProblemWithFileRecordAndField) {
+  // Each case damages the clean set in one place, byte by byte.
+  static const struct {
+    const char* name;
+    const char* file;
+    size_t offset;  // or kAppend, or kDropLastByte
+    std::vector<unsigned char> bytes;
+    std::vector<std::string> problems;
+  } kCases[] = {
+      {"short dictionary",
+       "orvanel.dic",
+       kDropLastByte,
+       {},
+       {"orvanel.dic: size 105001 bytes, expected 105002"}},
+      {"word count above 5000",
+       "orvanel.dic",
+       0,
+       {0x89, 0x13},  // 5001
+       {"orvanel.dic field WordCount: 5001 is above 5000"}},
+      {"word longer than 20",
+       "orvanel.dic",
+       2 + 21 * 2,
+       {25},
+       {"orvanel.dic word 3 field length: 25 is above 20"}},
+      {"repeated word",
+       "orvanel.dic",
+       2 + 21 * 4,
+       {3, 'R', 'E', 'D', 0},
+       {"orvanel.dic word 5: \"RED\" repeats word 4"}},
+      {"unused entry not empty",
+       "orvanel.dic",
+       2 + 21 * 7,
+       {1, 'x'},
+       {"orvanel.dic word 8: entry after WordCount is not empty"}},
+      {"history count above 30",
+       "orvanel.hst",
+       kHistoryRecSize + history_layout::kResponse,
+       {31},
+       {"orvanel.hst record 1 field Response.Count: 31 is above 30"}},
+      {"history id naming no word",
+       "orvanel.hst",
+       2 * kHistoryRecSize + history_layout::kInput + 1 + 2 * 2,
+       {6, 0},
+       {"orvanel.hst record 2 field Input.Words[3]: id 6 names no "
+        "dictionary word (the dictionary holds 5)"}},
+      {"history id zero in use",
+       "orvanel.hst",
+       history_layout::kInput + 1,
+       {0, 0},
+       {"orvanel.hst record 0 field Input.Words[1]: id 0 names no"}},
+      {"rating above 4",
+       "orvanel.hst",
+       history_layout::kRating,
+       {5},
+       {"orvanel.hst record 0 field Rating: 5 is above 4"}},
+      {"trailing partial history record",
+       "orvanel.hst",
+       kAppend,
+       {1, 2, 3},
+       {"orvanel.hst record 3: trailing partial record of 3 bytes"}},
+      {"rule count above 30",
+       "orvanel.ars",
+       rule_layout::kTemplate,
+       {200},
+       {"orvanel.ars record 0 field Template.Count: 200 is above 30"}},
+      {"pattern literal naming no word",
+       "orvanel.ars",
+       rule_layout::kPattern + 1,
+       {0x10, 0x27},  // 10000
+       {"orvanel.ars record 0 field Pattern.Words[1]: id 10000 names no"}},
+      {"reference outside the pattern",
+       "orvanel.ars",
+       rule_layout::kTemplate + 1,
+       {0xFB, 0xFF},  // -5
+       {"orvanel.ars record 0 field Template.Words[1]: reference <5> lies "
+        "outside the pattern's 4 words"}},
+      {"reference to a literal",
+       "orvanel.ars",
+       kRuleRecSize + rule_layout::kPattern + 1 + 2,
+       {3, 0},  // *2 -> "is"
+       {"orvanel.ars record 1 field Template.Words[1]: reference <2> points "
+        "at a literal word"}},
+      {"template id zero",
+       "orvanel.ars",
+       rule_layout::kTemplate + 1 + 4,
+       {0, 0},
+       {"orvanel.ars record 0 field Template.Words[3]: id 0 names no"}},
+      {"strength overflowing the surety",
+       "orvanel.ars",
+       rule_layout::kStrength,
+       {0xFF, 0xFF, 0xFF, 0x7F},
+       {"orvanel.ars record 0 field Strength: 2147483647 makes the surety"}},
+      {"trailing partial rule",
+       "orvanel.ars",
+       kAppend,
+       {9},
+       {"orvanel.ars record 2: trailing partial record of 1 bytes"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WriteCleanFiles();
+    std::vector<unsigned char> bytes = data().ReadBytes(c.file);
+    if (c.offset == kDropLastByte) {
+      bytes.pop_back();
+    } else if (c.offset == kAppend) {
+      bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+    } else {
+      std::copy(c.bytes.begin(), c.bytes.end(), bytes.begin() + c.offset);
+    }
+    data().WriteBytes(c.file, bytes);
+    const Snapshot before = Files();
+
+    const CliResult result = Run({"check"});
+    EXPECT_EQ(result.status, 1);
+    std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), c.problems.size() + 1) << result.out;
+    for (size_t i = 0; i < c.problems.size(); ++i) {
+      const std::string expected = data().path() + "/" + c.problems[i];
+      EXPECT_EQ(lines[i].rfind(expected, 0), 0u)
+          << lines[i] << "\nexpected: " << expected;
+    }
+    EXPECT_EQ(lines.back(),
+              c.problems.size() == 1
+                  ? "check: 1 problem found"
+                  : "check: " + std::to_string(c.problems.size()) +
+                        " problems found");
+    EXPECT_TRUE(Files() == before);
+  }
+}
+
+TEST_F(CommandsInspectTest,
+       CheckFlagsEveryHistoryIdWhenTheDictionaryIsMissing) {
+  WriteCleanFiles();
+  std::filesystem::remove(data().File("orvanel.dic"));
+  const CliResult result = Run({"check"});
+  EXPECT_EQ(result.status, 1);
+  // Three records of 4 + 3 words, one alternate word, and the rules'
+  // literals: 3 in the first pattern and 2 in the first template.
+  EXPECT_NE(result.out.find("check: 27 problems found"), std::string::npos)
+      << result.out;
+}
+
+}  // namespace
+}  // namespace orvanel::testing

@@ -1,0 +1,81 @@
+// What every command of orvanel-cli shares.
+//
+// The tool is one CLI11 application with one subcommand per command. Each
+// command group (commands_*.cpp) registers its subcommands on a CommandSet
+// together with the function that runs each one; main() parses the command
+// line and then runs the one the user named. Adding a command is one file
+// with an Add...Commands() function and one line in cli_main.cpp.
+//
+// Exit statuses are the same for every command:
+//
+//   0    success ("check": the files are clean)
+//   1    a refusal, a problem found, or an error (one line on stderr)
+//   2    a usage error: unknown command, bad option or bad argument
+//   130  "think" stopped early by Ctrl-C
+//
+// A command ends with an error by raising CommandError (or letting one of
+// the brain's OrvanelError exceptions pass); main() prints its message as
+// one line on standard error and exits with status 1.
+#ifndef ORVANEL_TOOLS_CLI_H_
+#define ORVANEL_TOOLS_CLI_H_
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvanel::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;
+
+inline constexpr const char* kToolName = "orvanel-cli";
+
+// Options that apply to every command.
+struct GlobalOptions {
+  std::string dir;  // where the three files are; empty: the working directory
+};
+
+// An error that ends a command with one line on standard error.
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The subcommands of the tool and what each runs.
+class CommandSet {
+ public:
+  using Action = std::function<int()>;
+
+  CommandSet(CLI::App& app, const GlobalOptions& options)
+      : app_(app), options_(options) {}
+
+  CommandSet(const CommandSet&) = delete;
+  CommandSet& operator=(const CommandSet&) = delete;
+
+  // Adds the subcommand `name`; `run` is called after a successful parse
+  // when the user named it, and returns the exit status. Returns the
+  // subcommand so that the caller can add its options. Pass an empty
+  // `description` to keep a command out of the help listing.
+  CLI::App* Add(const std::string& name, const std::string& description,
+                Action run);
+
+  // Runs the command that the parse selected and returns its exit status.
+  // REQUIRES: the application parsed successfully.
+  int RunParsed() const;
+
+  const GlobalOptions& options() const { return options_; }
+
+ private:
+  CLI::App& app_;
+  const GlobalOptions& options_;
+  std::vector<std::pair<CLI::App*, Action>> commands_;
+};
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_CLI_H_

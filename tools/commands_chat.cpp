@@ -1,0 +1,214 @@
+// chat: a conversation in the terminal that works like the window.
+//
+// Every sentence typed gets the best response with its surety and ID; the
+// user then rates it (Enter keeps Neutral), may type an alternate, and the
+// exchange is added to the history as "Add To History" adds it. Lines that
+// begin with ":" are chat commands (:wild, :think, :stop, :help, :quit).
+// Driven from a pipe, each exchange is three lines: the sentence, the
+// rating and the alternate.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "add_to_history.h"
+#include "commands.h"
+#include "errors.h"
+#include "line_reader.h"
+#include "ratings.h"
+#include "session.h"
+#include "think_runner.h"
+#include "token_probe.h"
+
+namespace orvanel::cli {
+
+namespace {
+
+constexpr const char* kHelp =
+    "Type a sentence to get the best response, then rate it:\n"
+    "  b bad, p poor, n or Enter neutral, f fair, g good, s skip (not added)\n"
+    "and type an alternate response, or press Enter for none.\n"
+    "  :wild [TEXT]  a wild response (TEXT, or the last sentence, is the "
+    "input)\n"
+    "  :think        mine the history into rules (Ctrl-C stops it)\n"
+    "  :stop         (Ctrl-C stops a running :think)\n"
+    "  :help         this text\n"
+    "  :quit         end the chat (Ctrl-D does too)\n";
+
+// What the answer to a rating question means.
+struct RatingAnswer {
+  bool skip = false;
+  uint8_t rating = kNeutral;
+};
+
+std::optional<RatingAnswer> ParseRatingAnswer(const std::string& text) {
+  if (text.empty()) return RatingAnswer{};
+  if (text == "s" || text == "skip") return RatingAnswer{true, kNeutral};
+  static constexpr std::string_view kLetters = "bpnfg";
+  if (text.size() == 1) {
+    const size_t at = kLetters.find(static_cast<char>(text[0] | 0x20));
+    if (at != std::string_view::npos) {
+      return RatingAnswer{false, static_cast<uint8_t>(at)};
+    }
+  }
+  if (const auto rating = ParseRating(text))
+    return RatingAnswer{false, *rating};
+  return std::nullopt;
+}
+
+class Chat {
+ public:
+  Chat(TOrvanelBrain& brain, LineReader& reader)
+      : brain_(brain), reader_(reader) {}
+
+  void Run() {
+    if (reader_.interactive()) {
+      std::printf("Orvanel chat. :help lists the commands; Ctrl-D ends.\n");
+    }
+    std::string line;
+    while (!ended_ && reader_.Read("> ", &line, true)) {
+      if (line.find_first_not_of(" \t") == std::string::npos) continue;
+      if (line[0] == ':') {
+        RunChatCommand(line);
+      } else {
+        Respond(line, /*wild=*/false);
+      }
+      std::fflush(stdout);
+    }
+  }
+
+ private:
+  void RunChatCommand(const std::string& line) {
+    const size_t space = line.find(' ');
+    const std::string command = line.substr(0, space);
+    const std::string rest =
+        space == std::string::npos ? "" : line.substr(space + 1);
+    if (command == ":quit" || command == ":q") {
+      ended_ = true;
+    } else if (command == ":wild") {
+      Respond(rest.empty() ? last_input_ : rest, /*wild=*/true);
+    } else if (command == ":think") {
+      Think();
+    } else if (command == ":stop") {
+      std::printf("  nothing is thinking now; Ctrl-C stops a running :think\n");
+    } else if (command == ":help") {
+      std::fputs(kHelp, stdout);
+    } else {
+      std::printf("  unknown chat command %s; :help lists them\n",
+                  command.c_str());
+    }
+  }
+
+  // Asks the brain as "Best Response" or "Wild Response" does, shows the
+  // answer, and offers it for rating. An error is shown and the chat goes
+  // on, as the window's error box lets the window go on.
+  void Respond(const std::string& input, bool wild) {
+    std::string response;
+    try {
+      const TSentence sentence = brain_.TextToSentence(input);
+      if (wild) {
+        brain_.WildResponse();
+      } else {
+        brain_.BestResponse(sentence);
+      }
+      response = brain_.SentenceToText(brain_.Response());
+    } catch (const OrvanelError& error) {
+      std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
+      return;
+    }
+    last_input_ = input;
+    std::printf("%s\n  surety %d, id %d\n", response.c_str(), brain_.Surety(),
+                brain_.ResponseID());
+    std::fflush(stdout);
+    RateAndRecord(input, response, brain_.ResponseID());
+  }
+
+  void RateAndRecord(const std::string& input, const std::string& response,
+                     int32_t response_id) {
+    if (probe_.Tokens(input).empty() || probe_.Tokens(response).empty()) {
+      std::printf("  %s\n", kAddRefusal);
+      return;
+    }
+    RatingAnswer answer;
+    std::string text;
+    for (;;) {
+      if (!reader_.Read("rate it [b/p/N/f/g, s skips]: ", &text, false)) {
+        ended_ = true;
+        return;
+      }
+      if (const auto parsed = ParseRatingAnswer(text)) {
+        answer = *parsed;
+        break;
+      }
+      std::printf(
+          "  answer b, p, n, f or g (Enter keeps neutral), or s to "
+          "skip\n");
+    }
+    if (answer.skip) return;
+    std::string alternate;
+    if (!reader_.Read("alternate (Enter for none): ", &alternate, false)) {
+      ended_ = true;
+      return;
+    }
+    const THistoryRec rec = MakeHistoryRec(brain_, input, response, alternate,
+                                           answer.rating, response_id);
+    if (!IsAddable(rec)) {
+      std::printf("  %s\n", kAddRefusal);
+      return;
+    }
+    try {
+      const int32_t index = AppendRecord(brain_, rec);
+      std::printf("  added as record %d (%s)\n", index,
+                  RatingName(rec.Rating).c_str());
+    } catch (const CommandError& error) {
+      std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
+    }
+  }
+
+  void Think() {
+    try {
+      const ThinkOutcome outcome =
+          RunThink(brain_, ::isatty(STDERR_FILENO) != 0);
+      std::printf("  rules appended: %lld, rules rescored: %lld\n",
+                  static_cast<long long>(outcome.progress.rules_appended),
+                  static_cast<long long>(outcome.progress.rules_rescored));
+      if (outcome.interrupted) {
+        std::printf("  %s\n", DescribeStop(outcome).c_str());
+      }
+    } catch (const OrvanelError& error) {
+      std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
+    }
+  }
+
+  TOrvanelBrain& brain_;
+  LineReader& reader_;
+  TokenProbe probe_;
+  std::string last_input_;
+  bool ended_ = false;
+};
+
+int RunChat(const GlobalOptions& global) {
+  BrainSession session(global.dir);
+  LineReader reader;
+  Chat(session.brain(), reader).Run();
+  session.Close();
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddChatCommand(CommandSet& commands) {
+  const GlobalOptions& global = commands.options();
+  commands.Add(
+      "chat",
+      "Talk with the brain: each response is rated (b/p/n/f/g, Enter keeps "
+      "Neutral), may get an alternate, and is added to the history. From a "
+      "pipe, give three lines per exchange: sentence, rating, alternate",
+      [&global] { return RunChat(global); });
+}
+
+}  // namespace orvanel::cli

@@ -1,0 +1,200 @@
+#include "file_check.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "dictionary.h"
+#include "ratings.h"
+#include "string_list.h"
+
+namespace orvanel::cli {
+
+namespace {
+
+std::string Record(size_t index, const std::string& field) {
+  return "record " + std::to_string(index) + " field " + field;
+}
+
+std::string NamesNoWord(int id, int word_count) {
+  return "id " + std::to_string(id) +
+         " names no dictionary word (the dictionary holds " +
+         std::to_string(word_count) + ")";
+}
+
+// Reports a trailing partial record as a problem of the record it would be.
+void CheckTrailing(const std::string& path, size_t records, size_t trailing,
+                   std::vector<Problem>& problems) {
+  if (trailing == 0) return;
+  problems.push_back({path, "record " + std::to_string(records),
+                      "trailing partial record of " + std::to_string(trailing) +
+                          " bytes (left by an interrupted write)"});
+}
+
+// Checks a sentence's Count, then asks `check_id` about every id in use; it
+// returns what is wrong with the id, or nothing.
+template <typename IdCheck>
+void CheckSentence(const std::string& path, size_t index,
+                   const std::string& field, const TSentence& s,
+                   std::vector<Problem>& problems, IdCheck check_id) {
+  if (s.Count > kMaxWords) {
+    // The ids are not worth judging when the count itself is wrong.
+    problems.push_back(
+        {path, Record(index, field + ".Count"),
+         std::to_string(s.Count) + " is above " + std::to_string(kMaxWords)});
+    return;
+  }
+  for (int position = 1; position <= s.Count; ++position) {
+    std::string what = check_id(s.Words[position - 1]);
+    if (what.empty()) continue;
+    problems.push_back(
+        {path,
+         Record(index, field + ".Words[" + std::to_string(position) + "]"),
+         std::move(what)});
+  }
+}
+
+bool IsZero(const WordEntry& entry) { return entry == WordEntry{}; }
+
+}  // namespace
+
+std::string FormatProblem(const Problem& problem) {
+  std::string line = problem.file;
+  if (!problem.where.empty()) line += " " + problem.where;
+  return line + ": " + problem.what;
+}
+
+std::vector<Problem> CheckDictionary(const std::string& path,
+                                     const FileBytes& file,
+                                     std::optional<int>* word_count) {
+  std::vector<Problem> problems;
+  if (!file.exists) {
+    *word_count = 0;
+    return problems;
+  }
+  const size_t size = file.bytes.size();
+  if (size != kDictionaryFileSize) {
+    problems.push_back(
+        {path, "",
+         "size " + std::to_string(size) + " bytes, expected " +
+             std::to_string(kDictionaryFileSize) +
+             (size < kDictionaryFileSize
+                  ? " (too short to load)"
+                  : " (the bytes after the first record are ignored)")});
+  }
+  if (size < kDictionaryFileSize) {
+    word_count->reset();
+    return problems;
+  }
+  DictionaryImage image;
+  DictionaryImage::Decode(file.bytes.data(), image);
+  if (image.WordCount > kMaxDictionaryWords) {
+    problems.push_back({path, "field WordCount",
+                        std::to_string(image.WordCount) + " is above " +
+                            std::to_string(kMaxDictionaryWords)});
+    word_count->reset();
+    return problems;
+  }
+  *word_count = image.WordCount;
+  StringList seen;
+  for (int id = 1; id <= kMaxDictionaryWords; ++id) {
+    const WordEntry& entry = image.Words[static_cast<size_t>(id - 1)];
+    const std::string where = "word " + std::to_string(id);
+    if (id > image.WordCount) {
+      if (!IsZero(entry)) {
+        problems.push_back({path, where, "entry after WordCount is not empty"});
+      }
+      continue;
+    }
+    if (entry.Length > kMaxWordLength) {
+      problems.push_back({path, where + " field length",
+                          std::to_string(entry.Length) + " is above " +
+                              std::to_string(kMaxWordLength)});
+    } else if (entry.Length == 0) {
+      problems.push_back({path, where, "the word is empty"});
+    }
+    const std::string text(entry.Text());
+    const int earlier = seen.IndexOf(text);
+    if (earlier >= 0 && !text.empty()) {
+      problems.push_back(
+          {path, where,
+           "\"" + text + "\" repeats word " + std::to_string(earlier + 1)});
+    }
+    seen.Add(text);
+  }
+  return problems;
+}
+
+std::vector<Problem> CheckHistory(const std::string& path,
+                                  const HistoryContents& history,
+                                  std::optional<int> word_count) {
+  std::vector<Problem> problems;
+  auto word_check = [&](int16_t id) -> std::string {
+    if (!word_count || (id >= 1 && id <= *word_count)) return {};
+    return NamesNoWord(id, *word_count);
+  };
+  for (size_t i = 0; i < history.records.size(); ++i) {
+    const THistoryRec& rec = history.records[i];
+    CheckSentence(path, i, "Input", rec.Input, problems, word_check);
+    CheckSentence(path, i, "Response", rec.Response, problems, word_check);
+    if (rec.Rating > kHighestRating) {
+      problems.push_back({path, Record(i, "Rating"),
+                          std::to_string(rec.Rating) + " is above " +
+                              std::to_string(kHighestRating) + " (" +
+                              RatingName(kHighestRating) + ")"});
+    }
+    CheckSentence(path, i, "Alternate", rec.Alternate, problems, word_check);
+  }
+  CheckTrailing(path, history.records.size(), history.trailing_bytes, problems);
+  return problems;
+}
+
+std::vector<Problem> CheckRules(const std::string& path,
+                                const RulesContents& rules,
+                                std::optional<int> word_count) {
+  std::vector<Problem> problems;
+  auto literal_check = [&](int16_t id) -> std::string {
+    if (!word_count || (id >= 1 && id <= *word_count)) return {};
+    return NamesNoWord(id, *word_count);
+  };
+  for (size_t r = 0; r < rules.records.size(); ++r) {
+    const TRuleRec& rule = rules.records[r];
+    // In a pattern an id of 0 or less is a variable and matches any word.
+    CheckSentence(path, r, "Pattern", rule.Pattern, problems,
+                  [&](int16_t id) -> std::string {
+                    return id <= 0 ? std::string() : literal_check(id);
+                  });
+    // In a template a negative id -k stands for the input's word k, which
+    // only makes sense where the pattern holds a variable.
+    const int pattern_words = std::min<int>(rule.Pattern.Count, kMaxWords);
+    CheckSentence(path, r, "Template", rule.Template, problems,
+                  [&](int16_t id) -> std::string {
+                    if (id >= 0) return literal_check(id);
+                    const int k = -id;
+                    const std::string ref =
+                        "reference <" + std::to_string(k) + ">";
+                    if (k > pattern_words) {
+                      return ref + " lies outside the pattern's " +
+                             std::to_string(pattern_words) + " words";
+                    }
+                    if (rule.Pattern.Words[k - 1] > 0) {
+                      return ref +
+                             " points at a literal word of the pattern, not a "
+                             "variable";
+                    }
+                    return {};
+                  });
+    const int64_t surety = static_cast<int64_t>(rule.Strength) * 10 + 120;
+    if (surety > std::numeric_limits<int32_t>::max() ||
+        surety < std::numeric_limits<int32_t>::min()) {
+      problems.push_back({path, Record(r, "Strength"),
+                          std::to_string(rule.Strength) +
+                              " makes the surety (strength * 10 + 120) "
+                              "leave 32 bits"});
+    }
+  }
+  CheckTrailing(path, rules.records.size(), rules.trailing_bytes, problems);
+  return problems;
+}
+
+}  // namespace orvanel::cli

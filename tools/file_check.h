@@ -1,0 +1,57 @@
+// Validation of the three data files, for "check" and "forget".
+//
+// Each function looks at one file's bytes, changes nothing, and returns
+// every problem it finds, each naming the file, the record (or word) and
+// the field. What counts as a problem:
+//
+//   dictionary  a size other than 105002 bytes, WordCount above 5000, a
+//               word longer than 20 characters or empty, a word that
+//               repeats an earlier one, an unused entry that is not zero
+//   history     a trailing partial record, a sentence Count above 30, an
+//               id that names no dictionary word, a rating above 4
+//   rules       a trailing partial record, a Count above 30, a literal id
+//               that names no dictionary word, a template reference that
+//               does not point at a variable of the pattern, a strength
+//               whose surety (strength * 10 + 120) leaves 32 bits
+//
+// Ids are checked against the dictionary's word count. When the dictionary
+// cannot be loaded that count is unknown and the id checks are skipped (the
+// dictionary's own problem is reported instead).
+#ifndef ORVANEL_TOOLS_FILE_CHECK_H_
+#define ORVANEL_TOOLS_FILE_CHECK_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data_files.h"
+
+namespace orvanel::cli {
+
+struct Problem {
+  std::string file;   // the file's path
+  std::string where;  // "record 3 field Rating", "word 7", or empty
+  std::string what;   // "7 is above 4"
+};
+
+// Returns "<file> <where>: <what>".
+std::string FormatProblem(const Problem& problem);
+
+// Checks the dictionary image. Sets `word_count` to the number of words ids
+// may name: the stored count when the file loads, 0 when it is missing, and
+// nothing when it cannot be loaded.
+std::vector<Problem> CheckDictionary(const std::string& path,
+                                     const FileBytes& file,
+                                     std::optional<int>* word_count);
+
+std::vector<Problem> CheckHistory(const std::string& path,
+                                  const HistoryContents& history,
+                                  std::optional<int> word_count);
+
+std::vector<Problem> CheckRules(const std::string& path,
+                                const RulesContents& rules,
+                                std::optional<int> word_count);
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_FILE_CHECK_H_

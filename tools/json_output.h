@@ -1,0 +1,36 @@
+// JSON output of the commands' --json forms (nlohmann-json).
+//
+// Every document is printed on one line. Text that is not valid UTF-8 (only
+// a damaged dictionary holds such bytes) is printed with replacement
+// characters rather than failing the command.
+#ifndef ORVANEL_TOOLS_JSON_OUTPUT_H_
+#define ORVANEL_TOOLS_JSON_OUTPUT_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "brain.h"
+#include "render.h"
+#include "sentence.h"
+
+namespace orvanel::cli {
+
+// Objects keep their keys in the order they were written.
+using Json = nlohmann::ordered_json;
+
+// The ids in use of `s` (positions 1..Count, at most 30) as an array.
+Json WordIds(const TSentence& s);
+
+// {"words": [ids], "text": listing text} for a sentence of `role`.
+Json SentenceJson(const TOrvanelBrain& brain, const TSentence& s,
+                  SentenceRole role);
+
+// Returns `value` as one line of text, without a line break.
+std::string JsonText(const Json& value);
+
+// Prints `value` on one line of standard output.
+void PrintJson(const Json& value);
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_JSON_OUTPUT_H_

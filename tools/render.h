@@ -1,0 +1,48 @@
+// Readable text for sentences, rules and history records in listings.
+//
+// Listings must show every record, a damaged one included, so rendering
+// here never raises: words are joined the way the brain's SentenceToText
+// joins them (one blank between words, none before a word that begins with
+// "!", "." or "?"), and what no word can stand for is shown plainly:
+//
+//   pattern variable (id 0 or less)     *k   where k = -id: "*4"
+//   template reference (negative id)    <k>  the input's word k: "<4>"
+//   any other id that names no word     ?id  "?6001"
+//   a Count above 30                    the 30 ids, then "(count 31)"
+//
+// A rule reads `#0  my colour is *4  =>  i like <4>   strength 4`.
+//
+// The functions only read the brain's dictionary.
+#ifndef ORVANEL_TOOLS_RENDER_H_
+#define ORVANEL_TOOLS_RENDER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "brain.h"
+#include "records.h"
+#include "sentence.h"
+
+namespace orvanel::cli {
+
+enum class SentenceRole { kPlain, kPattern, kTemplate };
+
+// Returns the listing text of `s` in its `role`.
+std::string RenderForListing(const TOrvanelBrain& brain, const TSentence& s,
+                             SentenceRole role);
+
+// Returns "#<index>  <pattern>  =>  <template>   strength <n>".
+std::string FormatRule(const TOrvanelBrain& brain, int64_t index,
+                       const TRuleRec& rule);
+
+// Returns "#<index>  <rating>  <input>  =>  <response>", then
+// "   alternate: <alternate>" when there is one, then "   id <n>".
+std::string FormatHistoryRecord(const TOrvanelBrain& brain, int64_t index,
+                                const THistoryRec& rec);
+
+// The ids a sentence holds in use: positions 1..Count, at most 30.
+int UsedWords(const TSentence& s);
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_RENDER_H_

@@ -1,0 +1,73 @@
+#include "session.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "cli.h"
+#include "dictionary.h"
+
+namespace orvanel::cli {
+
+namespace {
+
+// Loads the dictionary of `brain`; a missing file means an empty one.
+void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
+  const std::string& path = brain.DictFileName();
+  std::error_code error;
+  // Anything by that name counts, so that a directory is refused, not
+  // taken for a missing dictionary.
+  if (!std::filesystem::exists(path, error) && !error) return;
+  if (brain.LoadDictionary()) return;
+  const auto size =
+      std::filesystem::file_size(path, error);  // sets or clears it
+  std::string reason;
+  if (error) {
+    reason = "cannot be read";
+  } else if (size < kDictionaryFileSize) {
+    reason = "is " + std::to_string(size) + " bytes, shorter than " +
+             std::to_string(kDictionaryFileSize);
+  } else {
+    reason = "cannot be read or stores a word count above " +
+             std::to_string(kMaxDictionaryWords);
+  }
+  throw CommandError(path + ": the dictionary " + reason +
+                     "; nothing was changed (run '" + kToolName +
+                     " check' for details)");
+}
+
+}  // namespace
+
+BrainSession::BrainSession(const std::string& dir)
+    : brain_(std::make_unique<TOrvanelBrain>(dir)) {
+  LoadDictionaryOrRefuse(*brain_);
+  if (!brain_->OpenHistory()) {
+    throw CommandError(brain_->HistoryFileName() +
+                       ": cannot open or create the history for reading and "
+                       "writing");
+  }
+}
+
+BrainSession::~BrainSession() { Close(); }
+
+void BrainSession::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (brain_->DictionaryChanged()) brain_->SaveDictionary();
+  brain_->CloseHistory();
+}
+
+void BrainSession::Abandon() {
+  if (closed_) return;
+  closed_ = true;
+  brain_->CloseHistory();
+}
+
+std::unique_ptr<TOrvanelBrain> OpenDictionaryForReading(
+    const std::string& dir) {
+  auto brain =
+      std::make_unique<TOrvanelBrain>(dir, TOrvanelBrain::TheorizerFactory{});
+  LoadDictionaryOrRefuse(*brain);
+  return brain;
+}
+
+}  // namespace orvanel::cli

@@ -1,0 +1,119 @@
+#include "think_runner.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <string>
+
+namespace orvanel::cli {
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free,
+              "StopThinking is set from a signal handler");
+static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free,
+              "the handler reads the flag's address atomically");
+
+std::atomic<std::atomic<bool>*> g_stop_flag{nullptr};
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void StopOnInterrupt(int) {
+  g_interrupted = 1;
+  if (std::atomic<bool>* flag = g_stop_flag.load()) flag->store(true);
+}
+
+// Installs StopOnInterrupt for the life of the object.
+class InterruptStopsThinking {
+ public:
+  explicit InterruptStopsThinking(std::atomic<bool>& flag) {
+    g_interrupted = 0;
+    g_stop_flag.store(&flag);
+    struct sigaction action = {};
+    action.sa_handler = StopOnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &previous_);
+  }
+  ~InterruptStopsThinking() {
+    sigaction(SIGINT, &previous_, nullptr);
+    g_stop_flag.store(nullptr);
+  }
+  InterruptStopsThinking(const InterruptStopsThinking&) = delete;
+  InterruptStopsThinking& operator=(const InterruptStopsThinking&) = delete;
+
+ private:
+  struct sigaction previous_ = {};
+};
+
+const char* PhaseLabel(ThinkPhase phase) {
+  switch (phase) {
+    case ThinkPhase::kMining:
+      return "mining pairs";
+    case ThinkPhase::kRescoring:
+      return "rescoring rules";
+    case ThinkPhase::kIdle:
+      break;
+  }
+  return "thinking";
+}
+
+void DrawBar(const ThinkProgress::Snapshot& s) {
+  constexpr int kWidth = 30;
+  const int64_t total = s.total > 0 ? s.total : 1;
+  const int64_t done = s.done < total ? s.done : total;
+  const int filled = static_cast<int>(done * kWidth / total);
+  char bar[kWidth + 1];
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kWidth] = '\0';
+  std::fprintf(stderr, "\r%-16s [%s] %3d%%  %lld/%lld\033[K",
+               PhaseLabel(s.phase), bar, static_cast<int>(done * 100 / total),
+               static_cast<long long>(s.done), static_cast<long long>(s.total));
+  std::fflush(stderr);
+}
+
+void ClearBar() {
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress) {
+  brain.StopThinking = false;
+  InterruptStopsThinking interrupts(brain.StopThinking);
+  std::future<void> thinking =
+      std::async(std::launch::async, [&brain] { brain.Think(); });
+  while (thinking.wait_for(std::chrono::milliseconds(100)) !=
+         std::future_status::ready) {
+    if (show_progress) DrawBar(brain.Progress().Read());
+  }
+  if (show_progress) ClearBar();
+  thinking.get();  // raises what Think raised
+  ThinkOutcome outcome;
+  outcome.progress = brain.Progress().Read();
+  // A stop leaves the rules theory in the middle of a phase, or (when the
+  // brain caught the request between theorizers) clears the flag. A Ctrl-C
+  // that came after the last rule was rescored stopped nothing.
+  outcome.interrupted =
+      g_interrupted != 0 && (outcome.progress.phase != ThinkPhase::kIdle ||
+                             !brain.StopThinking.load());
+  return outcome;
+}
+
+std::string DescribeCounts(const ThinkOutcome& outcome) {
+  return "rules appended: " + std::to_string(outcome.progress.rules_appended) +
+         "\nrules rescored: " +
+         std::to_string(outcome.progress.rules_rescored) + "\n";
+}
+
+std::string DescribeStop(const ThinkOutcome& outcome) {
+  const ThinkProgress::Snapshot& s = outcome.progress;
+  if (s.phase == ThinkPhase::kIdle) return "stopped before thinking started";
+  const char* unit = s.phase == ThinkPhase::kMining ? "pairs" : "rules";
+  return std::string("stopped while ") + PhaseLabel(s.phase) + ", after " +
+         std::to_string(s.done) + " of " + std::to_string(s.total) + " " + unit;
+}
+
+}  // namespace orvanel::cli

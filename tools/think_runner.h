@@ -1,0 +1,43 @@
+// Running the brain's Think from a terminal: progress and Ctrl-C.
+//
+// RunThink runs brain.Think() on a worker thread. Meanwhile the calling
+// thread polls brain.Progress() ten times a second and draws a one-line
+// progress bar on standard error (mining pairs, then rescoring rules) when
+// asked to. While it runs, Ctrl-C (SIGINT) sets brain.StopThinking; the
+// handler does nothing else, and the atomic flag is lock-free, so that is
+// safe in a signal handler. The rules theory stops at its next look at the
+// flag and leaves a valid rules file. The previous SIGINT disposition is
+// restored before RunThink returns.
+//
+// The caller must not touch the brain while RunThink runs (it does not
+// return before Think has). An exception that ends Think is raised again on
+// the calling thread.
+#ifndef ORVANEL_TOOLS_THINK_RUNNER_H_
+#define ORVANEL_TOOLS_THINK_RUNNER_H_
+
+#include <string>
+
+#include "brain.h"
+#include "think_progress.h"
+
+namespace orvanel::cli {
+
+struct ThinkOutcome {
+  bool interrupted = false;          // Ctrl-C arrived while Think ran
+  ThinkProgress::Snapshot progress;  // where Think ended
+};
+
+// Clears StopThinking (as the window does before each Think), then runs
+// Think as described above.
+ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress);
+
+// "rules appended: 1" and "rules rescored: 1", one per line.
+std::string DescribeCounts(const ThinkOutcome& outcome);
+
+// How far an interrupted Think got, in one sentence: "stopped while
+// rescoring rules, after 12 of 40".
+std::string DescribeStop(const ThinkOutcome& outcome);
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_THINK_RUNNER_H_

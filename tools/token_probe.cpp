@@ -1,0 +1,35 @@
+#include "token_probe.h"
+
+#include "dictionary.h"
+#include "sentence.h"
+
+namespace orvanel::cli {
+
+namespace {
+
+std::unique_ptr<TOrvanelBrain> MakeScratchBrain() {
+  return std::make_unique<TOrvanelBrain>("", TOrvanelBrain::TheorizerFactory{});
+}
+
+}  // namespace
+
+TokenProbe::TokenProbe() : scratch_(MakeScratchBrain()) {}
+
+TokenProbe::~TokenProbe() = default;
+
+std::vector<std::string> TokenProbe::Tokens(std::string_view text) {
+  // One text adds at most 30 words; renewing before that could overflow
+  // keeps every token in the scratch dictionary.
+  if (scratch_->WordCount() > kMaxDictionaryWords - kMaxWords) {
+    scratch_ = MakeScratchBrain();
+  }
+  const TSentence sentence = scratch_->TextToSentence(text);
+  std::vector<std::string> tokens;
+  tokens.reserve(sentence.Count);
+  for (int i = 1; i <= sentence.Count; ++i) {
+    tokens.emplace_back(scratch_->Words(sentence.Word(i)));
+  }
+  return tokens;
+}
+
+}  // namespace orvanel::cli

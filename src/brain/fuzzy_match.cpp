@@ -102,7 +102,13 @@ uint32_t SentenceKey(const uint8_t* image) {
   }
   if (at < used) {
     uint64_t chunk = 0;
-    std::memcpy(&chunk, image + at, used - at);
+    if (at + 8 <= kSentenceSize) {
+      // A whole load stays inside the sentence; keep only the used bytes.
+      std::memcpy(&chunk, image + at, 8);
+      chunk &= ~uint64_t{0} >> (8 * (8 - (used - at)));
+    } else {
+      std::memcpy(&chunk, image + at, used - at);
+    }
     h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
   }

@@ -1,0 +1,155 @@
+// The history file under faults: whatever fails, the history store absorbs
+// it, and no record that was already on disk is lost or changed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "brain.h"
+#include "fault_injection.h"
+#include "records.h"
+#include "temp_dir.h"
+
+namespace orvanel {
+namespace {
+
+using testing::ScopedIoFault;
+using testing::TempDir;
+
+class HistoryFileFaultsTest : public ::testing::Test {
+ protected:
+  // A first run leaves three records (and their dictionary) on disk.
+  void SetUp() override {
+    TOrvanelBrain first(dir_.path());
+    ASSERT_TRUE(first.OpenHistory());
+    for (const char* text : {"hello there", "how are you", "fine thanks"}) {
+      first.AddHistory(Record(first, text));
+    }
+    first.CloseHistory();
+    history_ = dir_.ReadBytes("orvanel.hst");
+    ASSERT_EQ(history_.size(), 3 * kHistoryRecSize);
+  }
+
+  static THistoryRec Record(TOrvanelBrain& brain, const char* text) {
+    THistoryRec rec;
+    rec.Input = brain.TextToSentence(text);
+    rec.Response = rec.Input;
+    rec.Rating = kGood;
+    return rec;
+  }
+
+  // Answers and thinks, as a run of the program would; neither may fail
+  // because of the history.
+  static void UseBrain(TOrvanelBrain& brain) {
+    const TSentence input = brain.TextToSentence("hello there");
+    EXPECT_NO_THROW(brain.BestResponse(input));
+    EXPECT_NO_THROW(brain.WildResponse());
+    EXPECT_NO_THROW(brain.Think());
+  }
+
+  // The history as the next run of the program finds it.
+  std::vector<THistoryRec> NextRunRecords() const {
+    TOrvanelBrain next(dir_.path());
+    EXPECT_TRUE(next.OpenHistory());
+    std::vector<THistoryRec> records;
+    for (int32_t i = 0; i < next.HistoryCount(); ++i) {
+      records.push_back(next.GetHistory(i));
+    }
+    next.CloseHistory();
+    return records;
+  }
+
+  TempDir dir_;
+  std::vector<unsigned char> history_;
+};
+
+TEST_F(HistoryFileFaultsTest, AReadOnlyHistoryStaysClosedAndLosesNothing) {
+  {
+    TOrvanelBrain brain(dir_.path());
+    ASSERT_TRUE(brain.LoadDictionary());
+    ScopedIoFault read_only("orvanel.hst", "open");
+    EXPECT_FALSE(brain.OpenHistory());
+    EXPECT_FALSE(brain.HistoryOpen());
+    EXPECT_EQ(brain.HistoryCount(), 0);
+    EXPECT_EQ(brain.GetHistory(0), THistoryRec{});
+
+    brain.AddHistory(Record(brain, "a record with new words"));
+    EXPECT_EQ(brain.HistoryCount(), 0);
+    UseBrain(brain);
+    brain.SaveDictionary();
+    brain.CloseHistory();
+  }
+  EXPECT_EQ(dir_.ReadBytes("orvanel.hst"), history_);
+  EXPECT_EQ(NextRunRecords().size(), 3u);
+}
+
+TEST_F(HistoryFileFaultsTest, ADirectoryInPlaceOfTheHistoryIsLeftAlone) {
+  std::filesystem::remove(dir_.File("orvanel.hst"));
+  std::filesystem::create_directory(dir_.File("orvanel.hst"));
+  dir_.WriteBytes("orvanel.hst/keep", {1, 2, 3});
+
+  TOrvanelBrain brain(dir_.path());
+  EXPECT_FALSE(brain.OpenHistory());
+  EXPECT_EQ(brain.HistoryCount(), 0);
+  brain.AddHistory(Record(brain, "hello there"));
+  EXPECT_EQ(brain.HistoryCount(), 0);
+  UseBrain(brain);
+  brain.CloseHistory();
+
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.File("orvanel.hst")));
+  EXPECT_EQ(dir_.ReadBytes("orvanel.hst/keep"),
+            (std::vector<unsigned char>{1, 2, 3}));
+}
+
+// An append fails at the write itself (a full disk) or before it, when the
+// size of the file cannot be read; in neither case may it write anywhere
+// but after the last record.
+TEST_F(HistoryFileFaultsTest, AFailedAppendKeepsEveryEarlierRecord) {
+  for (const char* operation : {"write", "size"}) {
+    SCOPED_TRACE(operation);
+    const std::vector<unsigned char> before = dir_.ReadBytes("orvanel.hst");
+    const auto records = static_cast<int32_t>(before.size() / kHistoryRecSize);
+
+    TOrvanelBrain brain(dir_.path());
+    ASSERT_TRUE(brain.LoadDictionary());
+    ASSERT_TRUE(brain.OpenHistory());
+    {
+      ScopedIoFault fault("orvanel.hst", operation);
+      brain.AddHistory(Record(brain, "lost"));
+      EXPECT_GE(fault.failed(), 1);
+    }
+    EXPECT_EQ(dir_.ReadBytes("orvanel.hst"), before);
+
+    // The disk works again: the next append lands after the last record.
+    const THistoryRec kept = Record(brain, "kept");
+    brain.AddHistory(kept);
+    EXPECT_EQ(brain.HistoryCount(), records + 1);
+    EXPECT_EQ(brain.GetHistory(records), kept);
+    brain.CloseHistory();
+    const std::vector<unsigned char> after = dir_.ReadBytes("orvanel.hst");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+  }
+  EXPECT_EQ(NextRunRecords().size(), 5u);
+}
+
+TEST_F(HistoryFileFaultsTest, AFailedCloseKeepsEveryRecord) {
+  TOrvanelBrain brain(dir_.path());
+  ASSERT_TRUE(brain.LoadDictionary());
+  ASSERT_TRUE(brain.OpenHistory());
+  const THistoryRec fourth = Record(brain, "the fourth");
+  brain.AddHistory(fourth);
+  {
+    ScopedIoFault fault("orvanel.hst", "close");
+    EXPECT_NO_THROW(brain.CloseHistory());
+    EXPECT_EQ(fault.failed(), 1);
+  }
+  EXPECT_FALSE(brain.HistoryOpen());
+  EXPECT_EQ(brain.HistoryCount(), 0);
+
+  const std::vector<THistoryRec> records = NextRunRecords();
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[3], fourth);
+}
+
+}  // namespace
+}  // namespace orvanel

@@ -79,6 +79,11 @@ class TOrvanelBrain {
   // Writes the dictionary to its file by way of a temporary file that is
   // flushed and renamed over it, so a crash or a full disk leaves the old
   // file or the new one. Every failure is absorbed silently.
+  //
+  // A dictionary file that exists but failed to load is not overwritten:
+  // the first save after such a load moves it aside to "orvanel.dic.damaged"
+  // (replacing an older one), and when that is impossible the save is
+  // skipped, so the words the history refers to can still be recovered.
   void SaveDictionary();
 
   uint16_t WordCount() const { return dictionary_.WordCount; }
@@ -205,6 +210,7 @@ class TOrvanelBrain {
   DictionaryImage dictionary_;
   StringList word_list_;
   bool dictionary_changed_ = false;
+  bool unloadable_dictionary_on_disk_ = false;
 
   TSentence response_;
   int32_t surety_ = 0;

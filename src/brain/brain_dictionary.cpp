@@ -15,6 +15,8 @@ void TOrvanelBrain::ClearDictionary() {
 bool TOrvanelBrain::LoadDictionary() {
   ClearDictionary();
   dictionary_changed_ = false;
+  // Until this load succeeds, an existing file is one that failed to load.
+  unloadable_dictionary_on_disk_ = RecordFile::Exists(dict_file_name_);
   std::vector<uint8_t> image(kDictionaryFileSize);
   try {
     RecordFile file;
@@ -33,10 +35,22 @@ bool TOrvanelBrain::LoadDictionary() {
   for (int id = 1; id <= dictionary_.WordCount; ++id) {
     word_list_.Add(std::string(Words(id)));
   }
+  unloadable_dictionary_on_disk_ = false;
   return true;
 }
 
 void TOrvanelBrain::SaveDictionary() {
+  if (unloadable_dictionary_on_disk_) {
+    // The file the history was built against may only have been unreadable
+    // for a moment, or be damaged in a way a person can still repair: keep
+    // it rather than write over it.
+    try {
+      RenameFile(dict_file_name_, dict_file_name_ + ".damaged");
+    } catch (const IoError&) {
+      if (RecordFile::Exists(dict_file_name_)) return;  // absorbed: not saved
+    }
+    unloadable_dictionary_on_disk_ = false;
+  }
   std::vector<uint8_t> image(kDictionaryFileSize);
   dictionary_.Encode(image.data());
   try {

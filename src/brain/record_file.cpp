@@ -221,6 +221,15 @@ bool RecordFile::Exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+void RenameFile(const std::string& from, const std::string& to) {
+  if (FaultInjected(from, "rename")) {
+    throw IoError(Describe(from, "rename", EIO));
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    throw IoError(Describe(from, ("rename to " + to).c_str(), errno));
+  }
+}
+
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size) {
   const std::string temporary = path + ".tmp";

@@ -100,6 +100,9 @@ class RecordFile {
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size);
 
+// Renames `from` to `to`, replacing `to` when it exists. Raises IoError.
+void RenameFile(const std::string& from, const std::string& to);
+
 // Fault injection for tests. When set, the hook is asked before each file
 // operation with the file's path and the operation's name ("open", "read",
 // "write", "size", "sync", "rename", "close"); returning true makes that

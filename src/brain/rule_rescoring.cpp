@@ -178,7 +178,9 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
   const std::atomic<bool>& stop = brain.StopThinking;
   ThinkProgress& progress = brain.Progress();
   progress.BeginPhase(ThinkPhase::kRescoring, rule_count);
-  std::vector<uint8_t> images(kChunkRules * kRuleRecSize);
+  std::vector<uint8_t> images(
+      static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count)) *
+      kRuleRecSize);
 
   for (int64_t first = 0; first < rule_count;
        first += static_cast<int64_t>(kChunkRules)) {

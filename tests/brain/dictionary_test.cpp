@@ -272,5 +272,47 @@ TEST(DictionaryImageTest, AnEntryKeepsAtMostTwentyCharacters) {
   EXPECT_EQ(damaged.Text(), std::string(20, 'q'));
 }
 
+// A dictionary file that failed to load may be the only record of what the
+// history's ids mean: the next save keeps it aside instead of replacing it.
+TEST_F(DictionaryTest, AFileThatFailedToLoadIsKeptAsideByTheNextSave) {
+  const std::vector<unsigned char> damaged(105001, 'x');  // one byte short
+  WriteDictionary(damaged);
+  EXPECT_FALSE(brain_.LoadDictionary());
+  brain_.TextToSentence("hello");
+  brain_.SaveDictionary();
+  EXPECT_EQ(dir_.ReadBytes("orvanel.dic.damaged"), damaged);
+  EXPECT_EQ(DictionaryOnDisk(), DictionaryFileBytes(1, {"hello"}));
+  // Only the first save moves it; later saves replace the new file.
+  brain_.TextToSentence("again");
+  brain_.SaveDictionary();
+  EXPECT_EQ(dir_.ReadBytes("orvanel.dic.damaged"), damaged);
+  EXPECT_EQ(DictionaryOnDisk(), DictionaryFileBytes(2, {"hello", "again"}));
+}
+
+TEST_F(DictionaryTest, ASaveThatCannotKeepTheUnloadableFileAsideWritesNothing) {
+  const std::vector<unsigned char> damaged(10, 'x');
+  WriteDictionary(damaged);
+  EXPECT_FALSE(brain_.LoadDictionary());
+  brain_.TextToSentence("hello");
+  {
+    ScopedIoFaultHook fail_rename(
+        [](const std::string&, const std::string& op) { return op == "rename"; });
+    brain_.SaveDictionary();
+  }
+  EXPECT_EQ(DictionaryOnDisk(), damaged);
+  EXPECT_FALSE(dir_.Exists("orvanel.dic.damaged"));
+  EXPECT_TRUE(brain_.DictionaryChanged());
+}
+
+TEST_F(DictionaryTest, ALoadedOrMissingFileIsNeverMovedAside) {
+  brain_.TextToSentence("hello");
+  brain_.SaveDictionary();  // no file before: nothing to keep
+  ASSERT_TRUE(brain_.LoadDictionary());
+  brain_.TextToSentence("world");
+  brain_.SaveDictionary();
+  EXPECT_FALSE(dir_.Exists("orvanel.dic.damaged"));
+  EXPECT_EQ(DictionaryOnDisk(), DictionaryFileBytes(2, {"hello", "world"}));
+}
+
 }  // namespace
 }  // namespace orvanel

@@ -97,22 +97,9 @@ TSentence TARulesTheory::BuildTemplate(const TSentence& later_input,
 }
 
 bool TARulesTheory::RuleExists(const TSentence& pattern) {
-  RecordFile& file = Brain.RulesFile();
-  const int64_t count = file.Size();
-  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
-  for (int64_t first = 0; first < count;
-       first += RulesFileScope::kBlockRecords) {
-    const size_t got =
-        file.ReadRecords(first, RulesFileScope::kBlockRecords, block.data());
-    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
-         ++n) {
-      const TSentence stored =
-          DecodeSentence(block.data() + n * kRuleRecSize + rule_layout::kPattern);
-      if (SameSentence(stored, pattern)) return true;
-    }
-    if (got < RulesFileScope::kBlockRecords) break;
-  }
-  return false;
+  return ScanRules(Brain.RulesFile(), [&](int64_t, const uint8_t* image) {
+    return SameSentence(DecodeSentence(image + rule_layout::kPattern), pattern);
+  });
 }
 
 void TARulesTheory::Think() {

@@ -58,35 +58,25 @@ void TARulesTheory::Consider(TSentence input) {
   RulesFileScope scope(file);
 
   int32_t best_strength = kNoSurety;
-  const int64_t count = file.Size();
-  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
-  for (int64_t first = 0; first < count;
-       first += RulesFileScope::kBlockRecords) {
-    const size_t got =
-        file.ReadRecords(first, RulesFileScope::kBlockRecords, block.data());
-    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
-         ++n) {
-      const int64_t index = first + static_cast<int64_t>(n);
-      const uint8_t* image = block.data() + n * kRuleRecSize;
-      // A pattern of another length cannot match; skip it undecoded.
-      if (image[rule_layout::kPattern] != input.Count) continue;
-      try {
-        const TSentence pattern = DecodeSentence(image + rule_layout::kPattern);
-        const int32_t strength = DecodeInt32(image + rule_layout::kStrength);
-        if (!PatternMatches(pattern, input) || strength <= best_strength) {
-          continue;
-        }
-        ID = CheckedAdd(kID, static_cast<int32_t>(index));
-        Surety = CheckedAdd(CheckedMul(strength, 10), 120);
-        best_strength = strength;
-        Response = InstantiateTemplate(
-            DecodeSentence(image + rule_layout::kTemplate), input);
-      } catch (const RangeError& e) {
-        throw RangeError("rule " + std::to_string(index) + ": " + e.what());
+  ScanRules(file, [&](int64_t index, const uint8_t* image) {
+    // A pattern of another length cannot match; skip it undecoded.
+    if (image[rule_layout::kPattern] != input.Count) return false;
+    try {
+      const TSentence pattern = DecodeSentence(image + rule_layout::kPattern);
+      const int32_t strength = DecodeInt32(image + rule_layout::kStrength);
+      if (!PatternMatches(pattern, input) || strength <= best_strength) {
+        return false;
       }
+      ID = CheckedAdd(kID, static_cast<int32_t>(index));
+      Surety = CheckedAdd(CheckedMul(strength, 10), 120);
+      best_strength = strength;
+      Response = InstantiateTemplate(
+          DecodeSentence(image + rule_layout::kTemplate), input);
+    } catch (const RangeError& e) {
+      throw RangeError("rule " + std::to_string(index) + ": " + e.what());
     }
-    if (got < RulesFileScope::kBlockRecords) break;
-  }
+    return false;
+  });
   scope.Close();
 }
 

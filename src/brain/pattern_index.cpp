@@ -1,7 +1,5 @@
 #include "pattern_index.h"
 
-#include <vector>
-
 #include "record_file.h"
 #include "records.h"
 #include "rules_file_scope.h"
@@ -21,19 +19,10 @@ std::string PatternIndex::Key(const TSentence& pattern) {
 
 void PatternIndex::Load(RecordFile& rules_file) {
   keys_.clear();
-  const int64_t count = rules_file.Size();
-  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
-  for (int64_t first = 0; first < count;
-       first += RulesFileScope::kBlockRecords) {
-    const size_t got = rules_file.ReadRecords(
-        first, RulesFileScope::kBlockRecords, block.data());
-    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
-         ++n) {
-      Add(DecodeSentence(block.data() + n * kRuleRecSize +
-                         rule_layout::kPattern));
-    }
-    if (got < RulesFileScope::kBlockRecords) break;
-  }
+  ScanRules(rules_file, [&](int64_t, const uint8_t* image) {
+    Add(DecodeSentence(image + rule_layout::kPattern));
+    return false;
+  });
 }
 
 }  // namespace orvanel

@@ -10,8 +10,11 @@
 #define ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "record_file.h"
+#include "records.h"
 
 namespace orvanel {
 
@@ -35,6 +38,29 @@ class RulesFileScope {
  private:
   RecordFile& file_;
 };
+
+// Calls visit(index, image) for every whole rule of the open `file` in
+// file order, reading a block of rules per call; stops early when visit
+// returns true. Returns true when stopped early. Raises IoError.
+template <typename Visit>
+bool ScanRules(RecordFile& file, Visit&& visit) {
+  const int64_t count = file.Size();
+  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
+  for (int64_t first = 0; first < count;
+       first += RulesFileScope::kBlockRecords) {
+    const size_t got =
+        file.ReadRecords(first, RulesFileScope::kBlockRecords, block.data());
+    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
+         ++n) {
+      if (visit(first + static_cast<int64_t>(n),
+                static_cast<const uint8_t*>(block.data() + n * kRuleRecSize))) {
+        return true;
+      }
+    }
+    if (got < RulesFileScope::kBlockRecords) break;
+  }
+  return false;
+}
 
 }  // namespace orvanel
 

@@ -6,6 +6,9 @@
 // Close() closes and reports a failing close; the destructor closes when
 // Close() was not reached and absorbs a failure there, since an error is
 // already on its way out.
+//
+// ScanRules reads the open rules file a block of rules per read call, for
+// the scans of Consider, RuleExists and the pattern index.
 #ifndef ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 #define ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 

@@ -1,0 +1,128 @@
+#include "crash_checks.h"
+
+#include <algorithm>
+#include <sstream>
+#include <vector>
+
+#include "dictionary.h"
+#include "records.h"
+#include "sentence.h"
+
+namespace orvanel::testing {
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Describes the first id of `s` (a field of record `index`) that `bad`
+// rejects, or returns "".
+template <typename Bad>
+std::string FirstBadId(const TSentence& s, size_t index, const char* field,
+                       Bad bad) {
+  const std::string where =
+      "record " + std::to_string(index) + " field " + field;
+  if (s.Count > kMaxWords) {
+    return where + ": Count " + std::to_string(s.Count) + " is above 30";
+  }
+  for (int position = 1; position <= s.Count; ++position) {
+    const int id = s.Words[static_cast<size_t>(position - 1)];
+    if (bad(id)) {
+      return where + " word " + std::to_string(position) + ": id " +
+             std::to_string(id);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+::testing::AssertionResult CheckAccepts(const CliResult& check,
+                                        const char* appended_file,
+                                        bool* partial) {
+  *partial = false;
+  if (check.status == 0) return ::testing::AssertionSuccess();
+  const std::vector<std::string> lines = SplitLines(check.out);
+  if (check.status == 1 && lines.size() == 2 &&
+      Contains(lines[0], std::string(appended_file) + " record ") &&
+      Contains(lines[0], ": trailing partial record of ") &&
+      lines[1] == "check: 1 problem found") {
+    *partial = true;
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "check exited " << check.status << ":\n"
+         << check.out << check.err;
+}
+
+int StoredWordCount(const std::optional<Bytes>& dictionary) {
+  if (!dictionary) return 0;
+  if (dictionary->size() != kDictionaryFileSize) {
+    ADD_FAILURE() << "the dictionary is " << dictionary->size()
+                  << " bytes, not " << kDictionaryFileSize;
+    return 0;
+  }
+  DictionaryImage image;
+  DictionaryImage::Decode(dictionary->data(), image);
+  return image.WordCount;
+}
+
+::testing::AssertionResult HistoryIdsNameWords(const Bytes& history,
+                                               int word_count) {
+  auto names_no_word = [word_count](int id) {
+    return id < 1 || id > word_count;
+  };
+  for (size_t i = 0; (i + 1) * kHistoryRecSize <= history.size(); ++i) {
+    const THistoryRec rec = DecodeHistoryRec(&history[i * kHistoryRecSize]);
+    for (const std::string& bad :
+         {FirstBadId(rec.Input, i, "Input", names_no_word),
+          FirstBadId(rec.Response, i, "Response", names_no_word),
+          FirstBadId(rec.Alternate, i, "Alternate", names_no_word)}) {
+      if (!bad.empty()) {
+        return ::testing::AssertionFailure()
+               << "history " << bad << " names no word of the " << word_count
+               << " in the dictionary";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult RuleIdsAreValid(const Bytes& rules, int word_count) {
+  for (size_t r = 0; (r + 1) * kRuleRecSize <= rules.size(); ++r) {
+    const TRuleRec rule = DecodeRuleRec(&rules[r * kRuleRecSize]);
+    // A pattern holds words and variables (0 or below).
+    std::string bad = FirstBadId(rule.Pattern, r, "Pattern",
+                                 [&](int id) { return id > word_count; });
+    // A template holds words and references -k to a variable at k.
+    if (bad.empty()) {
+      bad = FirstBadId(rule.Template, r, "Template", [&](int id) {
+        if (id >= 0) return id > word_count;
+        const int k = -id;
+        return k > rule.Pattern.Count ||
+               rule.Pattern.Words[static_cast<size_t>(k - 1)] > 0;
+      });
+    }
+    if (!bad.empty()) {
+      return ::testing::AssertionFailure()
+             << "rules " << bad << " is not valid with " << word_count
+             << " dictionary words";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool StartsWith(const Bytes& bytes, const Bytes& prefix) {
+  return prefix.size() <= bytes.size() &&
+         std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+}  // namespace orvanel::testing

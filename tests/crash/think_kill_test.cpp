@@ -1,0 +1,252 @@
+// "orvanel-cli think" killed at random moments.
+//
+// Think appends the mined rules one whole record at a time, with strength
+// 1, then rewrites each rule in index order with its new strength. Whenever
+// it is killed, the files must be valid, the dictionary and the history
+// untouched, and the rules file must hold whole rules only: the first
+// rules a complete Think writes, in the same order, each with either its
+// new strength or the one it had before (1 for a rule just mined), the
+// rescored ones first. The next Think must then finish the job: it writes
+// exactly the file a Think that was never killed writes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "brain/temp_dir.h"
+#include "cli_process.h"
+#include "crash_checks.h"
+#include "data_snapshot.h"
+#include "family_history.h"
+#include "kill_run.h"
+#include "records.h"
+
+namespace orvanel::testing {
+namespace {
+
+constexpr int kRecords = 3000;
+constexpr uint32_t kHistorySeed = 7;
+constexpr int kKillsPerCase = 50;  // two cases: 100 kills
+constexpr int kCompleteRuns = 3;   // to measure how long a Think takes
+
+size_t RuleCount(const Bytes& rules) { return rules.size() / kRuleRecSize; }
+
+int32_t StrengthOf(const Bytes& rules, size_t index) {
+  return DecodeRuleRec(&rules[index * kRuleRecSize]).Strength;
+}
+
+// The image of rule `index` of `rules` with strength 1, as mining appends
+// it.
+Bytes AsJustMined(const Bytes& rules, size_t index) {
+  TRuleRec rule = DecodeRuleRec(&rules[index * kRuleRecSize]);
+  rule.Strength = 1;
+  Bytes image(kRuleRecSize);
+  EncodeRuleRec(rule, image.data());
+  return image;
+}
+
+// Where each kill fell, judged by what it left.
+struct ThinkTally {
+  int ended_first = 0;  // Think finished before the kill
+  int untouched = 0;    // the rules file was as before
+  int mining = 0;       // some of the new rules were appended
+  int rescoring = 0;    // all appended, some rules still to rescore
+  int done = 0;         // every rule carries its new strength
+  int partial = 0;      // a trailing partial rule was left
+
+  void Print(const char* name, int kills) const {
+    std::printf(
+        "[ crash ] think %s: %d kills, %d ended first; %d left the rules "
+        "untouched, %d fell in mining, %d in rescoring, %d after; %d "
+        "partial records\n",
+        name, kills, ended_first, untouched, mining, rescoring, done, partial);
+  }
+};
+
+class ThinkKillTest : public ::testing::Test {
+ protected:
+  std::vector<std::string> Command(std::vector<std::string> args) const {
+    std::vector<std::string> command = {"--dir", work_.path()};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+  }
+
+  void Import(size_t first, size_t last) {
+    const std::string path = io_.File("import.tsv");
+    std::ofstream(path, std::ios::binary) << JoinLines(lines_, first, last);
+    const CliResult result = RunCli(Command({"import", path}), io_.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+  }
+
+  // Checks what a killed Think left, starting from `start`, against what a
+  // complete Think from there writes (`complete`).
+  void VerifyKilledThink(const DataSnapshot& start,
+                         const DataSnapshot& complete, uint64_t watched_size,
+                         ThinkTally& tally) {
+    const DataSnapshot left = DataSnapshot::Take(work_.path());
+    bool partial = false;
+    EXPECT_TRUE(CheckAccepts(RunCli(Command({"check"}), io_.path()), kRulesFile,
+                             &partial));
+    EXPECT_EQ(left.dictionary, start.dictionary) << "think changed the words";
+    EXPECT_EQ(left.history, start.history) << "think changed the history";
+
+    const Bytes rules = left.rules.value_or(Bytes{});
+    const Bytes old_rules = start.rules.value_or(Bytes{});
+    const Bytes& new_rules = *complete.rules;
+    const size_t count = RuleCount(rules);
+    EXPECT_GE(rules.size(), watched_size)
+        << "rules seen in the file before the kill are gone";
+    ASSERT_LE(count, RuleCount(new_rules)) << "more rules than Think mines";
+    EXPECT_EQ(rules.size() % kRuleRecSize != 0, partial)
+        << "check and the file size disagree about a partial record";
+    EXPECT_TRUE(RuleIdsAreValid(rules, StoredWordCount(left.dictionary)));
+
+    // Rule by rule: the same pattern and template as the complete Think
+    // writes, and the old strength or the new one, never anything else.
+    // Rescoring goes in index order, so no rule that still has its old
+    // strength comes before one that already has its new strength.
+    size_t first_old = count;  // the first rule surely not rescored yet
+    size_t last_new = 0;       // one past the last rule surely rescored
+    for (size_t i = 0; i < count; ++i) {
+      SCOPED_TRACE("rule " + std::to_string(i));
+      const size_t at = i * kRuleRecSize;
+      ASSERT_EQ(std::memcmp(&rules[at], &new_rules[at], rule_layout::kStrength),
+                0)
+          << "the rule differs from the complete Think's";
+      const int32_t strength = StrengthOf(rules, i);
+      const int32_t old_strength =
+          i < RuleCount(old_rules) ? StrengthOf(old_rules, i) : 1;
+      const int32_t new_strength = StrengthOf(new_rules, i);
+      ASSERT_TRUE(strength == old_strength || strength == new_strength)
+          << "strength " << strength << ", neither the old " << old_strength
+          << " nor the new " << new_strength;
+      if (strength != new_strength) first_old = std::min(first_old, i);
+      if (strength != old_strength) last_new = i + 1;
+    }
+    EXPECT_LE(last_new, first_old) << "rules were not rescored in order";
+    if (count < RuleCount(new_rules)) {
+      EXPECT_EQ(last_new, 0u) << "rules were rescored before mining ended";
+    }
+    if (rules.size() % kRuleRecSize != 0) {
+      // The cut record can only be the next rule being appended.
+      ASSERT_LT(count, RuleCount(new_rules)) << "a partial record after all";
+      const Bytes next = AsJustMined(new_rules, count);
+      EXPECT_TRUE(
+          std::equal(rules.begin() + static_cast<long>(count * kRuleRecSize),
+                     rules.end(), next.begin()))
+          << "the partial record is not the start of the next rule";
+    }
+
+    if (left.rules == start.rules) {
+      ++tally.untouched;
+    } else if (count < RuleCount(new_rules)) {
+      ++tally.mining;
+    } else if (first_old < count) {
+      ++tally.rescoring;
+    } else {
+      ++tally.done;
+    }
+    if (partial) ++tally.partial;
+  }
+
+  std::vector<std::string> lines_ = MakeFamilyHistory(kRecords, kHistorySeed);
+  TempDir work_;  // the directory the killed Thinks work in
+  TempDir io_;    // the import file and the tool's output
+};
+
+TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
+  static const struct {
+    const char* name;
+    size_t thought_over;  // records mined before the history grew to all
+  } kCases[] = {
+      {"on a history never thought over", 0},
+      {"after the history grew", 2 * kRecords / 3},
+  };
+  const uint32_t seed = ChooseKillSeed();
+  int kills_among_writes = 0;
+  for (const auto& test_case : kCases) {
+    SCOPED_TRACE(test_case.name);
+    // The state every run starts from: the whole history, and the rules of
+    // a Think over its first part (when there was one), whose strengths
+    // the new records change.
+    DataSnapshot{}.Restore(work_.path());
+    if (test_case.thought_over > 0) {
+      ASSERT_NO_FATAL_FAILURE(Import(0, test_case.thought_over));
+      ASSERT_EQ(RunCli(Command({"think", "--quiet"}), io_.path()).status, 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(Import(test_case.thought_over, lines_.size()));
+    const DataSnapshot start = DataSnapshot::Take(work_.path());
+    const std::vector<std::string> think = Command({"think", "--quiet"});
+
+    // Complete Thinks: how long one takes, and what it writes.
+    DataSnapshot complete;
+    std::vector<Micros> durations;
+    for (int run = 0; run < kCompleteRuns; ++run) {
+      start.Restore(work_.path());
+      const CliResult result = RunCli(think, io_.path());
+      ASSERT_EQ(result.status, 0) << result.err;
+      durations.push_back(std::chrono::duration_cast<Micros>(result.elapsed));
+      const DataSnapshot written = DataSnapshot::Take(work_.path());
+      if (run == 0) {
+        complete = written;
+        ASSERT_GT(RuleCount(*complete.rules),
+                  RuleCount(start.rules.value_or(Bytes{})))
+            << "the history should teach new rules";
+        ASSERT_EQ(RunCli(Command({"check"}), io_.path()).status, 0);
+      } else {
+        ASSERT_EQ(written.rules, complete.rules)
+            << "two complete Thinks wrote different rules";
+      }
+    }
+
+    const Micros span = TypicalDuration(durations);
+    KillDelays delays(seed, span, kKillsPerCase);
+    ThinkTally tally;
+    int kills = 0;
+    for (int attempt = 0; kills < kKillsPerCase && attempt < 3 * kKillsPerCase;
+         ++attempt) {
+      const Micros delay = delays.Next();
+      SCOPED_TRACE("kill seed " + std::to_string(seed) + ", attempt " +
+                   std::to_string(attempt) + ", after " +
+                   std::to_string(delay.count()) + " us of " +
+                   std::to_string(span.count()));
+      start.Restore(work_.path());
+      const KilledRun run =
+          RunAndKill(think, io_.path(), delay, work_.File(kRulesFile));
+      if (!run.exit.killed) {
+        ++tally.ended_first;
+        ASSERT_EQ(run.exit.status, 0);
+        EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules);
+        continue;
+      }
+      ++kills;
+      const int untouched_before = tally.untouched;
+      VerifyKilledThink(start, complete, run.watched_size, tally);
+      if (HasFailure()) break;  // the first broken state tells the story
+      // Rules as they were before need no second look: the complete runs
+      // above started from them.
+      if (tally.untouched > untouched_before) continue;
+      // The next Think overwrites a partial rule, mines what is missing and
+      // rescores everything.
+      const CliResult next = RunCli(think, io_.path());
+      ASSERT_EQ(next.status, 0) << next.err;
+      EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules)
+          << "the next Think did not end where a complete one does";
+      if (HasFailure()) break;  // the first broken state tells the story
+    }
+    tally.Print(test_case.name, kills);
+    EXPECT_GE(kills, kKillsPerCase);
+    kills_among_writes += tally.mining + tally.rescoring;
+  }
+  // Guards the test itself: were start-up ever to take nearly all of a run,
+  // no kill would fall among the rule writes.
+  EXPECT_GT(kills_among_writes, 0) << "no kill fell among the rule writes";
+}
+
+}  // namespace
+}  // namespace orvanel::testing

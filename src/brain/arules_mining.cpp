@@ -97,14 +97,24 @@ TSentence TARulesTheory::BuildTemplate(const TSentence& later_input,
 }
 
 bool TARulesTheory::RuleExists(const TSentence& pattern) {
+  if (stored_patterns_) return stored_patterns_->Contains(pattern);
   return ScanRules(Brain.RulesFile(), [&](int64_t, const uint8_t* image) {
     return SameSentence(DecodeSentence(image + rule_layout::kPattern), pattern);
   });
 }
 
+void TARulesTheory::AppendRule(const TRuleRec& rule) {
+  RecordFile& file = Brain.RulesFile();
+  uint8_t image[kRuleRecSize];
+  EncodeRuleRec(rule, image);
+  file.Seek(file.Size());
+  file.Write(image);
+  if (stored_patterns_) stored_patterns_->Add(rule.Pattern);
+  Brain.Progress().RuleAppended();
+}
+
 void TARulesTheory::Think() {
-  const std::atomic<bool>& stop = Brain.StopThinking;
-  if (stop.load()) return;
+  if (Brain.StopThinking.load()) return;
 
   RecordFile& file = Brain.RulesFile();
   file.Assign(Brain.RulesFileName(), kRuleRecSize);
@@ -114,18 +124,27 @@ void TARulesTheory::Think() {
     file.CreateOrTruncate();
   }
   RulesFileScope scope(file);
-  ThinkProgress& progress = Brain.Progress();
+  // The stored patterns live as long as this Think, whichever way it ends.
+  struct ForgetPatterns {
+    std::unique_ptr<PatternIndex>& patterns;
+    ~ForgetPatterns() { patterns.reset(); }
+  } forget_patterns{stored_patterns_};
 
-  const int32_t n = Brain.HistoryCount();
-  if (n > 0 && stop.load()) return;
-  const MiningCandidates candidates(Brain, n, &stop);
-  if (candidates.stopped()) return;
+  const int32_t history_count = Brain.HistoryCount();
+  if (!MineRules(history_count)) return;
+  if (!RescoreRules(Brain, file, history_count, file.Size())) return;
+  Brain.Progress().EndPhase();
+  scope.Close();
+}
+
+bool TARulesTheory::MineRules(int32_t history_count) {
+  const std::atomic<bool>& stop = Brain.StopThinking;
+  if (history_count > 0 && stop.load()) return false;
+  const MiningCandidates candidates(Brain, history_count, &stop);
+  if (candidates.stopped()) return false;
+  ThinkProgress& progress = Brain.Progress();
   progress.BeginPhase(ThinkPhase::kMining, candidates.PairCount());
 
-  // Stored patterns are loaded when the first pair passes, which is before
-  // anything is appended.
-  PatternIndex stored;
-  bool stored_loaded = false;
   int64_t pairs_done = 0;
   for (const MiningCandidates::Candidate& e : candidates.candidates()) {
     const std::vector<uint32_t>& group = candidates.Group(e.group);
@@ -133,35 +152,29 @@ void TARulesTheory::Think() {
     const TSentence e_input = candidates.Input(e);
     const TSentence e_alternate = candidates.Alternate(e);
     for (size_t g = e.group_position + 1; g < group.size(); ++g) {
-      if (stop.load(std::memory_order_relaxed)) return;
+      if (stop.load(std::memory_order_relaxed)) return false;
       if ((++pairs_done & 1023) == 0) progress.SetDone(pairs_done);
       const MiningCandidates::Candidate& l = candidates.candidates()[group[g]];
       const TSentence l_input = candidates.Input(l);
       const TSentence l_alternate = candidates.Alternate(l);
       if (!CanGeneralise(l_input, e_input, l_alternate, e_alternate)) continue;
       const TSentence pattern = GeneralisePattern(l_input, e_input);
-      if (!stored_loaded) {
-        stored.Load(file);
-        stored_loaded = true;
+      // The stored patterns are loaded when the first pair passes, before
+      // anything is appended; from then on RuleExists asks the set.
+      if (!stored_patterns_) {
+        stored_patterns_ = std::make_unique<PatternIndex>();
+        stored_patterns_->Load(Brain.RulesFile());
       }
-      if (stored.Contains(pattern)) continue;
+      if (RuleExists(pattern)) continue;
       TRuleRec rule;
       rule.Pattern = pattern;
       rule.Template = BuildTemplate(l_input, e_input, l_alternate);
       rule.Strength = 1;
-      uint8_t image[kRuleRecSize];
-      EncodeRuleRec(rule, image);
-      file.Seek(file.Size());
-      file.Write(image);
-      stored.Add(pattern);
-      progress.RuleAppended();
+      AppendRule(rule);
     }
   }
   progress.SetDone(candidates.PairCount());
-
-  if (!RescoreRules(Brain, file, n, file.Size())) return;
-  progress.EndPhase();
-  scope.Close();
+  return true;
 }
 
 }  // namespace orvanel

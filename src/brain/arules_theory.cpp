@@ -6,6 +6,7 @@
 #include "checked_int.h"
 #include "coding.h"
 #include "errors.h"
+#include "pattern_index.h"
 #include "rules_file_scope.h"
 
 namespace orvanel {
@@ -13,6 +14,8 @@ namespace orvanel {
 TARulesTheory::TARulesTheory(TOrvanelBrain& brain) : TTheorizer(brain) {
   ID = kID;
 }
+
+TARulesTheory::~TARulesTheory() = default;
 
 bool TARulesTheory::PatternMatches(const TSentence& pattern,
                                    const TSentence& sentence) {

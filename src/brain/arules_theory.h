@@ -25,16 +25,21 @@
 #ifndef ORVANEL_BRAIN_ARULES_THEORY_H_
 #define ORVANEL_BRAIN_ARULES_THEORY_H_
 
+#include <memory>
+
 #include "records.h"
 #include "theorizer.h"
 
 namespace orvanel {
+
+class PatternIndex;
 
 class TARulesTheory : public TTheorizer {
  public:
   static constexpr int32_t kID = 4000;
 
   explicit TARulesTheory(TOrvanelBrain& brain);
+  ~TARulesTheory() override;
 
   TSentence GetResponse() override { return Response; }
   int32_t GetSurety() const override { return Surety; }
@@ -73,12 +78,26 @@ class TARulesTheory : public TTheorizer {
                                  const TSentence& earlier_input,
                                  const TSentence& later_alternate);
 
-  // True when a stored rule has exactly this pattern. Reads the brain's
-  // rules file. REQUIRES: the rules file is open (as during Think).
+  // True when a stored rule has exactly this pattern. During Think it
+  // answers from the set of stored patterns, loaded once from the rules
+  // file and kept in step with every rule Think appends; at other times it
+  // reads the rules file. REQUIRES: the rules file is open (as during
+  // Think).
   bool RuleExists(const TSentence& pattern);
 
   int32_t Surety = 0;
   TSentence Response;
+
+ private:
+  // The mining pass over history records 0..history_count-1, appending new
+  // rules to the open rules file. Returns false when stopped.
+  bool MineRules(int32_t history_count);
+
+  // Appends a mined rule and records its pattern as stored.
+  void AppendRule(const TRuleRec& rule);
+
+  // The stored patterns while Think runs; empty otherwise.
+  std::unique_ptr<PatternIndex> stored_patterns_;
 };
 
 }  // namespace orvanel

@@ -69,7 +69,7 @@ int Main(int argc, char** argv) {
   AddChatCommand(commands);
   AddHistoryCommands(commands);
   AddThinkCommand(commands);
-  AddInspectCommands(commands);
+  AddDumpCheckCommands(commands);
 
   try {
     app.parse(argc, argv);

@@ -20,8 +20,8 @@ void AddHistoryCommands(CommandSet& commands);
 // think: mining and rescoring the rules (commands_think.cpp).
 void AddThinkCommand(CommandSet& commands);
 
-// dump, check: looking at the files (commands_inspect.cpp).
-void AddInspectCommands(CommandSet& commands);
+// dump, check: looking at the files (commands_dump_check.cpp).
+void AddDumpCheckCommands(CommandSet& commands);
 
 }  // namespace orvanel::cli
 

@@ -1,5 +1,5 @@
 // Read-only access to the history and rules files for the commands that
-// inspect or rewrite them (dump, export, forget, check).
+// list or rewrite them (dump, export, forget, check).
 //
 // The brain opens the history for reading and writing and creates it when
 // it is missing; these functions only read, so looking never changes a

@@ -103,7 +103,7 @@ class TOrvanelBrain {
   // saved.
   bool DictionaryChanged() const { return dictionary_changed_; }
 
-  // Raw entry access for tools that inspect or verify the dictionary.
+  // Raw entry access for tools that list or verify the dictionary.
   const DictionaryImage& dictionary_image() const { return dictionary_; }
 
   // ---- Tokenizer and renderer ----

@@ -142,6 +142,13 @@ TOrvanelBrain::TheorizerList DeterministicTheories(TOrvanelBrain& brain) {
 
 constexpr uint32_t kCases = 400;
 
+// Writes the history and rules files of one case into `dir`.
+void WriteCase(const TempDir& dir, const std::vector<THistoryRec>& history,
+               const std::vector<TRuleRec>& rules) {
+  dir.WriteBytes("orvanel.hst", HistoryImage(history));
+  dir.WriteBytes("orvanel.ars", RulesImage(rules));
+}
+
 TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
   size_t mined = 0;  // the cases must really exercise mining
   for (uint32_t seed = 1; seed <= kCases; ++seed) {
@@ -150,8 +157,7 @@ TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
     const std::vector<THistoryRec> history = random.History();
     const std::vector<TRuleRec> rules = random.Rules();
     TempDir dir;
-    dir.WriteBytes("orvanel.hst", HistoryImage(history));
-    dir.WriteBytes("orvanel.ars", RulesImage(rules));
+    WriteCase(dir, history, rules);
 
     TOrvanelBrain brain(dir.path());
     ASSERT_TRUE(brain.OpenHistory());
@@ -175,8 +181,7 @@ TEST(DifferentialTest, ConsiderAndBestResponseAgreeWithThePlainScans) {
     const std::vector<THistoryRec> history = random.History();
     const std::vector<TRuleRec> rules = random.Rules();
     TempDir dir;
-    dir.WriteBytes("orvanel.hst", HistoryImage(history));
-    dir.WriteBytes("orvanel.ars", RulesImage(rules));
+    WriteCase(dir, history, rules);
 
     TOrvanelBrain brain(dir.path(), DeterministicTheories);
     ASSERT_TRUE(brain.OpenHistory());

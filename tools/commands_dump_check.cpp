@@ -152,7 +152,7 @@ int RunCheck(const GlobalOptions& global) {
 
 }  // namespace
 
-void AddInspectCommands(CommandSet& commands) {
+void AddDumpCheckCommands(CommandSet& commands) {
   const GlobalOptions& global = commands.options();
 
   auto dump = std::make_shared<DumpOptions>();

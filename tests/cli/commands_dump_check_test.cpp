@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kAppend = SIZE_MAX;
 constexpr size_t kDropLastByte = SIZE_MAX - 1;
 
-class CommandsInspectTest : public CliTest {
+class CommandsDumpCheckTest : public CliTest {
  protected:
   // A dictionary of `words`, as the program writes it.
   static std::vector<unsigned char> Dictionary(
@@ -85,7 +85,7 @@ class CommandsInspectTest : public CliTest {
 
 // ---- dump ----
 
-TEST_F(CommandsInspectTest, DumpDictListsWordsWithIds) {
+TEST_F(CommandsDumpCheckTest, DumpDictListsWordsWithIds) {
   WriteCleanFiles();
   const CliResult result = Run({"dump", "dict"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -96,7 +96,7 @@ TEST_F(CommandsInspectTest, DumpDictListsWordsWithIds) {
   EXPECT_EQ(json[1], nlohmann::json({{"id", 2}, {"word", "colour"}}));
 }
 
-TEST_F(CommandsInspectTest, DumpHistoryNumbersRecordsWithRatingNames) {
+TEST_F(CommandsDumpCheckTest, DumpHistoryNumbersRecordsWithRatingNames) {
   WriteCleanFiles();
   const CliResult result = Run({"dump", "history"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -114,7 +114,7 @@ TEST_F(CommandsInspectTest, DumpHistoryNumbersRecordsWithRatingNames) {
   EXPECT_EQ(json[2]["rating_name"], "bad");
 }
 
-TEST_F(CommandsInspectTest, DumpRulesShowsVariablesAndReferencesPlainly) {
+TEST_F(CommandsDumpCheckTest, DumpRulesShowsVariablesAndReferencesPlainly) {
   WriteCleanFiles();
   const CliResult result = Run({"dump", "rules"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -128,7 +128,7 @@ TEST_F(CommandsInspectTest, DumpRulesShowsVariablesAndReferencesPlainly) {
   EXPECT_EQ(json[1]["strength"], -2);
 }
 
-TEST_F(CommandsInspectTest, DumpListsDamagedRecordsInsteadOfFailing) {
+TEST_F(CommandsDumpCheckTest, DumpListsDamagedRecordsInsteadOfFailing) {
   data().WriteBytes("orvanel.dic", Dictionary({"hi"}));
   THistoryRec rec;
   rec.Input = TSentence::Of({1, 77});
@@ -149,7 +149,7 @@ TEST_F(CommandsInspectTest, DumpListsDamagedRecordsInsteadOfFailing) {
       << result.err;
 }
 
-TEST_F(CommandsInspectTest,
+TEST_F(CommandsDumpCheckTest,
        DumpOnAnEmptyDirectoryListsNothingAndCreatesNothing) {
   for (const char* what : {"dict", "history", "rules"}) {
     SCOPED_TRACE(what);
@@ -163,7 +163,7 @@ TEST_F(CommandsInspectTest,
 
 // ---- check ----
 
-TEST_F(CommandsInspectTest, CheckPassesACleanSetAndChangesNothing) {
+TEST_F(CommandsDumpCheckTest, CheckPassesACleanSetAndChangesNothing) {
   WriteCleanFiles();
   const Snapshot before = Files();
   const CliResult result = Run({"check"});
@@ -173,13 +173,13 @@ TEST_F(CommandsInspectTest, CheckPassesACleanSetAndChangesNothing) {
   EXPECT_TRUE(Files() == before);
 }
 
-TEST_F(CommandsInspectTest, CheckPassesAnEmptyDirectoryWithoutCreatingFiles) {
+TEST_F(CommandsDumpCheckTest, CheckPassesAnEmptyDirectoryWithoutCreatingFiles) {
   const CliResult result = Run({"check"});
   EXPECT_EQ(result.status, 0);
   EXPECT_TRUE(std::filesystem::is_empty(data().path()));
 }
 
-TEST_F(CommandsInspectTest, CheckListsEveryProblemWithFileRecordAndField) {
+TEST_F(CommandsDumpCheckTest, CheckListsEveryProblemWithFileRecordAndField) {
   // Each case damages the clean set in one place, byte by byte.
   static const struct {
     const char* name;
@@ -309,7 +309,7 @@ TEST_F(CommandsInspectTest, CheckListsEveryProblemWithFileRecordAndField) {
   }
 }
 
-TEST_F(CommandsInspectTest,
+TEST_F(CommandsDumpCheckTest,
        CheckFlagsEveryHistoryIdWhenTheDictionaryIsMissing) {
   WriteCleanFiles();
   std::filesystem::remove(data().File("orvanel.dic"));

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "dictionary.h"
+#include "history_add.h"
 #include "record_file.h"
 #include "records.h"
 #include "sentence.h"
@@ -85,6 +86,10 @@ class TOrvanelBrain {
   // (replacing an older one), and when that is impossible the save is
   // skipped, so the words the history refers to can still be recovered.
   void SaveDictionary();
+
+  // SaveDictionary for callers that must know: raises IoError naming the
+  // file and the reason when the dictionary was not saved.
+  void WriteDictionary();
 
   uint16_t WordCount() const { return dictionary_.WordCount; }
 
@@ -135,10 +140,18 @@ class TOrvanelBrain {
   // ---- History (history file "orvanel.hst") ----
   // None of these raises; failures are absorbed as described.
 
+  enum class HistoryAccess { kReadWrite, kReadOnly };
+
   // Opens the history file, creating it when missing. Returns false when
   // it can be neither opened for reading and writing nor created; the
-  // history then stays closed for the run.
-  bool OpenHistory();
+  // history then stays closed for the run, and HistoryOpenProblem() says
+  // why. With kReadOnly the file is only read and never created: a missing
+  // file leaves the history closed (it reads as empty), and appends fail.
+  bool OpenHistory(HistoryAccess access = HistoryAccess::kReadWrite);
+
+  // Why the last OpenHistory failed ("orvanel.hst: cannot open for reading
+  // and writing: Permission denied"); empty after a success.
+  const std::string& HistoryOpenProblem() const { return history_problem_; }
 
   // Closes the history; afterwards it behaves as never opened.
   void CloseHistory();
@@ -156,6 +169,26 @@ class TOrvanelBrain {
   // written. Does nothing when the history is closed; write failures are
   // absorbed.
   void AddHistory(const THistoryRec& rec);
+
+  // "Add To History": tokenises `input`, `response` and `alternate` in that
+  // order (their new words join the dictionary and stay there whatever
+  // follows), and appends the record with `rating` and `response_id` when
+  // the input and the response each hold a word. Returns what happened;
+  // never raises.
+  AddOutcome AddToHistory(std::string_view input, std::string_view response,
+                          std::string_view alternate, uint8_t rating,
+                          int32_t response_id);
+
+  // Tokenises the three texts as AddToHistory does and returns the record,
+  // without adding it.
+  THistoryRec MakeHistoryRec(std::string_view input, std::string_view response,
+                             std::string_view alternate, uint8_t rating,
+                             int32_t response_id);
+
+  // AddHistory for callers that must know: appends `rec` (whatever it
+  // holds) and returns kAdded with its index, or why it was not written.
+  // Never raises.
+  AddOutcome TryAddHistory(const THistoryRec& rec);
 
   // The record at 0-based `index`, or the all-zero record when the history
   // is closed, the index is out of range or the read fails.
@@ -219,6 +252,7 @@ class TOrvanelBrain {
   RecordFile history_file_;
   RecordFile rules_file_;
   bool history_open_ = false;
+  std::string history_problem_;
 
   TheorizerList theorizers_;
 

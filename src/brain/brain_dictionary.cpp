@@ -40,26 +40,35 @@ bool TOrvanelBrain::LoadDictionary() {
 }
 
 void TOrvanelBrain::SaveDictionary() {
+  try {
+    WriteDictionary();
+  } catch (const IoError&) {
+    // Absorbed: the file on disk is the previous one, and the words stay
+    // marked as unsaved so the next save tries again.
+  }
+}
+
+void TOrvanelBrain::WriteDictionary() {
   if (unloadable_dictionary_on_disk_) {
     // The file the history was built against may only have been unreadable
     // for a moment, or be damaged in a way a person can still repair: keep
     // it rather than write over it.
     try {
       RenameFile(dict_file_name_, dict_file_name_ + ".damaged");
-    } catch (const IoError&) {
-      if (RecordFile::Exists(dict_file_name_)) return;  // absorbed: not saved
+    } catch (const IoError& error) {
+      if (RecordFile::Exists(dict_file_name_)) {
+        throw IoError(dict_file_name_ +
+                      ": the dictionary file failed to load and cannot be "
+                      "moved aside to keep it (" +
+                      error.what() + "); not saved");
+      }
     }
     unloadable_dictionary_on_disk_ = false;
   }
   std::vector<uint8_t> image(kDictionaryFileSize);
   dictionary_.Encode(image.data());
-  try {
-    WriteFileAtomically(dict_file_name_, image.data(), image.size());
-    dictionary_changed_ = false;
-  } catch (const IoError&) {
-    // Absorbed: the file on disk is the previous one, and the words stay
-    // marked as unsaved so the next save tries again.
-  }
+  WriteFileAtomically(dict_file_name_, image.data(), image.size());
+  dictionary_changed_ = false;
 }
 
 std::string_view TOrvanelBrain::Words(int id) const {

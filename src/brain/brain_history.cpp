@@ -1,21 +1,28 @@
 // The brain's history store: the append-only file "orvanel.hst".
 
+#include <climits>
+#include <string>
+
 #include "brain.h"
 #include "errors.h"
 
 namespace orvanel {
 
-bool TOrvanelBrain::OpenHistory() {
+bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
+  history_problem_.clear();
   try {
     history_file_.Assign(history_file_name_, kHistoryRecSize);
-    if (RecordFile::Exists(history_file_name_)) {
+    if (access == HistoryAccess::kReadOnly) {
+      history_file_.OpenForReading();
+    } else if (RecordFile::Exists(history_file_name_)) {
       history_file_.OpenExisting();
     } else {
       history_file_.CreateOrTruncate();
     }
     history_open_ = true;
-  } catch (const IoError&) {
+  } catch (const IoError& error) {
     history_open_ = false;
+    history_problem_ = error.what();
   }
   return history_open_;
 }
@@ -41,22 +48,96 @@ int32_t TOrvanelBrain::HistoryCount() {
 }
 
 void TOrvanelBrain::AddHistory(const THistoryRec& rec) {
-  if (!history_open_) return;
+  TryAddHistory(rec);  // absorbed: the record may be missing
+}
+
+AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec) {
+  AddOutcome outcome;
+  outcome.record = rec;
+  if (!history_open_) {
+    outcome.status = AddStatus::kHistoryNotOpen;
+    outcome.reason = history_problem_.empty()
+                         ? history_file_name_ + ": the history is not open"
+                         : "the history is not open: " + history_problem_;
+    return outcome;
+  }
   // A record must never refer to words that exist only in memory: after a
   // crash the next run would give those ids to other words. So when the
   // words cannot be saved, the record is not written either.
-  if (dictionary_changed_) SaveDictionary();
-  if (dictionary_changed_) return;
+  if (dictionary_changed_) {
+    try {
+      WriteDictionary();
+    } catch (const IoError& error) {
+      outcome.status = AddStatus::kDictionaryNotSaved;
+      outcome.reason = error.what();
+      return outcome;
+    }
+  }
   uint8_t image[kHistoryRecSize];
   EncodeHistoryRec(rec, image);
   try {
     // Not HistoryCount(), which reads 0 when the size is unknown: that
     // would overwrite the first record.
-    history_file_.Seek(history_file_.Size());
+    const int64_t index = history_file_.Size();
+    if (index >= INT32_MAX) {
+      throw IoError(history_file_name_ + ": cannot write: the history holds " +
+                    std::to_string(index) + " records, the most it can");
+    }
+    history_file_.Seek(index);
     history_file_.Write(image);
-  } catch (const IoError&) {
-    // Absorbed: the record may be missing.
+    outcome.index = static_cast<int32_t>(index);
+  } catch (const IoError& error) {
+    outcome.status = AddStatus::kWriteFailed;
+    outcome.reason = error.what();
   }
+  return outcome;
+}
+
+THistoryRec TOrvanelBrain::MakeHistoryRec(std::string_view input,
+                                          std::string_view response,
+                                          std::string_view alternate,
+                                          uint8_t rating, int32_t response_id) {
+  THistoryRec rec;  // every field zero
+  // New words get their ids in this order, and stay in the dictionary
+  // whatever happens afterwards.
+  rec.Input = TextToSentence(input);
+  rec.Response = TextToSentence(response);
+  rec.Alternate = TextToSentence(alternate);
+  rec.Rating = rating;
+  rec.ResponseID = response_id;
+  return rec;
+}
+
+AddOutcome TOrvanelBrain::AddToHistory(std::string_view input,
+                                       std::string_view response,
+                                       std::string_view alternate,
+                                       uint8_t rating, int32_t response_id) {
+  const THistoryRec rec =
+      MakeHistoryRec(input, response, alternate, rating, response_id);
+  if (!IsAddable(rec)) {
+    AddOutcome outcome;
+    outcome.status = AddStatus::kNotAddable;
+    outcome.record = rec;
+    return outcome;
+  }
+  return TryAddHistory(rec);
+}
+
+std::string AddOutcome::Message() const {
+  switch (status) {
+    case AddStatus::kAdded:
+      return "added as record " + std::to_string(index);
+    case AddStatus::kNotAddable:
+      return kAddRefusal;
+    case AddStatus::kHistoryNotOpen:
+      return reason + "; nothing was added";
+    case AddStatus::kDictionaryNotSaved:
+      return reason +
+             "; the record was not added, so that it names no unsaved word";
+    case AddStatus::kWriteFailed:
+      return reason + "; the record was not added";
+  }
+  return reason;
 }
 
 THistoryRec TOrvanelBrain::GetHistory(int32_t index) {

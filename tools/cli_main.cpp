@@ -12,6 +12,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "terminal_text.h"
 
 namespace orvanel::cli {
 
@@ -42,7 +43,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   const std::string help =
       std::string(kToolName) + (command.empty() ? "" : " " + command);
   std::fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", kToolName,
-               message.c_str(), help.c_str());
+               EscapeForTerminal(message).c_str(), help.c_str());
   return kExitUsage;
 }
 
@@ -79,7 +80,9 @@ int Main(int argc, char** argv) {
   try {
     return commands.RunParsed();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
+    // The message may quote a path, a line or a word of a file.
+    std::fprintf(stderr, "%s: %s\n", kToolName,
+                 EscapeForTerminal(error.what()).c_str());
     return kExitFailure;
   }
 }

@@ -14,6 +14,7 @@
 #include "ratings.h"
 #include "render.h"
 #include "session.h"
+#include "terminal_text.h"
 
 namespace orvanel::cli {
 
@@ -31,7 +32,7 @@ void DumpDictionary(const TOrvanelBrain& brain, bool json) {
     if (json) {
       words.push_back({{"id", id}, {"word", word}});
     } else {
-      std::printf("%5d  %s\n", id, word.c_str());
+      std::printf("%5d  %s\n", id, EscapeForTerminal(word).c_str());
     }
   }
   if (json) PrintJson(words);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "add_to_history.h"
@@ -22,6 +23,7 @@
 #include "record_file.h"
 #include "render.h"
 #include "session.h"
+#include "terminal_text.h"
 #include "token_probe.h"
 
 namespace orvanel::cli {
@@ -197,8 +199,9 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   const std::vector<NumberedLine> lines_to_add =
       ValidateLines(lines, name, probe, errors);
   auto refuse = [&errors] {
+    // The messages quote the file's name and fields.
     for (const std::string& error : errors) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "%s\n", EscapeForTerminal(error).c_str());
     }
     std::fprintf(stderr, "%s: import: nothing imported: %zu bad %s\n",
                  kToolName, errors.size(),
@@ -248,6 +251,23 @@ struct ExportOptions {
   bool json = false;
 };
 
+// The import format brings a word back only as text that tokenises to it.
+// A word that would need escaping on a terminal (control bytes, a
+// backslash, broken UTF-8: only a damaged dictionary holds one) has no such
+// text, so the plain export stops at it rather than print it raw or write a
+// line that imports as other words. --json carries it, escaped by JSON.
+void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
+                            const std::string& where) {
+  for (int i = 1; i <= s.Count; ++i) {
+    const std::string_view word = brain.Words(s.Word(i));
+    if (EscapeForTerminal(word) == word) continue;
+    throw CommandError(where + ": word " + std::to_string(s.Word(i)) + " \"" +
+                       std::string(word) +
+                       "\" cannot be written as an import line (run '" +
+                       kToolName + " check')");
+  }
+}
+
 int RunExport(const GlobalOptions& global, const ExportOptions& options) {
   const auto brain = OpenDictionaryForReading(global.dir);
   const std::string& path = brain->HistoryFileName();
@@ -264,7 +284,11 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
     }
     auto text = [&](const TSentence& s, const char* field) {
       try {
-        return brain->SentenceToText(s);
+        std::string text = brain->SentenceToText(s);
+        if (!options.json) {
+          RequireImportableWords(*brain, s, where + " field " + field);
+        }
+        return text;
       } catch (const RangeError& error) {
         throw CommandError(where + " field " + field + ": " + error.what() +
                            " (run '" + kToolName + " check')");

@@ -7,6 +7,8 @@
 #include "dictionary.h"
 #include "ratings.h"
 #include "string_list.h"
+#include "terminal_text.h"
+#include "token_probe.h"
 
 namespace orvanel::cli {
 
@@ -56,12 +58,22 @@ void CheckSentence(const std::string& path, size_t index,
 
 bool IsZero(const WordEntry& entry) { return entry == WordEntry{}; }
 
+// True when the tokenizer could have stored `word`: it yields exactly one
+// token, the word itself. Asking the brain's own tokenizer keeps its rules
+// (the word characters, the lone punctuation marks, lower case only) in
+// one place.
+bool IsTokenizerWord(TokenProbe& probe, const std::string& word) {
+  const std::vector<std::string> tokens = probe.Tokens(word);
+  return tokens.size() == 1 && tokens.front() == word;
+}
+
 }  // namespace
 
 std::string FormatProblem(const Problem& problem) {
   std::string line = problem.file;
   if (!problem.where.empty()) line += " " + problem.where;
-  return line + ": " + problem.what;
+  // The path, and a damaged word quoted in `what`, may hold anything.
+  return EscapeForTerminal(line + ": " + problem.what);
 }
 
 std::vector<Problem> CheckDictionary(const std::string& path,
@@ -97,6 +109,7 @@ std::vector<Problem> CheckDictionary(const std::string& path,
   }
   *word_count = image.WordCount;
   StringList seen;
+  TokenProbe probe;
   for (int id = 1; id <= kMaxDictionaryWords; ++id) {
     const WordEntry& entry = image.Words[static_cast<size_t>(id - 1)];
     const std::string where = "word " + std::to_string(id);
@@ -114,6 +127,15 @@ std::vector<Problem> CheckDictionary(const std::string& path,
       problems.push_back({path, where, "the word is empty"});
     }
     const std::string text(entry.Text());
+    // A length above 20 reads the zero padding too: one problem is enough.
+    if (entry.Length <= kMaxWordLength && !text.empty() &&
+        !IsTokenizerWord(probe, text)) {
+      problems.push_back(
+          {path, where,
+           "\"" + text +
+               "\" is not a word the tokenizer makes (lower-case a-z, 0-9, "
+               "- and ', or one of ! , . : ; ? alone)"});
+    }
     const int earlier = seen.IndexOf(text);
     if (earlier >= 0 && !text.empty()) {
       problems.push_back(

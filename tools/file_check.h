@@ -5,8 +5,11 @@
 // the field. What counts as a problem:
 //
 //   dictionary  a size other than 105002 bytes, WordCount above 5000, a
-//               word longer than 20 characters or empty, a word that
-//               repeats an earlier one, an unused entry that is not zero
+//               word longer than 20 characters or empty, a word the
+//               tokenizer could not have made (anything but lower-case
+//               a-z, 0-9, - and ', or one of ! , . : ; ? alone), a word
+//               that repeats an earlier one, an unused entry that is not
+//               zero
 //   history     a trailing partial record, a sentence Count above 30, an
 //               id that names no dictionary word, a rating above 4
 //   rules       a trailing partial record, a Count above 30, a literal id
@@ -34,7 +37,9 @@ struct Problem {
   std::string what;   // "7 is above 4"
 };
 
-// Returns "<file> <where>: <what>".
+// Returns "<file> <where>: <what>", escaped for the terminal
+// (EscapeForTerminal), since the path and a damaged word may hold control
+// bytes.
 std::string FormatProblem(const Problem& problem);
 
 // Checks the dictionary image. Sets `word_count` to the number of words ids

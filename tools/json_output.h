@@ -2,7 +2,9 @@
 //
 // Every document is printed on one line. Text that is not valid UTF-8 (only
 // a damaged dictionary holds such bytes) is printed with replacement
-// characters rather than failing the command.
+// characters rather than failing the command. Nothing in it reaches a
+// terminal raw: besides JSON's own escapes of the bytes below 0x20, DEL and
+// the C1 controls (U+0080..U+009F) are written as \u escapes.
 #ifndef ORVANEL_TOOLS_JSON_OUTPUT_H_
 #define ORVANEL_TOOLS_JSON_OUTPUT_H_
 

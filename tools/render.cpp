@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ratings.h"
+#include "terminal_text.h"
 
 namespace orvanel::cli {
 
@@ -17,7 +18,9 @@ std::string TokenFor(const TOrvanelBrain& brain, int16_t id,
   if (role == SentenceRole::kTemplate && id < 0) {
     return "<" + std::to_string(-id) + ">";
   }
-  if (id >= 1 && id <= brain.WordCount()) return std::string(brain.Words(id));
+  if (id >= 1 && id <= brain.WordCount()) {
+    return EscapeForTerminal(brain.Words(id));
+  }
   return "?" + std::to_string(id);
 }
 

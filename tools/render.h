@@ -10,6 +10,10 @@
 //   any other id that names no word     ?id  "?6001"
 //   a Count above 30                    the 30 ids, then "(count 31)"
 //
+// A word a damaged dictionary fills with control bytes is shown escaped
+// (EscapeForTerminal: ESC as "\x1b"), so a listing is always safe to print;
+// the --json forms carry this listing text too, and the ids for exactness.
+//
 // A rule reads `#0  my colour is *4  =>  i like <4>   strength 4`.
 //
 // The functions only read the brain's dictionary.

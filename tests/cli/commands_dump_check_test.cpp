@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -203,11 +204,12 @@ TEST_F(CommandsDumpCheckTest, CheckListsEveryProblemWithFileRecordAndField) {
        2 + 21 * 2,
        {25},
        {"orvanel.dic word 3 field length: 25 is above 20"}},
-      {"repeated word",
+      {"repeated word, in upper case",
        "orvanel.dic",
        2 + 21 * 4,
        {3, 'R', 'E', 'D', 0},
-       {"orvanel.dic word 5: \"RED\" repeats word 4"}},
+       {"orvanel.dic word 5: \"RED\" is not a word the tokenizer makes",
+        "orvanel.dic word 5: \"RED\" repeats word 4"}},
       {"unused entry not empty",
        "orvanel.dic",
        2 + 21 * 7,
@@ -306,6 +308,38 @@ TEST_F(CommandsDumpCheckTest, CheckListsEveryProblemWithFileRecordAndField) {
                   : "check: " + std::to_string(c.problems.size()) +
                         " problems found");
     EXPECT_TRUE(Files() == before);
+  }
+}
+
+TEST_F(CommandsDumpCheckTest, CheckFlagsWordsTheTokenizerCouldNotHaveMade) {
+  // Lower-case a-z, 0-9, - and ' make words, and the six punctuation marks
+  // stand alone; the tokenizer lowers A-Z and cuts at 20 characters.
+  static const char* const kMadeByTheTokenizer[] = {
+      "don't", "x-ray", "42", "'", "-", "!",
+      ",",     ".",     ":",  ";", "?", "abcdefghijklmnopqrst"};
+  const std::string kNeverMade[] = {
+      "Red", "a b",  "a!",          "!!",     "?a",   "a.b",
+      "#",   "a\\b", "caf\xc3\xa9", "tab\tx", "\x7f", std::string("n\0l", 3)};
+  const std::vector<std::string> clean(std::begin(kMadeByTheTokenizer),
+                                       std::end(kMadeByTheTokenizer));
+  data().WriteBytes("orvanel.dic", Dictionary(clean));
+  const CliResult passes = Run({"check"});
+  EXPECT_EQ(passes.status, 0) << passes.out;
+
+  for (const std::string& word : kNeverMade) {
+    SCOPED_TRACE(word);
+    std::vector<std::string> words = clean;
+    words.push_back(word);
+    data().WriteBytes("orvanel.dic", Dictionary(words));
+    const CliResult result = Run({"check"});
+    EXPECT_EQ(result.status, 1);
+    const std::vector<std::string> lines = Lines(result.out);
+    ASSERT_EQ(lines.size(), 2u) << result.out;
+    EXPECT_EQ(lines[0].rfind(data().path() + "/orvanel.dic word 13: \"", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("is not a word the tokenizer makes"),
+              std::string::npos)
+        << lines[0];
   }
 }
 

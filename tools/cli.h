@@ -11,7 +11,8 @@
 //   0    success ("check": the files are clean)
 //   1    a refusal, a problem found, or an error (one line on stderr)
 //   2    a usage error: unknown command, bad option or bad argument
-//   130  "think" stopped early by Ctrl-C
+//   130  "think" stopped early by Ctrl-C, or a wait for the data
+//        directory's lock ended by Ctrl-C
 //
 // A command ends with an error by raising CommandError (or letting one of
 // the brain's OrvanelError exceptions pass); main() prints its message as
@@ -35,15 +36,29 @@ inline constexpr int kExitInterrupted = 130;
 
 inline constexpr const char* kToolName = "orvanel-cli";
 
+// How long a writing command waits for the data directory's lock by
+// default: long enough for a short holder, such as an "ask" saving its
+// words, to finish.
+inline constexpr double kDefaultLockWaitSeconds = 2.0;
+
 // Options that apply to every command.
 struct GlobalOptions {
   std::string dir;  // where the three files are; empty: the working directory
+  // How long a writing command waits for the lock; negative: until free.
+  double wait_seconds = kDefaultLockWaitSeconds;
+  bool verbose = false;  // notes on standard error about what was not done
 };
 
 // An error that ends a command with one line on standard error.
 class CommandError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A command ended early by Ctrl-C or SIGTERM; exit status 130.
+class CommandInterrupted : public CommandError {
+ public:
+  using CommandError::CommandError;
 };
 
 // The subcommands of the tool and what each runs.

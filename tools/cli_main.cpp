@@ -5,6 +5,7 @@
 // chosen command. Usage errors end with exit status 2 and a one-line hint;
 // errors of a command end with one line on standard error and status 1.
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -47,6 +48,19 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   return kExitUsage;
 }
 
+// "--wait" takes its value only in the attached form "--wait=SECONDS", as
+// GNU tools do with optional values: "import --wait lessons.tsv" must not
+// read the file name as a number. So a bare "--wait" is spelled out before
+// CLI11 sees it.
+std::vector<std::string> SpellOutBareWait(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--wait") arg = "--wait=-1";
+  }
+  return args;
+}
+
 int Main(int argc, char** argv) {
   CLI::App app(
       "The brain of Orvanel from a terminal: ask it, teach it, let it think "
@@ -58,12 +72,21 @@ int Main(int argc, char** argv) {
   app.fallthrough();
   app.footer(
       "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
-      "130 think stopped by Ctrl-C.");
+      "130 think, or a wait for another program, stopped by Ctrl-C.");
   GlobalOptions options;
   app.add_option("--dir", options.dir,
                  "Directory of the three files (default: the working "
                  "directory)")
       ->check(CLI::ExistingDirectory);
+  app.add_option("--wait", options.wait_seconds,
+                 "Commands that write: when another program is using the "
+                 "files, wait up to SECONDS for it (--wait alone: until it "
+                 "has finished) instead of about 2 seconds")
+      ->type_name("[=SECONDS]")
+      ->check(CLI::Range(-1.0, 1e9));
+  app.add_flag("--verbose", options.verbose,
+               "Say on standard error what was left undone (ask, explain: "
+               "new words not saved while another program writes)");
 
   CommandSet commands(app, options);
   AddRespondCommands(commands);
@@ -72,13 +95,19 @@ int Main(int argc, char** argv) {
   AddThinkCommand(commands);
   AddDumpCheckCommands(commands);
 
+  std::vector<std::string> args = SpellOutBareWait(argc, argv);
+  std::reverse(args.begin(), args.end());  // CLI11 takes them last first
   try {
-    app.parse(argc, argv);
+    app.parse(args);
   } catch (const CLI::ParseError& error) {
     return ReportParseError(app, error);
   }
   try {
     return commands.RunParsed();
+  } catch (const CommandInterrupted& error) {
+    std::fprintf(stderr, "%s: %s\n", kToolName,
+                 EscapeForTerminal(error.what()).c_str());
+    return kExitInterrupted;
   } catch (const std::exception& error) {
     // The message may quote a path, a line or a word of a file.
     std::fprintf(stderr, "%s: %s\n", kToolName,

@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "add_to_history.h"
 #include "commands.h"
 #include "errors.h"
 #include "line_reader.h"
@@ -154,18 +153,15 @@ class Chat {
       ended_ = true;
       return;
     }
-    const THistoryRec rec = MakeHistoryRec(brain_, input, response, alternate,
-                                           answer.rating, response_id);
-    if (!IsAddable(rec)) {
+    const AddOutcome outcome = brain_.AddToHistory(input, response, alternate,
+                                                   answer.rating, response_id);
+    if (outcome.added()) {
+      std::printf("  added as record %d (%s)\n", outcome.index,
+                  RatingName(outcome.record.Rating).c_str());
+    } else if (outcome.status == AddStatus::kNotAddable) {
       std::printf("  %s\n", kAddRefusal);
-      return;
-    }
-    try {
-      const int32_t index = AppendRecord(brain_, rec);
-      std::printf("  added as record %d (%s)\n", index,
-                  RatingName(rec.Rating).c_str());
-    } catch (const CommandError& error) {
-      std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
+    } else {
+      std::fprintf(stderr, "%s: %s\n", kToolName, outcome.Message().c_str());
     }
   }
 
@@ -192,7 +188,7 @@ class Chat {
 };
 
 int RunChat(const GlobalOptions& global) {
-  BrainSession session(global.dir);
+  BrainSession session(global, SessionKind::kWriter);
   LineReader reader;
   Chat(session.brain(), reader).Run();
   session.Close();

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "add_to_history.h"
 #include "commands.h"
 #include "data_files.h"
+#include "directory_lock.h"
 #include "dictionary.h"
 #include "errors.h"
 #include "history_lines.h"
@@ -41,19 +41,15 @@ struct AddOptions {
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
-  BrainSession session(global.dir);
+  BrainSession session(global, SessionKind::kWriter);
   TOrvanelBrain& brain = session.brain();
-  const THistoryRec rec = MakeHistoryRec(
-      brain, options.input, options.response, options.alternate,
+  const AddOutcome outcome = brain.AddToHistory(
+      options.input, options.response, options.alternate,
       ParseRating(options.rating).value_or(kNeutral), options.id);
-  if (!IsAddable(rec)) {
-    session.Close();
-    std::fprintf(stderr, "%s: %s\n", kToolName, kAddRefusal);
-    return kExitFailure;
-  }
-  const int32_t index = AppendRecord(brain, rec);
-  std::printf("added %s\n", FormatHistoryRecord(brain, index, rec).c_str());
   session.Close();
+  if (!outcome.added()) throw CommandError(outcome.Message());
+  std::printf("added %s\n",
+              FormatHistoryRecord(brain, outcome.index, outcome.record).c_str());
   return kExitOk;
 }
 
@@ -210,7 +206,7 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   };
   if (!errors.empty()) return refuse();
 
-  BrainSession session(global.dir);
+  BrainSession session(global, SessionKind::kWriter);
   TOrvanelBrain& brain = session.brain();
   const int words_before = brain.WordCount();
   DroppedWordTracker tracker(brain, probe);
@@ -236,7 +232,10 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     throw CommandError(brain.DictFileName() +
                        ": cannot save the dictionary; nothing imported");
   }
-  for (const THistoryRec& rec : records) AppendRecord(brain, rec);
+  for (const THistoryRec& rec : records) {
+    const AddOutcome outcome = brain.TryAddHistory(rec);
+    if (!outcome.added()) throw CommandError(outcome.Message());
+  }
   session.Close();
   std::printf(
       "imported %zu records; the dictionary got %d new words "
@@ -352,6 +351,7 @@ void RequireWholeHistory(const std::string& path,
 }
 
 int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
+  const DataDirectoryLock lock = LockForWriting(global);
   const auto brain = OpenDictionaryForReading(global.dir);
   const std::string& path = brain->HistoryFileName();
   const HistoryContents history = ReadHistoryFile(path);

@@ -50,7 +50,7 @@ std::string TheoryName(const TTheorizer& theory) {
 }
 
 int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
-  BrainSession session(global.dir);
+  BrainSession session(global, SessionKind::kAnswerer);
   TOrvanelBrain& brain = session.brain();
   const TSentence input = brain.TextToSentence(JoinWords(options.text));
   std::string response;
@@ -151,7 +151,7 @@ void PrintExplanation(const TOrvanelBrain& brain, const TSentence& input,
 }
 
 int RunExplain(const GlobalOptions& global, const RespondOptions& options) {
-  BrainSession session(global.dir);
+  BrainSession session(global, SessionKind::kAnswerer);
   TOrvanelBrain& brain = session.brain();
   const TSentence input = brain.TextToSentence(JoinWords(options.text));
   std::vector<TheoryView> views;

@@ -5,6 +5,8 @@
 
 #include "cli.h"
 #include "dictionary.h"
+#include "directory_lock.h"
+#include "record_file.h"
 
 namespace orvanel::cli {
 
@@ -37,14 +39,38 @@ void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
 
 }  // namespace
 
-BrainSession::BrainSession(const std::string& dir)
-    : brain_(std::make_unique<TOrvanelBrain>(dir)) {
+namespace {
+
+DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
+  return kind == SessionKind::kAnswerer ? LockIfFree(global)
+                                        : LockForWriting(global);
+}
+
+}  // namespace
+
+BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
+    : lock_(LockFor(global, kind)),
+      writes_(lock_.state() != DataDirectoryLock::State::kBusy),
+      brain_(std::make_unique<TOrvanelBrain>(global.dir)) {
   LoadDictionaryOrRefuse(*brain_);
-  if (!brain_->OpenHistory()) {
-    throw CommandError(brain_->HistoryFileName() +
-                       ": cannot open or create the history for reading and "
-                       "writing");
+  using Access = TOrvanelBrain::HistoryAccess;
+  if (kind == SessionKind::kAnswerer && !writes_) {
+    brain_->OpenHistory(Access::kReadOnly);  // missing: an empty history
+    return;
   }
+  if (brain_->OpenHistory(Access::kReadWrite)) return;
+  const std::string problem = brain_->HistoryOpenProblem();
+  // Answering and thinking only read the history.
+  if (kind != SessionKind::kWriter &&
+      (brain_->OpenHistory(Access::kReadOnly) ||
+       !RecordFile::Exists(brain_->HistoryFileName()))) {
+    return;
+  }
+  throw CommandError(problem.empty()
+                         ? brain_->HistoryFileName() +
+                               ": cannot open or create the history for "
+                               "reading and writing"
+                         : problem);
 }
 
 BrainSession::~BrainSession() { Close(); }
@@ -52,7 +78,7 @@ BrainSession::~BrainSession() { Close(); }
 void BrainSession::Close() {
   if (closed_) return;
   closed_ = true;
-  if (brain_->DictionaryChanged()) brain_->SaveDictionary();
+  if (writes_ && brain_->DictionaryChanged()) brain_->SaveDictionary();
   brain_->CloseHistory();
 }
 

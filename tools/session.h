@@ -2,11 +2,23 @@
 //
 // BrainSession is for the commands that talk to the brain or change the
 // files (ask, explain, chat, add, import, think). Like the window at start
-// it creates the brain for the directory, loads the dictionary and opens
-// the history; like the window at the end it saves the dictionary and
-// closes the history, also when the command fails half-way, so words that
-// joined the dictionary are never lost. It saves only when words were
-// added, so a command that learned nothing leaves "orvanel.dic" untouched.
+// it takes the data directory's lock, creates the brain for the directory,
+// loads the dictionary and opens the history; like the window at the end it
+// saves the dictionary and closes the history, also when the command fails
+// half-way, so words that joined the dictionary are never lost. It saves
+// only when words were added, so a command that learned nothing leaves
+// "orvanel.dic" untouched. The lock is released last.
+//
+// What kind of session a command opens decides how it meets another
+// process that holds the lock:
+//
+//   kWriter    (add, import, chat) waits a moment, then refuses
+//              (LockForWriting); the history must open for writing.
+//   kThinker   (think) as kWriter, but a history it may only read is
+//              enough: Think writes only the rules.
+//   kAnswerer  (ask, explain) never waits. Without the lock it opens the
+//              history for reading only and saves no words, so it answers
+//              without touching a file; with it, it behaves like the window.
 //
 // Two things the window tolerates are refused here, because a script
 // cannot see an error box: a dictionary file that exists but cannot be
@@ -23,14 +35,19 @@
 #include <string>
 
 #include "brain.h"
+#include "cli.h"
+#include "data_directory_lock.h"
 
 namespace orvanel::cli {
 
+enum class SessionKind { kWriter, kThinker, kAnswerer };
+
 class BrainSession {
  public:
-  // Raises CommandError when the dictionary file exists but cannot be
-  // loaded, or when the history can be neither opened nor created.
-  explicit BrainSession(const std::string& dir);
+  // Raises CommandError when the lock is kept by another process (not for
+  // kAnswerer), when the dictionary file exists but cannot be loaded, or
+  // when the history cannot be opened as the kind of session needs.
+  BrainSession(const GlobalOptions& global, SessionKind kind);
 
   // Ends the session as Close() does.
   ~BrainSession();
@@ -39,6 +56,10 @@ class BrainSession {
   BrainSession& operator=(const BrainSession&) = delete;
 
   TOrvanelBrain& brain() { return *brain_; }
+
+  // True when the session may write: it holds the lock, or no lock can
+  // exist in this directory.
+  bool writes() const { return writes_; }
 
   // Saves the dictionary when words were added and closes the history.
   // Later calls do nothing. Never raises (the brain absorbs file errors).
@@ -49,6 +70,8 @@ class BrainSession {
   void Abandon();
 
  private:
+  DataDirectoryLock lock_;
+  bool writes_ = false;
   std::unique_ptr<TOrvanelBrain> brain_;
   bool closed_ = false;
 };

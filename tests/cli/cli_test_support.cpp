@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -43,7 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
-                          const std::string& input) {
+                          const std::string& input, bool keep_input_open) {
   const std::string name = "run" + std::to_string(runs_++);
   RunningCli run;
   const std::string in_path = io_.File(name + ".in");
@@ -57,9 +59,15 @@ RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
+  int pipe_fds[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  if (keep_input_open) {
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 1, run.out_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, run.err_path.c_str(),
@@ -68,11 +76,19 @@ RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
                                 args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) ADD_FAILURE() << "cannot start " << ORVANEL_CLI_PATH;
+  if (keep_input_open) {
+    ::close(pipe_fds[0]);
+    run.input_fd = pipe_fds[1];
+  }
   return run;
 }
 
-CliResult CliTest::Wait(const RunningCli& run) {
+CliResult CliTest::Wait(RunningCli& run) {
   CliResult result;
+  if (run.input_fd >= 0) {
+    ::close(run.input_fd);
+    run.input_fd = -1;
+  }
   if (run.pid < 0) return result;
   int status = 0;
   while (waitpid(run.pid, &status, 0) < 0) {
@@ -90,7 +106,8 @@ CliResult CliTest::Wait(const RunningCli& run) {
 
 CliResult CliTest::RunBare(const std::vector<std::string>& args,
                            const std::string& input) {
-  return Wait(Spawn(args, input));
+  RunningCli run = Spawn(args, input);
+  return Wait(run);
 }
 
 CliResult CliTest::Run(const std::vector<std::string>& args,
@@ -104,6 +121,24 @@ RunningCli CliTest::Start(const std::vector<std::string>& args) {
   std::vector<std::string> with_dir = {"--dir", data_.path()};
   with_dir.insert(with_dir.end(), args.begin(), args.end());
   return Spawn(with_dir, "");
+}
+
+RunningCli CliTest::StartHolder(const std::vector<std::string>& args) {
+  std::vector<std::string> with_dir = {"--dir", data_.path()};
+  with_dir.insert(with_dir.end(), args.begin(), args.end());
+  RunningCli run = Spawn(with_dir, "", /*keep_input_open=*/true);
+  // The holder notes its pid in the lock file once it has the lock.
+  const std::string note = std::to_string(run.pid) + " orvanel-cli\n";
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ReadText(data_.File("orvanel.lock")) != note) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the holder never took the lock";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return run;
 }
 
 nlohmann::json CliTest::RunJson(const std::vector<std::string>& args) {

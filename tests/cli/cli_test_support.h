@@ -33,6 +33,7 @@ struct RunningCli {
   pid_t pid = -1;
   std::string out_path;
   std::string err_path;
+  int input_fd = -1;  // the write end of its standard input, when kept open
 };
 
 class CliTest : public ::testing::Test {
@@ -47,8 +48,15 @@ class CliTest : public ::testing::Test {
 
   // Starts the tool with `args` on data() and returns at once.
   RunningCli Start(const std::vector<std::string>& args);
-  // Waits for a started run to end.
-  CliResult Wait(const RunningCli& run);
+  // Waits for a started run to end (closing its standard input first when
+  // the test kept it open).
+  CliResult Wait(RunningCli& run);
+
+  // Starts the tool with `args` on data() with standard input a pipe that
+  // stays open until Wait, so that a "chat" keeps running (and holds the
+  // data directory's lock) until the test lets it go. Returns once the run
+  // holds the lock.
+  RunningCli StartHolder(const std::vector<std::string>& args = {"chat"});
 
   // Runs `args` and parses standard output as one JSON document; fails the
   // test when the run fails.
@@ -65,7 +73,7 @@ class CliTest : public ::testing::Test {
 
  private:
   RunningCli Spawn(const std::vector<std::string>& argv,
-                   const std::string& input);
+                   const std::string& input, bool keep_input_open = false);
 
   TempDir data_;  // the three files live here
   TempDir io_;    // standard input and output of the runs

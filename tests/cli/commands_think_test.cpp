@@ -60,7 +60,7 @@ TEST_F(CommandsThinkTest, CtrlCStopsThinkingAndLeavesAValidRulesFile) {
              std::to_string(i) + "\n";
   }
   Import(lines);
-  const RunningCli run = Start({"think", "--quiet"});
+  RunningCli run = Start({"think", "--quiet"});
   // Think creates the rules file when it starts, after Ctrl-C is handled.
   const auto give_up =
       std::chrono::steady_clock::now() + std::chrono::seconds(30);

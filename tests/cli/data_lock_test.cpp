@@ -1,0 +1,161 @@
+// One writer at a time: while another process holds the data directory's
+// lock, every command that writes refuses and changes nothing, the
+// commands that only look still work, and the lock comes free the moment
+// its holder ends, however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli_test_support.h"
+
+namespace orvanel::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+const char* const kDataFiles[] = {"orvanel.dic", "orvanel.hst", "orvanel.ars"};
+
+class DataLockTest : public CliTest {
+ protected:
+  void SetUp() override {
+    Import(kMiningHistory);
+    ASSERT_EQ(Run({"think", "--quiet"}).status, 0);
+    lessons_ = io_files_.File("more.tsv");
+    std::ofstream(lessons_) << "good night\tsleep well\tgood\n";
+  }
+
+  std::map<std::string, std::vector<unsigned char>> Snapshot() const {
+    std::map<std::string, std::vector<unsigned char>> files;
+    for (const char* name : kDataFiles) files[name] = data().ReadBytes(name);
+    return files;
+  }
+
+  // Every command that writes, as a user would type it.
+  std::vector<std::vector<std::string>> Writers() const {
+    return {{"add", "--input", "new words here", "--response", "fine"},
+            {"import", lessons_},
+            {"forget", "0"},
+            {"think", "--quiet"},
+            {"chat"}};
+  }
+
+  TempDir io_files_;
+  std::string lessons_;
+};
+
+TEST_F(DataLockTest, WhileHeldWritersRefuseAndLookersStillWork) {
+  const auto before = Snapshot();
+  RunningCli holder = StartHolder();
+  const std::string in_use = "is in use by orvanel-cli (pid " +
+                             std::to_string(holder.pid) +
+                             "); nothing was changed";
+
+  for (const auto& command : Writers()) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> args = {"--wait=0.2"};
+    args.insert(args.end(), command.begin(), command.end());
+    const CliResult result = Run(args, "hello\n\n\n");
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find(in_use), std::string::npos) << result.err;
+    EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+    EXPECT_EQ(Snapshot(), before);
+  }
+
+  const std::vector<std::vector<std::string>> lookers = {
+      {"ask", "my", "colour", "is", "mauve"},  // a new word: not saved
+      {"explain", "my", "colour", "is", "teal"},
+      {"dump", "dict"},
+      {"dump", "history"},
+      {"dump", "rules"},
+      {"check"},
+      {"export"}};
+  for (const auto& command : lookers) {
+    SCOPED_TRACE(command[0]);
+    const CliResult result = Run(command);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Snapshot(), before);
+  }
+  // The new word is used for the answer, though it is not saved.
+  const CliResult answer = Run({"explain", "my", "colour", "is", "mauve"});
+  EXPECT_NE(answer.out.find("i like mauve"), std::string::npos) << answer.out;
+  const CliResult verbose =
+      Run({"--verbose", "ask", "my", "colour", "is", "mauve"});
+  EXPECT_NE(verbose.err.find("answering without saving new words"),
+            std::string::npos)
+      << verbose.err;
+
+  EXPECT_EQ(Wait(holder).status, 0);
+  for (const auto& command : Writers()) {
+    SCOPED_TRACE(command[0]);
+    const CliResult result = Run(command, "hello\n\n\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  EXPECT_EQ(Run({"check"}).status, 0);
+}
+
+TEST_F(DataLockTest, WaitTakesTheLockOnceTheHolderEnds) {
+  RunningCli holder = StartHolder();
+  RunningCli waiter =
+      Start({"--wait", "add", "--input", "patient", "--response", "yes"});
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(::waitpid(waiter.pid, nullptr, WNOHANG), 0) << "did not wait";
+  EXPECT_EQ(Wait(holder).status, 0);
+  const CliResult result = Wait(waiter);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("patient"), std::string::npos);
+}
+
+TEST_F(DataLockTest, AWaitWithALimitGivesUpAfterIt) {
+  RunningCli holder = StartHolder();
+  const auto start = std::chrono::steady_clock::now();
+  const CliResult result =
+      Run({"--wait=0.5", "add", "--input", "a", "--response", "b"});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_GE(waited, milliseconds(500));
+  EXPECT_LT(waited, milliseconds(1900));  // not the default of two seconds
+  Wait(holder);
+}
+
+TEST_F(DataLockTest, CtrlCEndsTheWaitCleanly) {
+  RunningCli holder = StartHolder();
+  const auto before = Snapshot();
+  RunningCli waiter = Start({"--wait", "import", lessons_});
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_EQ(::kill(waiter.pid, SIGINT), 0);
+  const CliResult result = Wait(waiter);
+  EXPECT_EQ(result.status, 130);
+  EXPECT_NE(result.err.find("interrupted while waiting"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(Snapshot(), before);
+  Wait(holder);
+}
+
+TEST_F(DataLockTest, AKilledHolderFreesTheLockAtOnce) {
+  RunningCli holder = StartHolder();
+  ASSERT_EQ(::kill(holder.pid, SIGKILL), 0);
+  EXPECT_EQ(Wait(holder).status, 128 + SIGKILL);
+  const CliResult result =
+      Run({"--wait=0", "add", "--input", "after", "--response", "kill"});
+  EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// "--wait" takes a value only as "--wait=SECONDS", so a file name after it
+// stays a file name.
+TEST_F(DataLockTest, ABareWaitLeavesTheNextArgumentAlone) {
+  const CliResult result = Run({"import", "--wait", lessons_});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Run({"--wait=soon", "check"}).status, 2);
+}
+
+}  // namespace
+}  // namespace orvanel::testing

@@ -1,0 +1,36 @@
+// Taking the data directory's lock from orvanel-cli.
+//
+// Every command that may write the three files (add, import, forget,
+// think, chat) holds the directory's lock for its whole run, so that it
+// never races the window or another command (see DataDirectoryLock in the
+// brain). When another process holds the lock, LockForWriting waits a
+// moment (the --wait option says how long; by default about two seconds,
+// so that a short holder such as an "ask" saving its words is no obstacle)
+// and then refuses with CommandError, before any file was touched. Ctrl-C
+// ends the wait with CommandInterrupted (exit status 130).
+//
+// "ask" and "explain" never wait: LockIfFree takes the lock only when it is
+// free at once. Without it they still answer, but save nothing.
+//
+// In a directory where no lock file can be made (read-only), both run
+// without a lock and say so once on standard error.
+#ifndef ORVANEL_TOOLS_DIRECTORY_LOCK_H_
+#define ORVANEL_TOOLS_DIRECTORY_LOCK_H_
+
+#include "cli.h"
+#include "data_directory_lock.h"
+
+namespace orvanel::cli {
+
+// The lock of `global.dir` for a command that writes; Held or Unavailable.
+// Raises CommandError when another process keeps it past the wait, and
+// CommandInterrupted when Ctrl-C ends the wait.
+DataDirectoryLock LockForWriting(const GlobalOptions& global);
+
+// The lock of `global.dir` when it is free at once; otherwise a Busy lock
+// (with a note on standard error when global.verbose is set).
+DataDirectoryLock LockIfFree(const GlobalOptions& global);
+
+}  // namespace orvanel::cli
+
+#endif  // ORVANEL_TOOLS_DIRECTORY_LOCK_H_

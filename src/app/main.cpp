@@ -1,6 +1,8 @@
 // Orvanel's start: set up the application, open the main window and run
 // until it is closed. The program takes no arguments and keeps its three
-// data files in the directory it is started from.
+// data files in the directory it is started from. When the user cancels
+// because another program is using those files, it ends at once, with
+// status 0, without showing the window.
 
 #include <QApplication>
 
@@ -17,6 +19,7 @@ int main(int argc, char* argv[]) {
   QApplication::setWindowIcon(orvanel::ui::ProgramIcon());
 
   orvanel::ui::TForm1 form;  // runs FormCreate
+  if (form.Cancelled()) return 0;
   orvanel::ui::Form1 = &form;
   form.show();
   const int status = QApplication::exec();

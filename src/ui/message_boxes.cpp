@@ -39,6 +39,10 @@ void DesktopMessageBoxes::ShowMessage(QWidget* parent, const QString& message) {
   MakePlainMessageBox(parent, message)->exec();
 }
 
+bool DesktopMessageBoxes::AskRetry(QWidget* parent, const QString& message) {
+  return MakeRetryBox(parent, message)->exec() == QMessageBox::Retry;
+}
+
 MessageBoxes& DesktopBoxes() {
   static DesktopMessageBoxes boxes;
   return boxes;
@@ -52,6 +56,16 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent,
 std::unique_ptr<QMessageBox> MakePlainMessageBox(QWidget* parent,
                                                  const QString& message) {
   return MakeBox(QMessageBox::NoIcon, parent, message);
+}
+
+std::unique_ptr<QMessageBox> MakeRetryBox(QWidget* parent,
+                                          const QString& message) {
+  auto box = std::make_unique<QMessageBox>(
+      QMessageBox::Warning, QString::fromUtf8(text::kAppTitle), message,
+      QMessageBox::Retry | QMessageBox::Cancel, parent);
+  box->setDefaultButton(QMessageBox::Retry);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
 }
 
 QString WithFullStop(const QString& message) {

@@ -1,11 +1,13 @@
 // The program's message boxes, and the one place where an exception that
 // leaves an event handler ends up.
 //
-// Two kinds of box exist, both modal, both captioned "Orvanel Demo" and
-// closed with a single OK button: the error box (with an error icon) and a
-// plain message (no icon). The windows reach them through the MessageBoxes
-// interface they are given when created, so tests can record the boxes
-// instead of blocking on a modal dialog.
+// Three kinds of box exist, all modal and captioned "Orvanel Demo": the
+// error box (with an error icon) and a plain message (no icon), both closed
+// with a single OK button, and the retry question (with a warning icon),
+// answered with Retry or Cancel. The windows reach them through the
+// MessageBoxes interface they are given when created, so tests can record
+// the boxes, and script the answers, instead of blocking on a modal
+// dialog.
 //
 // RunHandler is the default error handling of every event handler: it runs
 // the handler, and when an exception escapes it shows the exception's
@@ -34,14 +36,19 @@ class MessageBoxes {
   // Shows `message` in a plain box without icon and returns when the user
   // has closed it.
   virtual void ShowMessage(QWidget* parent, const QString& message) = 0;
+
+  // Shows `message` in the retry question and returns true when the user
+  // chose Retry, false for Cancel (or closing the box).
+  virtual bool AskRetry(QWidget* parent, const QString& message) = 0;
 };
 
-// The boxes a user sees: modal QMessageBox dialogs built by the two
+// The boxes a user sees: modal QMessageBox dialogs built by the three
 // functions below.
 class DesktopMessageBoxes : public MessageBoxes {
  public:
   void ShowError(QWidget* parent, const QString& message) override;
   void ShowMessage(QWidget* parent, const QString& message) override;
+  bool AskRetry(QWidget* parent, const QString& message) override;
 };
 
 // The process's desktop boxes; lives until the program ends.
@@ -52,6 +59,9 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent,
                                           const QString& message);
 std::unique_ptr<QMessageBox> MakePlainMessageBox(QWidget* parent,
                                                  const QString& message);
+// Retry is the default button, Escape and the close button answer Cancel.
+std::unique_ptr<QMessageBox> MakeRetryBox(QWidget* parent,
+                                          const QString& message);
 
 // Returns `message` with "." appended when its last character's code is
 // above that of "." (so "done" gains a full stop, "done." and "done!" do

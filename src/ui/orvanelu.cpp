@@ -3,10 +3,14 @@
 #include <QCloseEvent>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "design_font.h"
+#include "errors.h"
+#include "history_add.h"
 #include "int_text.h"
 #include "outer_geometry.h"
 #include "program_icon.h"
@@ -47,6 +51,10 @@ constexpr QRect kBtnQuit{512, 8, 53, 49};
 constexpr QRect kBtnStop{408, 44, 53, 25};
 }  // namespace place
 
+// The name the window leaves in the lock file, so orvanel-cli can say who
+// holds the data.
+constexpr char kProgramName[] = "orvanel";
+
 constexpr int kFontHeight = 11;
 constexpr int kDictItemHeight = 13;
 
@@ -68,6 +76,16 @@ class FixedRowHeight : public QStyledItemDelegate {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 std::string Bytes(const QString& text) { return text.toStdString(); }
+
+// A sentence from the brain ("the data in ... is in use by orvanel-cli
+// (pid 42)") as a box shows it: capitalised and ended with a full stop.
+QString AsSentence(const std::string& utf8) {
+  QString sentence = QString::fromStdString(utf8);
+  if (sentence.isEmpty()) return sentence;
+  sentence[0] = sentence[0].toUpper();
+  if (!QStringView(u".!?").contains(sentence.back())) sentence += u'.';
+  return sentence;
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* caption,
                   QPoint place) {
@@ -130,21 +148,44 @@ TForm1::TForm1(MessageBoxes& boxes, QWidget* parent)
 }
 
 TForm1::~TForm1() {
-  if (IsThinking()) {
-    thinker_->RequestStop();
-    thinker_->WaitForFinished();
-  }
-  Handle([this] { FormDestroy(); });
+  LetThinkEnd();
+  if (!cancelled_) Handle([this] { FormDestroy(); });
+  // Whatever FormDestroy got to: the brain goes before the lock does.
+  thinker_.reset();
+  Brain.reset();
+  lock_.reset();
 }
 
 bool TForm1::IsThinking() const { return thinker_ && thinker_->IsRunning(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+  LetThinkEnd();
+  if (Brain) {
+    dictionary_written_at_close_ = true;
+    try {
+      Brain->WriteDictionary();
+    } catch (const std::exception& error) {
+      // Said while the window is still there; FormDestroy will not try
+      // again behind the user's back.
+      boxes_.ShowError(
+          this,
+          WithFullStop(Text(text::kNewWordsNotSaved).arg(Text(error.what()))));
+    }
+  }
+  event->accept();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  // Shown again after a close: new words may come, so saving is due again.
+  dictionary_written_at_close_ = false;
+  QWidget::showEvent(event);
+}
+
+void TForm1::LetThinkEnd() {
   if (IsThinking()) {
     thinker_->RequestStop();
     thinker_->WaitForFinished();
   }
-  event->accept();
 }
 
 // ---- Building the window ----
@@ -224,6 +265,11 @@ void TForm1::Handle(const std::function<void()>& handler) {
 // ---- Event handlers ----
 
 void TForm1::FormCreate() {
+  // Before the brain touches any file.
+  if (!LockDataDirectory()) {
+    cancelled_ = true;
+    return;
+  }
   Brain = std::make_unique<TOrvanelBrain>();
   thinker_ = std::make_unique<ThinkRunner>(*Brain);
   connect(thinker_.get(), &ThinkRunner::Progressed, this,
@@ -238,10 +284,11 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
   TOrvanelBrain& brain = TheBrain();
-  brain.SaveDictionary();
+  if (!dictionary_written_at_close_) brain.SaveDictionary();
   brain.CloseHistory();
   thinker_.reset();
   Brain.reset();
+  lock_.reset();  // only now may another program write the files
 }
 
 void TForm1::btnBestClick() { Respond(Answer::kBest); }
@@ -250,20 +297,36 @@ void TForm1::btnWildClick() { Respond(Answer::kWild); }
 
 void TForm1::btnAddHistClick() {
   TOrvanelBrain& brain = TheBrain();
-  THistoryRec record;  // every field zero
-  // New words get their ids in this order, and stay in the dictionary
-  // whatever happens below.
-  record.Input = brain.TextToSentence(Bytes(edtInStr->text()));
-  record.Response = brain.TextToSentence(Bytes(edtResponse->text()));
-  record.Alternate = brain.TextToSentence(Bytes(edtAlternate->text()));
-  record.Rating = static_cast<uint8_t>(RadioGroup1->ItemIndex());
-  record.ResponseID = StrToInt(edtID->text());
-  if (record.Input.Count > 0 && record.Response.Count > 0) {
-    brain.AddHistory(record);
-    edtAlternate->clear();
-    RadioGroup1->SetItemIndex(kNeutral);
-  } else {
-    boxes_.ShowMessage(this, Text(text::kInvalidRecord));
+  const std::string input = Bytes(edtInStr->text());
+  const std::string response = Bytes(edtResponse->text());
+  const std::string alternate = Bytes(edtAlternate->text());
+  const auto rating = static_cast<uint8_t>(RadioGroup1->ItemIndex());
+  int32_t response_id = 0;
+  try {
+    response_id = StrToInt(edtID->text());
+  } catch (const ConversionError&) {
+    // The words are read before the ID box, so they join the dictionary
+    // even when the ID is no number; then the error box says why nothing
+    // was added.
+    brain.MakeHistoryRec(input, response, alternate, rating, response_id);
+    throw;
+  }
+  const AddOutcome outcome =
+      brain.AddToHistory(input, response, alternate, rating, response_id);
+  switch (outcome.status) {
+    case AddStatus::kAdded:
+      edtAlternate->clear();
+      RadioGroup1->SetItemIndex(kNeutral);
+      break;
+    case AddStatus::kNotAddable:
+      boxes_.ShowMessage(this, QString::fromStdString(outcome.Message()));
+      break;
+    default:
+      // Every box stays as it was, so the user can try again once the
+      // cause is gone.
+      boxes_.ShowError(this,
+                       WithFullStop(QString::fromStdString(outcome.Message())));
+      break;
   }
 }
 
@@ -286,6 +349,35 @@ void TForm1::btnQuitClick() { close(); }
 void TForm1::btnStopClick() { TheBrain().StopThinking = true; }
 
 // ---- Helpers ----
+
+bool TForm1::LockDataDirectory() {
+  for (;;) {
+    QString problem;
+    try {
+      DataDirectoryLock lock = DataDirectoryLock::TryAcquire("", kProgramName);
+      switch (lock.state()) {
+        case DataDirectoryLock::State::kHeld:
+          lock_.emplace(std::move(lock));
+          return true;
+        case DataDirectoryLock::State::kUnavailable:
+          // A directory the window cannot write in is one it cannot damage.
+          std::fprintf(stderr, "%s: %s\n", kProgramName,
+                       lock.UnavailableMessage().c_str());
+          return true;
+        case DataDirectoryLock::State::kBusy:
+          problem = AsSentence(lock.BusyMessage());
+          break;
+      }
+    } catch (const std::exception& error) {  // a lock file not to be used
+      problem = AsSentence(error.what());
+    }
+    // No parent: the window is not shown yet.
+    if (!boxes_.AskRetry(nullptr, problem + QStringLiteral("\n\n") +
+                                      Text(text::kDataInUseChoice))) {
+      return false;
+    }
+  }
+}
 
 TOrvanelBrain& TForm1::TheBrain() {
   if (!Brain) throw std::logic_error("the brain is not there");

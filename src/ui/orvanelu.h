@@ -1,11 +1,25 @@
 // TForm1, the main window: where a user talks to the brain.
 //
 // The window owns the one TOrvanelBrain of the run. Its constructor builds
-// the controls and then runs FormCreate, which creates the brain, loads the
-// dictionary, fills the dictionary list and opens the history; its
-// destructor runs FormDestroy, which saves the dictionary, closes the
-// history and frees the brain. The data files live in the working
-// directory.
+// the controls and then runs FormCreate, which takes the data directory's
+// lock, creates the brain, loads the dictionary, fills the dictionary list
+// and opens the history; its destructor runs FormDestroy, which saves the
+// dictionary (unless closing the window already did), closes the history,
+// frees the brain and only then releases the lock. The data files live in
+// the working directory.
+//
+// The lock (DataDirectoryLock, program name "orvanel") makes the window the
+// directory's only writer for its whole run, so orvanel-cli never writes
+// the files under it. When another process holds the lock, FormCreate asks
+// Retry or Cancel, before any file is opened; Cancel leaves the window
+// without a brain, Cancelled() true and every file untouched, and the
+// program then ends without showing it. Where no lock file can be made (a
+// read-only directory) the window runs without a lock and says so once on
+// standard error.
+//
+// Closing the window (Exit or the close button) writes the dictionary while
+// the window is still there, so a failure to save the new words is shown in
+// the error box; FormDestroy then leaves the file alone.
 //
 // Every event handler runs through the default error handling
 // (RunHandler): an exception that leaves it is shown in the error box of
@@ -34,8 +48,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "brain.h"
+#include "data_directory_lock.h"
 #include "message_boxes.h"
 #include "radio_group.h"
 #include "think_runner.h"
@@ -59,6 +75,11 @@ class TForm1 : public QWidget {
 
   // True from a "Think" click until its Think has returned.
   bool IsThinking() const;
+
+  // True when the user chose Cancel while another program held the data
+  // directory: the window has no brain, touched no file, and is not to be
+  // shown.
+  bool Cancelled() const { return cancelled_; }
 
   // The controls, in the order the window declares them.
   QListWidget* lbDict;
@@ -88,6 +109,7 @@ class TForm1 : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   enum class Answer { kBest, kWild };
@@ -109,6 +131,8 @@ class TForm1 : public QWidget {
   void SetTabOrder();
   void ConnectHandlers();
 
+  bool LockDataDirectory();
+  void LetThinkEnd();
   TOrvanelBrain& TheBrain();
   void Respond(Answer answer);
   void FillDictionaryList();
@@ -119,6 +143,13 @@ class TForm1 : public QWidget {
 
   MessageBoxes& boxes_;
   std::unique_ptr<ThinkRunner> thinker_;
+  // Held from the start of FormCreate until FormDestroy has freed the
+  // brain; empty where the directory allows no lock or after Cancel.
+  std::optional<DataDirectoryLock> lock_;
+  bool cancelled_ = false;
+  // Set when closing the window wrote (or failed to write) the dictionary,
+  // so FormDestroy does not write it again; showing the window clears it.
+  bool dictionary_written_at_close_ = false;
 };
 
 // The application's main window, once created.

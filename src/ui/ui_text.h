@@ -31,13 +31,20 @@ inline constexpr char kThink[] = "Think";
 inline constexpr char kExit[] = "Exit";
 inline constexpr char kStop[] = "Stop";
 
-// Messages.
-inline constexpr char kInvalidRecord[] =
-    "Will only add to history if valid input and response";
+// Messages. What "Add To History" says when it adds nothing comes from the
+// brain (AddOutcome::Message), which orvanel-cli shares.
 // %1 is the text that failed to convert.
 inline constexpr char kNotAnInteger[] = "'%1' is not a valid integer value";
 // Shown for an exception that carries no message of its own.
 inline constexpr char kUnknownError[] = "Unknown error";
+// The retry question at start while another program holds the data
+// directory, under the sentence that names it.
+inline constexpr char kDataInUseChoice[] =
+    "Retry tries again once it has finished; Cancel exits without changing "
+    "anything.";
+// The error box when the dictionary cannot be saved as the window closes;
+// %1 names the file and the reason.
+inline constexpr char kNewWordsNotSaved[] = "The new words were not saved: %1";
 
 // Thinking window.
 inline constexpr char kThinkingCaption[] = "Thinking...";

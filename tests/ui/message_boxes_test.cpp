@@ -1,4 +1,4 @@
-// The default error handling and the two kinds of message box.
+// The default error handling and the three kinds of message box.
 
 #include "message_boxes.h"
 
@@ -103,6 +103,41 @@ class MessageBoxesTest : public QObject {
     QCOMPARE(box->icon(), QMessageBox::NoIcon);
     QCOMPARE(box->standardButtons(),
              QMessageBox::StandardButtons(QMessageBox::Ok));
+  }
+
+  void retryBoxHasTitleWarningIconRetryAndCancel() {
+    const auto box = ui::MakeRetryBox(nullptr, "The data is in use.");
+    QCOMPARE(box->windowTitle(), QStringLiteral("Orvanel Demo"));
+    QCOMPARE(box->text(), QStringLiteral("The data is in use."));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(
+        box->standardButtons(),
+        QMessageBox::StandardButtons(QMessageBox::Retry | QMessageBox::Cancel));
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Retry));
+    QCOMPARE(box->escapeButton(), box->button(QMessageBox::Cancel));
+  }
+
+  void desktopRetryQuestionAnswersAsTheUserChose_data() {
+    QTest::addColumn<int>("choice");  // a button, or 0 for the Escape key
+    QTest::addColumn<bool>("retry");
+    QTest::newRow("Retry") << int(QMessageBox::Retry) << true;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("Escape") << 0 << false;
+  }
+  void desktopRetryQuestionAnswersAsTheUserChose() {
+    QFETCH(int, choice);
+    QFETCH(bool, retry);
+    QTimer::singleShot(0, [choice] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(box != nullptr);
+      QVERIFY(box->isModal());
+      if (choice == 0) {
+        QTest::keyClick(box, Qt::Key_Escape);
+      } else {
+        box->button(QMessageBox::StandardButton(choice))->click();
+      }
+    });
+    QCOMPARE(ui::DesktopBoxes().AskRetry(nullptr, "In use."), retry);
   }
 
   void desktopBoxIsModalAndClosedByOk() {

@@ -1,18 +1,27 @@
-// The main window: its controls as designed, its handlers step by step,
-// and thinking on the worker thread, driven through the controls as a user
-// would, in a fresh working directory per test.
+// The main window: its controls as designed, the data directory's lock,
+// its handlers step by step, failed writes, and thinking on the worker
+// thread, driven through the controls as a user would, in a fresh working
+// directory per test.
 
 #include "orvanelu.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QGroupBox>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 
+#include "data_directory_lock.h"
 #include "errors.h"
 #include "program_icon.h"
+#include "record_file.h"
 #include "thinku.h"
 #include "ui_test_support.h"
 
@@ -53,6 +62,81 @@ int64_t RulesFileSize() {
   return error ? -1 : static_cast<int64_t>(size);
 }
 
+// Every entry of the working directory with its bytes (a directory's are
+// empty), to show that nothing was created or changed.
+std::map<std::string, std::string> DirectoryContents() {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.is_directory()) {
+      entries[entry.path().filename().string()];
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    entries[entry.path().filename().string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return entries;
+}
+
+QString WorkingDirectory() {
+  return QString::fromStdString(std::filesystem::current_path().string());
+}
+
+// The retry question's second paragraph.
+const QString kRetryChoice = QStringLiteral(
+    "\n\nRetry tries again once it has finished; Cancel exits without "
+    "changing anything.");
+
+// What the window shows while a test holding the lock as orvanel-cli
+// keeps it.
+QString InUseByThisProcess() {
+  return QStringLiteral("The data in %1 is in use by orvanel-cli (pid %2).")
+             .arg(WorkingDirectory())
+             .arg(::getpid()) +
+         kRetryChoice;
+}
+
+// Makes every file operation on a path containing `file` named
+// `operation` fail with an I/O error, until the test ends.
+void FailIo(const std::string& file, const std::string& operation) {
+  SetIoFaultHook(
+      [file, operation](const std::string& path, const std::string& op) {
+        return op == operation && path.find(file) != std::string::npos;
+      });
+}
+
+// Sends standard error to a file while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() : saved_(::dup(2)) {
+    std::FILE* file = std::tmpfile();
+    file_ = file;
+    std::fflush(stderr);
+    ::dup2(::fileno(file_), 2);
+  }
+  ~StderrCapture() { Stop(); }
+
+  // Restores standard error and returns what was written to it.
+  std::string Stop() {
+    if (saved_ >= 0) {
+      std::fflush(stderr);
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+      std::rewind(file_);
+      int c;
+      while ((c = std::fgetc(file_)) != EOF) text_ += static_cast<char>(c);
+      std::fclose(file_);
+    }
+    return text_;
+  }
+
+ private:
+  int saved_;
+  std::FILE* file_ = nullptr;
+  std::string text_;
+};
+
 }  // namespace
 
 class OrvanelUTest : public QObject {
@@ -70,13 +154,22 @@ class OrvanelUTest : public QObject {
   void dictionaryListShowsLoadedWordsInIdOrder();
   void damagedDictionaryStillOpensEmpty();
 
+  void lockedDirectoryAsksOnceAndCancelTouchesNothing_data();
+  void lockedDirectoryAsksOnceAndCancelTouchesNothing();
+  void retryAsksAgainWhileBusyAndStartsOnceFree();
+  void windowHoldsTheLockUntilItIsDestroyed();
+  void unusableLockFileIsAskedAboutLikeABusyOne_data();
+  void unusableLockFileIsAskedAboutLikeABusyOne();
+  void readOnlyDirectoryRunsWithoutLockAndSaysSoOnce();
+
   void addToHistoryRightAfterStartShowsConversionError();
   void addToHistoryRefusesEmptyInputOrResponse_data();
   void addToHistoryRefusesEmptyInputOrResponse();
   void addToHistoryStoresSelectedRatingIndex_data();
   void addToHistoryStoresSelectedRatingIndex();
   void addToHistoryStoresBoxesAndResetsAlternateAndRating();
-  void addToHistoryWithoutHistoryFileStillResets();
+  void addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes_data();
+  void addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes();
   void bestResponseWithEmptyInputShowsAnAnswer();
   void newWordsShowInDictionaryListOnlyAtNextResponse_data();
   void newWordsShowInDictionaryListOnlyAtNextResponse();
@@ -85,6 +178,8 @@ class OrvanelUTest : public QObject {
   void failingBestResponseKeepsPreviousAnswer();
   void closingSavesDictionaryAndHistory_data();
   void closingSavesDictionaryAndHistory();
+  void closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes_data();
+  void closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes();
 
   void thinkDisablesAnswerButtonsUntilItReturns();
   void everyThinkShowsItsOwnWindowAtDesignedPlace();
@@ -125,6 +220,7 @@ void OrvanelUTest::init() {
 }
 
 void OrvanelUTest::cleanup() {
+  SetIoFaultHook({});
   form_.reset();
   boxes_.reset();
   dir_.reset();
@@ -296,6 +392,155 @@ void OrvanelUTest::damagedDictionaryStillOpensEmpty() {
   QCOMPARE(ReadDictionaryFile(), (std::vector<std::string>{"fresh", "start"}));
 }
 
+// ---- The data directory's lock ----
+
+void OrvanelUTest::lockedDirectoryAsksOnceAndCancelTouchesNothing_data() {
+  QTest::addColumn<int>("data");
+  QTest::newRow("empty directory") << 0;
+  QTest::newRow("dictionary and history") << 1;
+  // A window that saved would move this file aside.
+  QTest::newRow("damaged dictionary") << 2;
+}
+
+void OrvanelUTest::lockedDirectoryAsksOnceAndCancelTouchesNothing() {
+  QFETCH(int, data);
+  if (data == 1) WriteFixture({{"hello there", "hi", "hey"}});
+  if (data == 2) {
+    std::ofstream("orvanel.dic") << "too short";
+  }
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("", "orvanel-cli");
+  QVERIFY(holder.held());
+  // flock binds an open file description, not a process: a second
+  // descriptor of this very process is refused like another program.
+  const DataDirectoryLock second = DataDirectoryLock::TryAcquire("", "orvanel");
+  QCOMPARE(second.state(), DataDirectoryLock::State::kBusy);
+  const auto before = DirectoryContents();
+
+  form_ = std::make_unique<TForm1>(*boxes_);  // answered Cancel
+
+  QCOMPARE(boxes_->questions, QStringList{InUseByThisProcess()});
+  QVERIFY(form_->Cancelled());
+  QVERIFY(form_->Brain == nullptr);
+  form_.reset();
+  QVERIFY(boxes_->errors.isEmpty());
+  QVERIFY(boxes_->messages.isEmpty());
+  QVERIFY(DirectoryContents() == before);
+}
+
+void OrvanelUTest::retryAsksAgainWhileBusyAndStartsOnceFree() {
+  WriteFixture({{"zebra apple", "mango", ""}});
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("", "orvanel-cli");
+  QVERIFY(holder.held());
+  boxes_->on_question = [this, &holder](const QString&) {
+    // The first Retry finds the data still in use; the holder is done
+    // before the second.
+    if (boxes_->questions.size() == 2) holder.Release();
+    return true;
+  };
+
+  TForm1& form = Open();
+
+  QCOMPARE(boxes_->questions,
+           QStringList({InUseByThisProcess(), InUseByThisProcess()}));
+  QVERIFY(!form.Cancelled());
+  QCOMPARE(ListItems(form.lbDict), QStringList({"zebra", "apple", "mango"}));
+  QVERIFY(form.Brain->HistoryOpen());
+  Type(form.edtInStr, "zebra");
+  Click(form.btnBest);
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::windowHoldsTheLockUntilItIsDestroyed() {
+  TForm1& form = Open();
+  const QString by_window = QStringLiteral("orvanel (pid %1)").arg(::getpid());
+  QCOMPARE(QString::fromStdString(
+               DataDirectoryLock::TryAcquire("", "orvanel-cli").holder()),
+           by_window);
+  // Closed, the window still has files to save and close.
+  QVERIFY(form.close());
+  QCOMPARE(DataDirectoryLock::TryAcquire("", "orvanel-cli").state(),
+           DataDirectoryLock::State::kBusy);
+  form_.reset();
+  QVERIFY(DataDirectoryLock::TryAcquire("", "orvanel-cli").held());
+  QVERIFY(boxes_->questions.isEmpty());
+}
+
+void OrvanelUTest::unusableLockFileIsAskedAboutLikeABusyOne_data() {
+  QTest::addColumn<bool>("symlink");  // else a directory of that name
+  QTest::addColumn<bool>("retry");
+  QTest::newRow("symbolic link, Retry after it is gone") << true << true;
+  QTest::newRow("symbolic link, Cancel") << true << false;
+  QTest::newRow("directory, Retry after it is gone") << false << true;
+  QTest::newRow("directory, Cancel") << false << false;
+}
+
+void OrvanelUTest::unusableLockFileIsAskedAboutLikeABusyOne() {
+  QFETCH(bool, symlink);
+  QFETCH(bool, retry);
+  WriteFixture({{"hello there", "hi", ""}});
+  std::ofstream("elsewhere") << "not for the lock";
+  if (symlink) {
+    std::filesystem::create_symlink("elsewhere", "orvanel.lock");
+  } else {
+    std::filesystem::create_directory("orvanel.lock");
+  }
+  const auto before = DirectoryContents();
+  boxes_->on_question = [retry](const QString&) {
+    if (retry) std::filesystem::remove("orvanel.lock");
+    return retry;
+  };
+
+  form_ = std::make_unique<TForm1>(*boxes_);
+
+  QCOMPARE(boxes_->questions.size(), qsizetype(1));
+  const QString question = boxes_->questions[0];
+  QVERIFY2(question.startsWith(WorkingDirectory() + "/orvanel.lock: "),
+           qPrintable(question));
+  QVERIFY2(question.endsWith(u'.' + kRetryChoice), qPrintable(question));
+  QCOMPARE(form_->Cancelled(), !retry);
+  QCOMPARE(form_->Brain != nullptr, retry);
+  form_.reset();
+  QVERIFY(boxes_->errors.isEmpty());
+  if (retry) {
+    QVERIFY(RecordFile::Exists("orvanel.lock"));
+  } else {
+    QVERIFY(DirectoryContents() == before);
+  }
+  std::ifstream elsewhere("elsewhere");
+  QCOMPARE(std::string(std::istreambuf_iterator<char>(elsewhere), {}),
+           std::string("not for the lock"));
+}
+
+void OrvanelUTest::readOnlyDirectoryRunsWithoutLockAndSaysSoOnce() {
+  if (::geteuid() == 0) QSKIP("permissions do not bind the superuser");
+  WriteFixture({{"zebra apple", "mango", ""}});
+  namespace fs = std::filesystem;
+  fs::permissions(".", fs::perms::owner_write, fs::perm_options::remove);
+  struct Writable {  // so the temporary directory can be removed
+    ~Writable() {
+      fs::permissions(".", fs::perms::owner_write, fs::perm_options::add);
+    }
+  } writable;
+  StderrCapture capture;
+
+  TForm1& form = Open();
+  Type(form.edtInStr, "zebra");
+  Click(form.btnBest);
+  form_.reset();
+
+  const QString said = QString::fromStdString(capture.Stop());
+  const QString note =
+      QStringLiteral("orvanel: cannot create %1/orvanel.lock: ")
+          .arg(WorkingDirectory());
+  QCOMPARE(said.count(note), qsizetype(1));
+  QCOMPARE(said.count(QStringLiteral("; working without a lock\n")),
+           qsizetype(1));
+  QVERIFY(boxes_->questions.isEmpty());
+  QVERIFY(!fs::exists("orvanel.lock"));
+  QCOMPARE(ReadDictionaryFile(),
+           (std::vector<std::string>{"zebra", "apple", "mango"}));
+}
+
 // ---- Add To History ----
 
 void OrvanelUTest::addToHistoryRightAfterStartShowsConversionError() {
@@ -435,18 +680,74 @@ void OrvanelUTest::addToHistoryStoresBoxesAndResetsAlternateAndRating() {
   QVERIFY(records[1] == second);
 }
 
-void OrvanelUTest::addToHistoryWithoutHistoryFileStillResets() {
-  std::filesystem::create_directory("orvanel.hst");  // cannot be opened
+void OrvanelUTest::addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes_data() {
+  QTest::addColumn<QString>("file");      // the file the error box names
+  QTest::addColumn<QString>("reason");    // in any case
+  QTest::addColumn<bool>("recoverable");  // within the same run
+  QTest::newRow("history write fails") << "orvanel.hst"
+                                       << "Input/output error" << true;
+  QTest::newRow("history not open") << "orvanel.hst"
+                                    << "Is a directory" << false;
+  QTest::newRow("dictionary cannot be created") << "orvanel.dic"
+                                                << "Input/output error" << true;
+  QTest::newRow("dictionary cannot be renamed into place")
+      << "orvanel.dic"
+      << "Input/output error" << true;
+}
+
+void OrvanelUTest::addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes() {
+  QFETCH(QString, file);
+  QFETCH(QString, reason);
+  QFETCH(bool, recoverable);
+  const QString fault = QString::fromLatin1(QTest::currentDataTag());
+  if (!recoverable) std::filesystem::create_directory("orvanel.hst");
   TForm1& form = Open();
-  QVERIFY(!form.Brain->HistoryOpen());
-  Type(form.edtInStr, "hello");
-  Click(form.btnBest);
-  Type(form.edtAlternate, "hi");
-  form.edtResponse->setText("hey");
+  Type(form.edtInStr, "the quokka smiled");
+  Click(form.btnBest);  // new words: the dictionary must be saved first
+  form.edtResponse->setText("it did");
+  form.edtID->setText("7");
+  Type(form.edtAlternate, "so it did");
+  QTest::mouseClick(form.RadioGroup1->Item(4), Qt::LeftButton);
+  const QString surety = form.edtSurety->text();
+  if (fault == "history write fails") FailIo("orvanel.hst", "write");
+  if (fault.startsWith("dictionary cannot be created")) {
+    FailIo("orvanel.dic", "open");
+  }
+  if (fault.startsWith("dictionary cannot be renamed")) {
+    FailIo("orvanel.dic", "rename");
+  }
+
   Click(form.btnAddHist);
-  QVERIFY(boxes_->errors.isEmpty());
+
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  const QString error = boxes_->errors[0];
+  QVERIFY2(error.contains(file), qPrintable(error));
+  QVERIFY2(error.contains(reason, Qt::CaseInsensitive), qPrintable(error));
+  QVERIFY2(error.contains(QStringLiteral(" added")), qPrintable(error));
+  QVERIFY2(error.endsWith(u'.'), qPrintable(error));
+  QVERIFY(boxes_->messages.isEmpty());
+  QCOMPARE(form.edtInStr->text(), QStringLiteral("the quokka smiled"));
+  QCOMPARE(form.edtResponse->text(), QStringLiteral("it did"));
+  QCOMPARE(form.edtID->text(), QStringLiteral("7"));
+  QCOMPARE(form.edtSurety->text(), surety);
+  QCOMPARE(form.edtAlternate->text(), QStringLiteral("so it did"));
+  QCOMPARE(form.RadioGroup1->ItemIndex(), 4);
+
+  if (!recoverable) return;
+  // Once the cause is gone, the same click adds the exchange, once.
+  SetIoFaultHook({});
+  Click(form.btnAddHist);
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
   QVERIFY(form.edtAlternate->text().isEmpty());
   QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
+  const TSentence alternate = form.Brain->TextToSentence("so it did");
+  form_.reset();
+  const auto records = ReadHistoryFile();
+  QCOMPARE(records.size(), size_t{1});
+  QCOMPARE(int(records[0].Rating), 4);
+  QCOMPARE(records[0].ResponseID, 7);
+  QVERIFY(records[0].Alternate == alternate);
+  QVERIFY(InDictionary(ReadDictionaryFile(), "quokka"));
 }
 
 // ---- Best and Wild ----
@@ -574,12 +875,56 @@ void OrvanelUTest::closingSavesDictionaryAndHistory() {
     QVERIFY(form.close());
   }
   QVERIFY(!form.isVisible());
+  // Written by the close, before the window is destroyed.
+  QVERIFY(InDictionary(ReadDictionaryFile(), "quokka"));
   form_.reset();  // the window is destroyed as the program ends
 
   QCOMPARE(std::filesystem::file_size("orvanel.dic"), uintmax_t{105002});
   QVERIFY(InDictionary(ReadDictionaryFile(), "quokka"));
   QVERIFY(std::filesystem::exists("orvanel.hst"));
   QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::
+    closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes_data() {
+  QTest::addColumn<bool>("viaExit");
+  QTest::newRow("Exit") << true;
+  QTest::newRow("close button") << false;
+}
+
+void OrvanelUTest::closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes() {
+  QFETCH(bool, viaExit);
+  WriteFixture({{"old", "words", ""}});
+  TForm1& form = Open();
+  Type(form.edtInStr, "remember quokka");
+  Click(form.btnBest);
+  FailIo("orvanel.dic", "open");
+  bool shown_over_window = false;
+  boxes_->on_error = [&form, &shown_over_window](const QString&) {
+    shown_over_window = form.isVisible();
+  };
+
+  if (viaExit) {
+    Click(form.btnQuit);
+  } else {
+    QVERIFY(form.close());
+  }
+
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  const QString error = boxes_->errors[0];
+  QVERIFY2(error.startsWith(QStringLiteral("The new words were not saved: ")),
+           qPrintable(error));
+  QVERIFY2(error.contains(QStringLiteral("orvanel.dic")), qPrintable(error));
+  QVERIFY2(error.contains(QStringLiteral("Input/output error.")),
+           qPrintable(error));
+  QVERIFY(shown_over_window);
+  QVERIFY(!form.isVisible());
+  // The disk would take the words now, but destroying the window must not
+  // write behind the user's back what the box said was not saved.
+  SetIoFaultHook({});
+  form_.reset();
+  QCOMPARE(ReadDictionaryFile(), (std::vector<std::string>{"old", "words"}));
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
 }
 
 // ---- Think ----

@@ -4,24 +4,54 @@
 # files the program leaves behind. Exits 77 (skipped) without xvfb-run or
 # xdotool.
 #
-# usage: smoke_test.sh PATH-TO-ORVANEL
+# Given orvanel-cli as well, it first seeds the history with it, so the
+# window has answers to give; while the window is open it checks that the
+# window holds the data directory (an import is refused, naming the window's
+# program and pid, while an ask still answers), and adds the window's
+# exchange with "Add To History" before "Exit"; afterwards "check" must find
+# the files clean and "dump history" must show the window's record.
+#
+# usage: smoke_test.sh PATH-TO-ORVANEL [PATH-TO-ORVANEL-CLI]
 set -euo pipefail
+
+fail() { echo "smoke: $*" >&2; exit 1; }
+
+readonly kSentence="Hello zebra, hello quokka!"
 
 if [[ "${1:-}" == --inside-x ]]; then
   program=$2
+  cli=${3:-}
   "$program" &
   pid=$!
   # xdotool's --sync waits for the window to be mapped.
   window=$(timeout 30 xdotool search --sync --onlyvisible \
     --name '^Orvanel Test Program$' | head -n 1)
   xdotool windowfocus --sync "$window" || true
-  xdotool type --delay 10 --window "$window" "Hello zebra, hello quokka!"
+
+  if [[ -n "$cli" ]]; then
+    # The window holds the lock from its start: a writing command waits its
+    # two seconds and refuses, naming the window; a question is answered.
+    printf 'is it locked\tit is\tgood\n' >more.tsv
+    status=0
+    "$cli" --dir "$PWD" import more.tsv 2>refusal.txt || status=$?
+    [[ $status -eq 1 ]] ||
+      fail "import beside the window exited $status, not 1"
+    grep -q "in use by orvanel (pid $pid)" refusal.txt ||
+      fail "import's refusal does not name the window: $(cat refusal.txt)"
+    "$cli" --dir "$PWD" ask hello >/dev/null ||
+      fail "ask beside the window failed"
+  fi
+
+  xdotool type --delay 10 --window "$window" "$kSentence"
   click() {  # the middle of a control, in client-area pixels
     xdotool mousemove --window "$window" "$1" "$2" click 1
     sleep 0.5
   }
-  click 74 72    # "Best Response" at 28,60, 93 x 25
-  click 538 32   # "Exit" at 512,8, 53 x 49
+  click 74 72      # "Best Response" at 28,60, 93 x 25
+  if [[ -n "$cli" ]]; then
+    click 154 308  # "Add To History" at 92,296, 125 x 25
+  fi
+  click 538 32     # "Exit" at 512,8, 53 x 49
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
@@ -36,6 +66,8 @@ if [[ "${1:-}" == --inside-x ]]; then
 fi
 
 program=$(realpath "$1")
+cli=""
+if [[ -n "${2:-}" ]]; then cli=$(realpath "$2"); fi
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
   echo "smoke: xvfb-run or xdotool missing; skipped" >&2
   exit 77
@@ -44,9 +76,14 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-xvfb-run -a -s "-screen 0 1024x768x24" "$(realpath "$0")" --inside-x "$program"
+if [[ -n "$cli" ]]; then
+  printf 'hello there\thi friend\tgood\nhow are you\tfine thanks\tneutral\n' \
+    >seed.tsv
+  "$cli" import seed.tsv >/dev/null || fail "cannot seed the history"
+fi
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  "$(realpath "$0")" --inside-x "$program" "$cli"
 
-fail() { echo "smoke: $*" >&2; exit 1; }
 [[ -f orvanel.dic ]] || fail "no orvanel.dic"
 size=$(stat -c %s orvanel.dic)
 [[ $size -eq 105002 ]] || fail "orvanel.dic is $size bytes, not 105002"
@@ -54,4 +91,13 @@ for word in hello zebra quokka; do
   grep -q -a "$word" orvanel.dic || fail "orvanel.dic lacks '$word'"
 done
 [[ -f orvanel.hst ]] || fail "no orvanel.hst"
+if [[ -n "$cli" ]]; then
+  "$cli" check >check.txt 2>&1 || fail "check is not clean: $(cat check.txt)"
+  history=$("$cli" dump history)
+  records=$(grep -c '^#' <<<"$history" || true)
+  [[ $records -eq 3 ]] ||
+    fail "the history holds $records records, not 3: $history"
+  grep -q '^#2 .*neutral .*hello zebra .*quokka' <<<"$history" ||
+    fail "the history lacks the window's record: $history"
+fi
 echo "smoke: ok"

@@ -1,14 +1,17 @@
 // Helpers for the windows' tests: a recorder that stands in for the modal
-// message boxes, a switch of the working directory to a fresh temporary
-// one (the program keeps its files in the working directory), and small
-// fixtures of dictionary and history files made with the brain itself.
+// message boxes and answers their questions from a script, a switch of the
+// working directory to a fresh temporary one (the program keeps its files in
+// the working directory), and small fixtures of dictionary and history files
+// made with the brain itself.
 #ifndef ORVANEL_TESTS_UI_UI_TEST_SUPPORT_H_
 #define ORVANEL_TESTS_UI_UI_TEST_SUPPORT_H_
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,17 +23,34 @@
 namespace orvanel::testing {
 
 // Records every box instead of showing it, so no test blocks on a dialog.
+// The retry question is answered by `on_question` when set, else by the
+// next of `answers` (true: Retry), and Cancel when they have run out, so a
+// test can never loop forever.
 class RecordingMessageBoxes : public ui::MessageBoxes {
  public:
   void ShowError(QWidget*, const QString& message) override {
     errors << message;
+    if (on_error) on_error(message);
   }
   void ShowMessage(QWidget*, const QString& message) override {
     messages << message;
   }
+  bool AskRetry(QWidget*, const QString& message) override {
+    questions << message;
+    if (on_question) return on_question(message);
+    return !answers.isEmpty() && answers.takeFirst();
+  }
 
   QStringList errors;
   QStringList messages;
+  QStringList questions;
+  QList<bool> answers;
+  // Runs as an error box is shown, e.g. to see what the window looks like
+  // at that moment.
+  std::function<void(const QString&)> on_error;
+  // Answers the retry question in place of `answers`, e.g. after releasing
+  // a lock the test holds.
+  std::function<bool(const QString&)> on_question;
 };
 
 // Makes a fresh temporary directory the working directory while it lives,

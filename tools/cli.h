@@ -55,10 +55,16 @@ class CommandError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A command ended early by Ctrl-C or SIGTERM; exit status 130.
+// A command ended early by Ctrl-C (exit status 130) or SIGTERM (143).
 class CommandInterrupted : public CommandError {
  public:
-  using CommandError::CommandError;
+  explicit CommandInterrupted(const std::string& message,
+                              int status = kExitInterrupted)
+      : CommandError(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
 };
 
 // The subcommands of the tool and what each runs.

@@ -13,6 +13,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "temporary_files.h"
 #include "terminal_text.h"
 
 namespace orvanel::cli {
@@ -62,6 +63,10 @@ std::vector<std::string> SpellOutBareWait(int argc, char** argv) {
 }
 
 int Main(int argc, char** argv) {
+  // Ctrl-C or SIGTERM in the middle of a file's replacement leaves no
+  // temporary file behind (commands that handle the signals themselves
+  // override this while they run).
+  RemoveTemporaryFilesOnSignals();
   CLI::App app(
       "The brain of Orvanel from a terminal: ask it, teach it, let it think "
       "and look inside its three files (orvanel.dic, orvanel.hst, "
@@ -107,7 +112,7 @@ int Main(int argc, char** argv) {
   } catch (const CommandInterrupted& error) {
     std::fprintf(stderr, "%s: %s\n", kToolName,
                  EscapeForTerminal(error.what()).c_str());
-    return kExitInterrupted;
+    return error.status();
   } catch (const std::exception& error) {
     // The message may quote a path, a line or a word of a file.
     std::fprintf(stderr, "%s: %s\n", kToolName,

@@ -5,7 +5,9 @@
 // exchange is added to the history as "Add To History" adds it. Lines that
 // begin with ":" are chat commands (:wild, :think, :stop, :help, :quit).
 // Driven from a pipe, each exchange is three lines: the sentence, the
-// rating and the alternate.
+// rating and the alternate. A rating line that is no rating ends a piped
+// chat with exit status 1 (the exchanges before it are kept); on a
+// terminal the question is asked again.
 
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include "line_reader.h"
 #include "ratings.h"
 #include "session.h"
+#include "terminal_text.h"
 #include "think_runner.h"
 #include "token_probe.h"
 
@@ -63,6 +66,9 @@ class Chat {
  public:
   Chat(TOrvanelBrain& brain, LineReader& reader)
       : brain_(brain), reader_(reader) {}
+
+  // True when the chat ended on a line it could not take.
+  bool failed() const { return failed_; }
 
   void Run() {
     if (reader_.interactive()) {
@@ -143,6 +149,20 @@ class Chat {
         answer = *parsed;
         break;
       }
+      if (!reader_.interactive()) {
+        // From a pipe nobody can answer again, and reading on would take
+        // the next sentence for an alternate: stop before anything is
+        // stored wrongly.
+        std::fprintf(stderr,
+                     "%s: chat: line %d: \"%s\" is not a rating (b, p, n, "
+                     "f, g, Enter for neutral, or s to skip); the chat ends "
+                     "here\n",
+                     kToolName, reader_.lines_read(),
+                     EscapeForTerminal(text).c_str());
+        ended_ = true;
+        failed_ = true;
+        return;
+      }
       std::printf(
           "  answer b, p, n, f or g (Enter keeps neutral), or s to "
           "skip\n");
@@ -185,14 +205,16 @@ class Chat {
   TokenProbe probe_;
   std::string last_input_;
   bool ended_ = false;
+  bool failed_ = false;
 };
 
 int RunChat(const GlobalOptions& global) {
   BrainSession session(global, SessionKind::kWriter);
   LineReader reader;
-  Chat(session.brain(), reader).Run();
+  Chat chat(session.brain(), reader);
+  chat.Run();
   session.Close();
-  return kExitOk;
+  return chat.failed() ? kExitFailure : kExitOk;
 }
 
 }  // namespace

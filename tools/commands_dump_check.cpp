@@ -1,5 +1,7 @@
 // dump and check: looking at the three files without changing them.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -8,12 +10,14 @@
 
 #include "commands.h"
 #include "data_files.h"
+#include "directory_lock.h"
 #include "errors.h"
 #include "file_check.h"
 #include "json_output.h"
 #include "ratings.h"
 #include "render.h"
 #include "session.h"
+#include "temporary_files.h"
 #include "terminal_text.h"
 
 namespace orvanel::cli {
@@ -38,9 +42,9 @@ void DumpDictionary(const TOrvanelBrain& brain, bool json) {
   if (json) PrintJson(words);
 }
 
-void DumpHistory(const TOrvanelBrain& brain, bool json) {
+void DumpHistory(const TOrvanelBrain& brain, const HistoryContents& history,
+                 bool json) {
   const std::string& path = brain.HistoryFileName();
-  const HistoryContents history = ReadHistoryFile(path);
   Json records = Json::array();
   for (size_t i = 0; i < history.records.size(); ++i) {
     const THistoryRec& rec = history.records[i];
@@ -65,9 +69,9 @@ void DumpHistory(const TOrvanelBrain& brain, bool json) {
   WarnAboutTrailingBytes(path, history.records.size(), history.trailing_bytes);
 }
 
-void DumpRules(const TOrvanelBrain& brain, bool json) {
+void DumpRules(const TOrvanelBrain& brain, const RulesContents& rules,
+               bool json) {
   const std::string& path = brain.RulesFileName();
-  const RulesContents rules = ReadRulesFile(path);
   Json records = Json::array();
   for (size_t i = 0; i < rules.records.size(); ++i) {
     const TRuleRec& rule = rules.records[i];
@@ -88,13 +92,18 @@ void DumpRules(const TOrvanelBrain& brain, bool json) {
 }
 
 int RunDump(const GlobalOptions& global, const DumpOptions& options) {
-  const auto brain = OpenDictionaryForReading(global.dir);
-  if (options.what == "dict") {
-    DumpDictionary(*brain, options.json);
-  } else if (options.what == "history") {
-    DumpHistory(*brain, options.json);
+  // The records first, the dictionary after them: words are saved before
+  // the records that name them, so this order never sees an id whose word
+  // is not yet in the file, even while a writer runs.
+  const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
+  if (options.what == "history") {
+    const HistoryContents history = ReadHistoryFile(names.HistoryFileName());
+    DumpHistory(*OpenDictionaryForReading(global.dir), history, options.json);
+  } else if (options.what == "rules") {
+    const RulesContents rules = ReadRulesFile(names.RulesFileName());
+    DumpRules(*OpenDictionaryForReading(global.dir), rules, options.json);
   } else {
-    DumpRules(*brain, options.json);
+    DumpDictionary(*OpenDictionaryForReading(global.dir), options.json);
   }
   return kExitOk;
 }
@@ -103,7 +112,35 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int RunCheck(const GlobalOptions& global) {
+struct CheckOptions {
+  bool fix = false;
+};
+
+// Reports the temporary files that interrupted writes left, or with --fix
+// removes them, which needs the lock: a running writer may still need its
+// own.
+void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
+                    std::vector<Problem>& problems) {
+  std::vector<std::string> leftovers = FindLeftoverTemporaryFiles(global.dir);
+  if (leftovers.empty()) return;
+  if (options.fix) {
+    const DataDirectoryLock lock = LockForWriting(global);
+    for (const std::string& path : leftovers) {
+      if (::unlink(path.c_str()) == 0) {
+        std::printf("removed %s\n", EscapeForTerminal(path).c_str());
+      }
+    }
+    leftovers = FindLeftoverTemporaryFiles(global.dir);
+  }
+  for (const std::string& path : leftovers) {
+    problems.push_back({path, "",
+                        "a temporary file left by an interrupted write "
+                        "(remove it with '" +
+                            std::string(kToolName) + " check --fix')"});
+  }
+}
+
+int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   // Only the file names are taken from the brain; nothing is loaded.
   const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
   std::vector<Problem> problems;
@@ -123,16 +160,32 @@ int RunCheck(const GlobalOptions& global) {
     }
   };
 
+  // Read the rules, then the history, then the dictionary: a writer saves
+  // the words before the records that name them, and the records before
+  // the rules mined from them, so files read in this order agree even
+  // while a writer runs.
+  const std::optional<FileBytes> rules_file = read(names.RulesFileName());
+  const std::optional<FileBytes> history_file = read(names.HistoryFileName());
+  const std::optional<FileBytes> dictionary = read(names.DictFileName());
+  const HistoryContents history =
+      SplitHistory(history_file.value_or(FileBytes{}));
+  const RulesContents rules = SplitRules(rules_file.value_or(FileBytes{}));
+
   std::optional<int> word_count;
-  if (const auto dictionary = read(names.DictFileName())) {
+  if (dictionary && !dictionary->exists && !history.records.empty()) {
+    // One line for the cause, rather than one per id it leaves unnamed.
+    problems.push_back(
+        {names.DictFileName(), "",
+         "missing, but " + names.HistoryFileName() + " holds " +
+             Plural(history.records.size(), "record", "records") +
+             " whose words it held; every command that writes refuses until "
+             "it is back"});
+  } else if (dictionary) {
     take(CheckDictionary(names.DictFileName(), *dictionary, &word_count));
   }
-  const HistoryContents history =
-      SplitHistory(read(names.HistoryFileName()).value_or(FileBytes{}));
   take(CheckHistory(names.HistoryFileName(), history, word_count));
-  const RulesContents rules =
-      SplitRules(read(names.RulesFileName()).value_or(FileBytes{}));
   take(CheckRules(names.RulesFileName(), rules, word_count));
+  CheckLeftovers(global, options, problems);
 
   for (const Problem& problem : problems) {
     std::printf("%s\n", FormatProblem(problem).c_str());
@@ -167,11 +220,15 @@ void AddDumpCheckCommands(CommandSet& commands) {
       ->check(CLI::IsMember({"dict", "history", "rules"}));
   dump_command->add_flag("--json", dump->json, "Print one JSON array instead");
 
-  commands.Add(
+  auto check = std::make_shared<CheckOptions>();
+  CLI::App* check_command = commands.Add(
       "check",
       "Validate the three files without changing them; exit status 0 when "
       "clean, 1 when any problem is found",
-      [&global] { return RunCheck(global); });
+      [&global, check] { return RunCheck(global, *check); });
+  check_command->add_flag("--fix", check->fix,
+                          "Remove the temporary files that interrupted "
+                          "writes left (waits for the directory's lock)");
 }
 
 }  // namespace orvanel::cli

@@ -14,15 +14,18 @@
 
 #include "commands.h"
 #include "data_files.h"
-#include "directory_lock.h"
 #include "dictionary.h"
+#include "directory_lock.h"
 #include "errors.h"
 #include "history_lines.h"
+#include "import_undo.h"
+#include "interruption.h"
 #include "json_output.h"
 #include "ratings.h"
 #include "record_file.h"
 #include "render.h"
 #include "session.h"
+#include "temporary_files.h"
 #include "terminal_text.h"
 #include "token_probe.h"
 
@@ -48,8 +51,9 @@ int RunAdd(const GlobalOptions& global, const AddOptions& options) {
       ParseRating(options.rating).value_or(kNeutral), options.id);
   session.Close();
   if (!outcome.added()) throw CommandError(outcome.Message());
-  std::printf("added %s\n",
-              FormatHistoryRecord(brain, outcome.index, outcome.record).c_str());
+  std::printf(
+      "added %s\n",
+      FormatHistoryRecord(brain, outcome.index, outcome.record).c_str());
   return kExitOk;
 }
 
@@ -226,16 +230,35 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     return refuse();
   }
 
+  // From here on the import is all or nothing: an interruption or a failed
+  // write puts both files back as they were.
+  ImportUndo undo(brain);
+  const InterruptionLatch latch;
+  auto give_up = [&](const std::string& reason) -> int {
+    session.Abandon();
+    const std::string problems = undo.Undo();
+    std::string message = "import: nothing imported: " + reason;
+    if (!problems.empty()) {
+      message += "; and the files could not all be put back: " + problems;
+    }
+    if (latch.signal() != 0)
+      throw CommandInterrupted(message, latch.ExitStatus());
+    throw CommandError(message);
+  };
   // One save for all the new words, rather than one inside each append.
-  brain.SaveDictionary();
-  if (brain.DictionaryChanged()) {
-    throw CommandError(brain.DictFileName() +
-                       ": cannot save the dictionary; nothing imported");
+  try {
+    brain.WriteDictionary();
+  } catch (const IoError& error) {
+    return give_up(error.what());
   }
   for (const THistoryRec& rec : records) {
+    if (latch.signal() != 0)
+      return give_up("interrupted by " + latch.SignalName());
     const AddOutcome outcome = brain.TryAddHistory(rec);
-    if (!outcome.added()) throw CommandError(outcome.Message());
+    if (!outcome.added()) return give_up(outcome.reason);
   }
+  if (latch.signal() != 0)
+    return give_up("interrupted by " + latch.SignalName());
   session.Close();
   std::printf(
       "imported %zu records; the dictionary got %d new words "
@@ -268,9 +291,14 @@ void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
 }
 
 int RunExport(const GlobalOptions& global, const ExportOptions& options) {
-  const auto brain = OpenDictionaryForReading(global.dir);
-  const std::string& path = brain->HistoryFileName();
+  // The history before the dictionary: words are saved before the records
+  // that name them, so a writer running meanwhile cannot make an id name
+  // nothing here.
+  const std::string path =
+      TOrvanelBrain(global.dir, TOrvanelBrain::TheorizerFactory{})
+          .HistoryFileName();
   const HistoryContents history = ReadHistoryFile(path);
+  const auto brain = OpenDictionaryForReading(global.dir);
   std::string out;
   for (size_t i = 0; i < history.records.size(); ++i) {
     const THistoryRec& rec = history.records[i];
@@ -352,6 +380,7 @@ void RequireWholeHistory(const std::string& path,
 
 int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
   const DataDirectoryLock lock = LockForWriting(global);
+  if (lock.held()) RemoveLeftoverTemporaryFiles(global.dir);
   const auto brain = OpenDictionaryForReading(global.dir);
   const std::string& path = brain->HistoryFileName();
   const HistoryContents history = ReadHistoryFile(path);

@@ -1,6 +1,7 @@
 #include "data_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,24 +40,41 @@ RecordsFile<Record> Split(const FileBytes& file, size_t record_size,
 
 FileBytes ReadFileBytes(const std::string& path) {
   FileBytes file;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO at the name must be refused, not waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return file;
     FailToRead(path, errno);
   }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    FailToRead(path, error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw IoError(path + ": is not a regular file; refusing to read it");
+  }
   file.exists = true;
-  uint8_t buffer[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  // Read no more than the file held when it was opened: a file that grows
+  // meanwhile (a writer appending) is read as it was.
+  file.bytes.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < file.bytes.size()) {
+    const ssize_t got =
+        ::pread(fd, file.bytes.data() + done, file.bytes.size() - done,
+                static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
       ::close(fd);
       FailToRead(path, error);
     }
-    if (got == 0) break;
-    file.bytes.insert(file.bytes.end(), buffer, buffer + got);
+    if (got == 0) break;  // it shrank meanwhile
+    done += static_cast<size_t>(got);
   }
+  file.bytes.resize(done);
   ::close(fd);
   return file;
 }

@@ -26,7 +26,9 @@ struct FileBytes {
   std::vector<uint8_t> bytes;
 };
 
-// Reads the whole file at `path`.
+// Reads the whole file at `path`, as large as it was when opened. Raises
+// IoError, without waiting, for anything but a regular file (a FIFO, a
+// device, a directory) or a link to one.
 FileBytes ReadFileBytes(const std::string& path);
 
 template <typename Record>

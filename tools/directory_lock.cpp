@@ -1,41 +1,13 @@
 #include "directory_lock.h"
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+
+#include "interruption.h"
 
 namespace orvanel::cli {
 
 namespace {
-
-std::atomic<bool> wait_interrupted{false};
-
-extern "C" void StopWaiting(int) { wait_interrupted.store(true); }
-
-// Catches Ctrl-C and SIGTERM while it lives, so that a wait for the lock
-// ends cleanly; restores the previous handlers when destroyed.
-class InterruptibleWait {
- public:
-  InterruptibleWait() {
-    wait_interrupted.store(false);
-    struct sigaction action = {};
-    action.sa_handler = StopWaiting;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_int_);
-    sigaction(SIGTERM, &action, &previous_term_);
-  }
-  ~InterruptibleWait() {
-    sigaction(SIGINT, &previous_int_, nullptr);
-    sigaction(SIGTERM, &previous_term_, nullptr);
-  }
-  InterruptibleWait(const InterruptibleWait&) = delete;
-  InterruptibleWait& operator=(const InterruptibleWait&) = delete;
-
- private:
-  struct sigaction previous_int_ = {};
-  struct sigaction previous_term_ = {};
-};
 
 void NoteUnavailable(const DataDirectoryLock& lock) {
   if (lock.state() != DataDirectoryLock::State::kUnavailable) return;
@@ -51,13 +23,15 @@ DataDirectoryLock LockForWriting(const GlobalOptions& global) {
       global.wait_seconds < 0
           ? DataDirectoryLock::kForever
           : milliseconds(static_cast<long long>(global.wait_seconds * 1000));
-  InterruptibleWait wait;
-  DataDirectoryLock lock = DataDirectoryLock::Acquire(
-      global.dir, kToolName, patience, &wait_interrupted);
+  const InterruptionLatch latch;
+  DataDirectoryLock lock = DataDirectoryLock::Acquire(global.dir, kToolName,
+                                                      patience, &latch.flag());
   if (lock.state() == DataDirectoryLock::State::kBusy) {
-    if (wait_interrupted.load()) {
-      throw CommandInterrupted("interrupted while waiting: " +
-                               lock.BusyMessage() + "; nothing was changed");
+    if (latch.signal() != 0) {
+      throw CommandInterrupted("interrupted by " + latch.SignalName() +
+                                   " while waiting: " + lock.BusyMessage() +
+                                   "; nothing was changed",
+                               latch.ExitStatus());
     }
     throw CommandError(lock.BusyMessage() +
                        "; nothing was changed (try again when it has "

@@ -53,6 +53,7 @@ LineReader::~LineReader() {
 bool LineReader::Read(const char* prompt, std::string* line, bool remember) {
   if (!interactive_) {
     if (!std::getline(std::cin, *line)) return false;
+    ++lines_read_;
     if (!line->empty() && line->back() == '\r') line->pop_back();
     return true;
   }
@@ -60,6 +61,7 @@ bool LineReader::Read(const char* prompt, std::string* line, bool remember) {
   if (text == nullptr) return false;
   *line = text;
   std::free(text);
+  ++lines_read_;
   if (remember && !line->empty()) add_history(line->c_str());
   return true;
 }

@@ -35,8 +35,12 @@ class LineReader {
   // terminal's history. Returns false at the end of the input.
   bool Read(const char* prompt, std::string* line, bool remember);
 
+  // How many lines Read has returned: the number of the last one.
+  int lines_read() const { return lines_read_; }
+
  private:
   bool interactive_;
+  int lines_read_ = 0;
   struct sigaction previous_ = {};
 };
 

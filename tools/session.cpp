@@ -7,23 +7,33 @@
 #include "dictionary.h"
 #include "directory_lock.h"
 #include "record_file.h"
+#include "temporary_files.h"
 
 namespace orvanel::cli {
 
 namespace {
 
-// Loads the dictionary of `brain`; a missing file means an empty one.
+// Loads the dictionary of `brain`; a missing file means an empty one,
+// unless the history holds records that needed it.
 void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
   const std::string& path = brain.DictFileName();
   std::error_code error;
   // Anything by that name counts, so that a directory is refused, not
   // taken for a missing dictionary.
-  if (!std::filesystem::exists(path, error) && !error) return;
-  if (brain.LoadDictionary()) return;
+  const bool present = std::filesystem::exists(path, error) || error;
+  const bool loaded = brain.LoadDictionary();
+  if (!brain.DictionaryProblem().empty()) {
+    throw CommandError(brain.DictionaryProblem() +
+                       "; nothing was changed (put the dictionary back, or "
+                       "move the history away to start afresh)");
+  }
+  if (!present || loaded) return;
+  std::string reason;
   const auto size =
       std::filesystem::file_size(path, error);  // sets or clears it
-  std::string reason;
-  if (error) {
+  if (!std::filesystem::is_regular_file(path, error)) {
+    reason = "is not a regular file";
+  } else if (error) {
     reason = "cannot be read";
   } else if (size < kDictionaryFileSize) {
     reason = "is " + std::to_string(size) + " bytes, shorter than " +
@@ -37,13 +47,14 @@ void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
                      " check' for details)");
 }
 
-}  // namespace
-
-namespace {
-
 DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
-  return kind == SessionKind::kAnswerer ? LockIfFree(global)
-                                        : LockForWriting(global);
+  DataDirectoryLock lock = kind == SessionKind::kAnswerer
+                               ? LockIfFree(global)
+                               : LockForWriting(global);
+  // Whoever holds the lock knows that no writer still needs a temporary
+  // file that an interrupted one left behind.
+  if (lock.held()) RemoveLeftoverTemporaryFiles(global.dir);
+  return lock;
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ TSentence TARulesTheory::GeneralisePattern(const TSentence& later_input,
   pattern.Count = later_input.Count;
   for (int p = 1; p <= later_input.Count; ++p) {
     const int16_t w = later_input.Word(p);
-    pattern.SetWord(p, HasWord(w, earlier_input) ? w
-                                                 : static_cast<int16_t>(-p));
+    pattern.SetWord(p,
+                    HasWord(w, earlier_input) ? w : static_cast<int16_t>(-p));
   }
   return pattern;
 }
@@ -118,11 +118,7 @@ void TARulesTheory::Think() {
 
   RecordFile& file = Brain.RulesFile();
   file.Assign(Brain.RulesFileName(), kRuleRecSize);
-  if (RecordFile::Exists(Brain.RulesFileName())) {
-    file.OpenExisting();
-  } else {
-    file.CreateOrTruncate();
-  }
+  file.OpenOrCreate();
   RulesFileScope scope(file);
   // The stored patterns live as long as this Think, whichever way it ends.
   struct ForgetPatterns {

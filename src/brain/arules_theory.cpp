@@ -53,11 +53,18 @@ void TARulesTheory::Consider(TSentence input) {
   RecordFile& file = Brain.RulesFile();
   file.Assign(Brain.RulesFileName(), kRuleRecSize);
   if (!RecordFile::Exists(Brain.RulesFileName())) {
-    file.CreateOrTruncate();
-    file.Close();
+    try {
+      file.OpenOrCreate();
+      file.Close();
+    } catch (const IoError& error) {
+      // A directory the user may only read holds no rules yet: there is
+      // nothing to answer from, which is no reason to fail the answer.
+      if (!IsReadOnlyError(error.os_error())) throw;
+    }
     return;
   }
-  file.OpenExisting();
+  // Answering only reads the rules, so a read-only file is enough.
+  file.OpenForReading();
   RulesFileScope scope(file);
 
   int32_t best_strength = kNoSurety;

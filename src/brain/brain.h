@@ -91,6 +91,15 @@ class TOrvanelBrain {
   // file and the reason when the dictionary was not saved.
   void WriteDictionary();
 
+  // After LoadDictionary: why the dictionary must not be saved, or empty.
+  // Set when the dictionary file is missing while the history holds
+  // records: their ids named the words of the lost file, and a new
+  // dictionary would give those ids to other words. Until the file is back
+  // (the next LoadDictionary finds it), every save is refused with this
+  // text: "orvanel.dic is missing, but orvanel.hst holds 12 records whose
+  // words it held".
+  const std::string& DictionaryProblem() const { return dictionary_problem_; }
+
   uint16_t WordCount() const { return dictionary_.WordCount; }
 
   // The text of word `id`, empty for an unused entry. Raises RangeError
@@ -244,6 +253,7 @@ class TOrvanelBrain {
   StringList word_list_;
   bool dictionary_changed_ = false;
   bool unloadable_dictionary_on_disk_ = false;
+  std::string dictionary_problem_;
 
   TSentence response_;
   int32_t surety_ = 0;

@@ -1,5 +1,10 @@
 // The brain's dictionary: loading and saving "orvanel.dic", and lookup.
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "brain.h"
@@ -12,9 +17,34 @@ void TOrvanelBrain::ClearDictionary() {
   word_list_.Clear();
 }
 
+namespace {
+
+// The whole records of the history file at `path`, without opening it.
+int64_t HistoryRecordsOnDisk(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
+}
+
+bool IsMissing(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
 bool TOrvanelBrain::LoadDictionary() {
   ClearDictionary();
   dictionary_changed_ = false;
+  dictionary_problem_.clear();
+  if (IsMissing(dict_file_name_)) {
+    if (const int64_t records = HistoryRecordsOnDisk(history_file_name_)) {
+      dictionary_problem_ =
+          dict_file_name_ + " is missing, but " + history_file_name_ +
+          " holds " + std::to_string(records) +
+          (records == 1 ? " record" : " records") + " whose words it held";
+    }
+  }
   // Until this load succeeds, an existing file is one that failed to load.
   unloadable_dictionary_on_disk_ = RecordFile::Exists(dict_file_name_);
   std::vector<uint8_t> image(kDictionaryFileSize);
@@ -49,6 +79,9 @@ void TOrvanelBrain::SaveDictionary() {
 }
 
 void TOrvanelBrain::WriteDictionary() {
+  if (!dictionary_problem_.empty()) {
+    throw IoError(dictionary_problem_ + "; not saved");
+  }
   if (unloadable_dictionary_on_disk_) {
     // The file the history was built against may only have been unreadable
     // for a moment, or be damaged in a way a person can still repair: keep

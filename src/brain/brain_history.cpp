@@ -14,10 +14,8 @@ bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
     history_file_.Assign(history_file_name_, kHistoryRecSize);
     if (access == HistoryAccess::kReadOnly) {
       history_file_.OpenForReading();
-    } else if (RecordFile::Exists(history_file_name_)) {
-      history_file_.OpenExisting();
     } else {
-      history_file_.CreateOrTruncate();
+      history_file_.OpenOrCreate();
     }
     history_open_ = true;
   } catch (const IoError& error) {

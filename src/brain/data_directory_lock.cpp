@@ -35,11 +35,6 @@ std::string AbsoluteDirectory(const std::string& directory) {
   return text;
 }
 
-// True for the errors that mean "this directory is not ours to write".
-bool IsReadOnlyError(int error) {
-  return error == EACCES || error == EPERM || error == EROFS;
-}
-
 int OpenLockFile(const std::string& path, int access) {
   int fd;
   do {

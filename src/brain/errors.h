@@ -41,13 +41,24 @@ class OverflowError : public OrvanelError {
 
 class IoError : public OrvanelError {
  public:
-  using OrvanelError::OrvanelError;
+  // `os_error` is the errno value behind the failure, 0 when none.
+  explicit IoError(const std::string& message, int os_error = 0)
+      : OrvanelError(message), os_error_(os_error) {}
+
+  int os_error() const { return os_error_; }
+
+ private:
+  int os_error_;
 };
 
 class ConversionError : public OrvanelError {
  public:
   using OrvanelError::OrvanelError;
 };
+
+// True for the operating system's errors that mean "you may not write
+// here": a read-only file system, or missing permission.
+bool IsReadOnlyError(int os_error);
 
 // Raises a RangeError "<what> <value> is outside <low>..<high>".
 [[noreturn]] void ThrowOutOfRange(const std::string& what, long long value,

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "temporary_files.h"
 
 namespace orvanel {
 
@@ -73,6 +74,104 @@ bool WriteFully(int fd, const void* data, size_t size, off_t offset) {
   return true;
 }
 
+int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) {
+    // Regular files ignore the flag; drop it so that nothing else sees it.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  }
+  return fd;
+}
+
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Raises IoError unless `fd` is a regular file.
+void RequireRegularFile(int fd, const std::string& path) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    throw IoError(Describe(path, "get the kind of file", error), error);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    throw IoError(path + ": is " + KindOfFile(info.st_mode) +
+                      ", not a regular file; refusing to use it",
+                  S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+  }
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of symbolic links at `path` ends in, so that replacing
+// it keeps the links. Raises IoError for a loop.
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    if (n < 0) return current;  // not a link (or gone): this is the file
+    target[n] = '\0';
+    const std::string next(target, static_cast<size_t>(n));
+    current = next.front() == '/' ? next : DirectoryOf(current) + "/" + next;
+  }
+  throw IoError(path + ": too many levels of symbolic links", ELOOP);
+}
+
+void SyncDirectory(const std::string& directory) {
+  const int dir_fd =
+      ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd >= 0) {
+    ::fsync(dir_fd);
+    ::close(dir_fd);
+  }
+}
+
+// Writes the file in place: for a directory where no temporary file can be
+// made but the file itself may be written. Not crash-safe: a crash midway
+// leaves a mix, as the classic program's saves did.
+void WriteInPlace(const std::string& path, const std::string& hook_name,
+                  const void* data, size_t size) {
+  auto fail = [&](const char* operation, int error, int fd) {
+    if (fd >= 0) ::close(fd);
+    throw IoError(Describe(path, operation, error), error);
+  };
+  if (FaultInjected(path, "open")) fail("open for writing", EIO, -1);
+  const int fd = OpenNonBlocking(path, O_WRONLY, 0);
+  if (fd < 0) fail("open for writing", errno, -1);
+  try {
+    RequireRegularFile(fd, path);
+  } catch (const IoError&) {
+    ::close(fd);
+    throw;
+  }
+  if (FaultInjected(hook_name, "write")) fail("write", EIO, fd);
+  if (!WriteFully(fd, data, size, 0)) fail("write", errno, fd);
+  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    fail("truncate", errno, fd);
+  }
+  if (FaultInjected(hook_name, "sync")) fail("flush", EIO, fd);
+  if (::fsync(fd) != 0) fail("flush", errno, fd);
+  if (::close(fd) != 0) fail("close", errno, -1);
+}
+
 }  // namespace
 
 void SetIoFaultHook(IoFaultHook hook) {
@@ -114,7 +213,7 @@ void RecordFile::Assign(const std::string& path, size_t record_size) {
 }
 
 void RecordFile::Fail(const char* operation, int error) const {
-  throw IoError(Describe(path_, operation, error));
+  throw IoError(Describe(path_, operation, error), error);
 }
 
 void RecordFile::RequireOpen(const char* operation) const {
@@ -127,20 +226,15 @@ void RecordFile::Open(int flags, const char* operation) {
     fd_ = -1;
   }
   if (FaultInjected(path_, "open")) Fail(operation, EIO);
-  int fd;
-  do {
-    fd = ::open(path_.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  // Never wait: a FIFO or a device at a data file's name must be refused
+  // at once, not block the program until somebody writes to it.
+  const int fd = OpenNonBlocking(path_, flags, 0666);
   if (fd < 0) Fail(operation, errno);
-  struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
+  try {
+    RequireRegularFile(fd, path_);
+  } catch (const IoError&) {
     ::close(fd);
-    Fail(operation, error);
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    Fail(operation, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    throw;
   }
   fd_ = fd;
   position_ = 0;
@@ -154,6 +248,33 @@ void RecordFile::OpenForReading() { Open(O_RDONLY, "open for reading"); }
 
 void RecordFile::CreateOrTruncate() {
   Open(O_RDWR | O_CREAT | O_TRUNC, "create");
+}
+
+void RecordFile::OpenOrCreate() {
+  // Open first, create only what is missing, and create exclusively: a
+  // link to a missing file is never followed to make a file elsewhere.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      Open(O_RDWR, "open for reading and writing");
+      return;
+    } catch (const IoError& error) {
+      if (error.os_error() != ENOENT) throw;
+    }
+    try {
+      Open(O_RDWR | O_CREAT | O_EXCL, "create");
+      return;
+    } catch (const IoError& error) {
+      if (error.os_error() != EEXIST) throw;
+      if (IsSymbolicLink(path_)) {
+        throw IoError(path_ +
+                          ": is a symbolic link to a missing file; refusing "
+                          "to create a file through it",
+                      EEXIST);
+      }
+      // Another process created it meanwhile: open that one.
+    }
+  }
+  Fail("create", EEXIST);
 }
 
 void RecordFile::Seek(int64_t record) {
@@ -216,6 +337,10 @@ void RecordFile::Close() {
   if (injected) Fail("close", EIO);
 }
 
+bool RecordFile::IsSymbolicLink(const std::string& path) {
+  return orvanel::IsSymbolicLink(path);
+}
+
 bool RecordFile::Exists(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -232,36 +357,76 @@ void RenameFile(const std::string& from, const std::string& to) {
 
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size) {
-  const std::string temporary = path + ".tmp";
+  // Replace the file a link points to, so the link stays a link.
+  const std::string target = FollowLinks(path);
+  struct stat existing;
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    throw IoError(target + ": is " + KindOfFile(existing.st_mode) +
+                      ", not a regular file; refusing to replace it",
+                  EINVAL);
+  }
+  if (!exists && target != path) {
+    throw IoError(path +
+                      ": is a symbolic link to a missing file; refusing to "
+                      "create a file through it",
+                  ENOENT);
+  }
+  // The hook knows the temporary file by one stable name.
+  const std::string hook_name = path + ".tmp";
+  std::string temporary = TemporaryNameFor(target);
   int fd = -1;
+  bool registered = false;
   auto fail = [&](const char* operation, int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
-    throw IoError(Describe(temporary, operation, error));
+    if (registered) UnregisterTemporaryFile(temporary);
+    throw IoError(Describe(hook_name, operation, error), error);
   };
-  if (FaultInjected(temporary, "open")) fail("create", EIO);
-  fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-              0666);
-  if (fd < 0) fail("create", errno);
-  if (FaultInjected(temporary, "write")) fail("write", EIO);
+  if (FaultInjected(hook_name, "open")) fail("create", EIO);
+  // Exclusive and without following links: the name is ours alone. A
+  // file or link already there (planted, or left by an earlier process of
+  // the same pid) is never touched; the next name is tried instead.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    registered = RegisterTemporaryFile(temporary);
+    fd = OpenNonBlocking(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                         exists ? (existing.st_mode & 07777) : 0666);
+    if (fd >= 0 || errno != EEXIST) break;
+    if (registered) UnregisterTemporaryFile(temporary);
+    registered = false;
+    temporary = TemporaryNameFor(target);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (registered) UnregisterTemporaryFile(temporary);
+    registered = false;
+    if (exists && IsReadOnlyError(error) &&
+        ::access(target.c_str(), W_OK) == 0) {
+      WriteInPlace(target, hook_name, data, size);
+      return;
+    }
+    throw IoError(Describe(hook_name, "create", error), error);
+  }
+  if (exists) {
+    // Keep what the user set up: the permission bits exactly (the umask
+    // may have cleared some at creation) and, where allowed, the owner.
+    ::fchmod(fd, existing.st_mode & 07777);
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored =
+          ::fchown(fd, existing.st_uid, existing.st_gid);
+    }
+  }
+  if (FaultInjected(hook_name, "write")) fail("write", EIO);
   if (!WriteFully(fd, data, size, 0)) fail("write", errno);
-  if (FaultInjected(temporary, "sync")) fail("flush", EIO);
+  if (FaultInjected(hook_name, "sync")) fail("flush", EIO);
   if (::fsync(fd) != 0) fail("flush", errno);
   const int closing = std::exchange(fd, -1);
   if (::close(closing) != 0) fail("close", errno);
   if (FaultInjected(path, "rename")) fail("rename", EIO);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) fail("rename", errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) fail("rename", errno);
+  if (registered) UnregisterTemporaryFile(temporary);
   // Make the rename itself durable; failure here leaves a complete file.
-  std::string directory = ".";
-  if (const auto slash = path.find_last_of('/'); slash != std::string::npos) {
-    directory = slash == 0 ? "/" : path.substr(0, slash);
-  }
-  const int dir_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY |
-                                                   O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
+  SyncDirectory(DirectoryOf(target));
 }
 
 }  // namespace orvanel

@@ -10,6 +10,11 @@
 // operation ("orvanel.ars: cannot open for reading and writing: Permission
 // denied"). The brain decides where such errors are absorbed.
 //
+// Only regular files are opened (a symbolic link to one is fine). Opening
+// never blocks: a FIFO, a device, a socket or a directory at the file's
+// name is refused at once with IoError ("orvanel.hst: is a FIFO, not a
+// regular file; refusing to use it").
+//
 // A RecordFile is used by one thread at a time. It is movable, not copyable.
 #ifndef ORVANEL_BRAIN_RECORD_FILE_H_
 #define ORVANEL_BRAIN_RECORD_FILE_H_
@@ -47,6 +52,12 @@ class RecordFile {
   // writing, and positions at record 0.
   void CreateOrTruncate();
 
+  // Opens the file for reading and writing, keeping its contents, and
+  // creates it (empty) when it is missing. Creation is exclusive, so a
+  // symbolic link to a missing file is refused rather than followed to
+  // create a file somewhere else.
+  void OpenOrCreate();
+
   // Moves the position to record `record`. Positions beyond the end are
   // allowed (a later write extends the file); negative ones fail.
   void Seek(int64_t record);
@@ -82,6 +93,9 @@ class RecordFile {
   // that name does not count).
   static bool Exists(const std::string& path);
 
+  // Returns true when `path` itself is a symbolic link (dangling or not).
+  static bool IsSymbolicLink(const std::string& path);
+
  private:
   void Open(int flags, const char* operation);
   void RequireOpen(const char* operation) const;
@@ -94,9 +108,19 @@ class RecordFile {
 };
 
 // Writes `size` bytes to `path` so that a crash leaves either the old file
-// or the new one, never a mix: the bytes go to a temporary file in the same
-// directory, which is flushed to the device and then renamed over `path`.
-// Raises IoError on failure and removes the temporary file.
+// or the new one, never a mix: the bytes go to a temporary file of a unique
+// name in the same directory (see temporary_files.h), created exclusively,
+// which is flushed to the device and then renamed over `path`. Raises
+// IoError on failure and removes the temporary file.
+//
+// What the user set up is kept: when `path` is a symbolic link, the file it
+// points to is replaced and the link stays; the permission bits (and, where
+// allowed, the owner) of the old file carry over. A link to a missing file
+// and a `path` that is not a regular file are refused. When no temporary
+// file can be made in the directory (it is read-only) but the file itself
+// may be written, the file is rewritten in place instead: not crash-safe,
+// but the save is not lost. The fault hook knows the temporary file as
+// `path` + ".tmp".
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size);
 
@@ -108,8 +132,8 @@ void RenameFile(const std::string& from, const std::string& to);
 // "write", "size", "sync", "rename", "close"); returning true makes that
 // operation fail as if the device had reported an I/O error. Pass an empty
 // function to remove the hook. Not meant for production use.
-using IoFaultHook = std::function<bool(const std::string& path,
-                                       const std::string& operation)>;
+using IoFaultHook =
+    std::function<bool(const std::string& path, const std::string& operation)>;
 void SetIoFaultHook(IoFaultHook hook);
 
 }  // namespace orvanel

@@ -42,7 +42,7 @@ TEST_F(CommandsChatTest, EnterKeepsNeutralAndSkipAddsNothing) {
   EXPECT_EQ(records[0].Alternate.Count, 0);
 }
 
-TEST_F(CommandsChatTest, AnUnknownRatingIsAskedAgain) {
+TEST_F(CommandsChatTest, EveryRatingSpellingIsTaken) {
   static const struct {
     const char* answer;
     uint8_t rating;
@@ -50,11 +50,24 @@ TEST_F(CommandsChatTest, AnUnknownRatingIsAskedAgain) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer);
     const CliResult result =
-        Run({"chat"}, std::string("hi\nsplendid\n") + c.answer + "\n\n");
+        Run({"chat"}, std::string("hi\n") + c.answer + "\n\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("answer b, p, n, f or g"), std::string::npos);
     EXPECT_EQ(HistoryRecords().back().Rating, c.rating);
   }
+}
+
+// From a pipe nobody can answer again: reading on would take the next
+// sentence for the alternate and store a wrong record.
+TEST_F(CommandsChatTest, APipedLineThatIsNoRatingEndsTheChat) {
+  const CliResult result =
+      Run({"chat"}, "hi\ngood\n\nhow are you\ngreat\nfine thanks\n\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "orvanel-cli: chat: line 5: \"great\" is not a rating (b, p, n, "
+            "f, g, Enter for neutral, or s to skip); the chat ends here\n");
+  const std::vector<THistoryRec> records = HistoryRecords();
+  ASSERT_EQ(records.size(), 1u);  // the exchange before it
+  EXPECT_EQ(records[0].Rating, kGood);
 }
 
 TEST_F(CommandsChatTest, EndOfInputBeforeTheRatingAddsNothingButKeepsWords) {

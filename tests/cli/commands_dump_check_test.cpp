@@ -343,16 +343,19 @@ TEST_F(CommandsDumpCheckTest, CheckFlagsWordsTheTokenizerCouldNotHaveMade) {
   }
 }
 
-TEST_F(CommandsDumpCheckTest,
-       CheckFlagsEveryHistoryIdWhenTheDictionaryIsMissing) {
+// Without its dictionary every id of the history names nothing; the one
+// cause is reported once, not one line per id.
+TEST_F(CommandsDumpCheckTest, CheckNamesAMissingDictionaryAsTheOneCause) {
   WriteCleanFiles();
   std::filesystem::remove(data().File("orvanel.dic"));
   const CliResult result = Run({"check"});
   EXPECT_EQ(result.status, 1);
-  // Three records of 4 + 3 words, one alternate word, and the rules'
-  // literals: 3 in the first pattern and 2 in the first template.
-  EXPECT_NE(result.out.find("check: 27 problems found"), std::string::npos)
-      << result.out;
+  EXPECT_EQ(result.out,
+            data().File("orvanel.dic") + ": missing, but " +
+                data().File("orvanel.hst") +
+                " holds 3 records whose words it held; every command that "
+                "writes refuses until it is back\n"
+                "check: 1 problem found\n");
 }
 
 }  // namespace

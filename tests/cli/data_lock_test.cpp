@@ -134,7 +134,8 @@ TEST_F(DataLockTest, CtrlCEndsTheWaitCleanly) {
   ASSERT_EQ(::kill(waiter.pid, SIGINT), 0);
   const CliResult result = Wait(waiter);
   EXPECT_EQ(result.status, 130);
-  EXPECT_NE(result.err.find("interrupted while waiting"), std::string::npos)
+  EXPECT_NE(result.err.find("interrupted by Ctrl-C while waiting"),
+            std::string::npos)
       << result.err;
   EXPECT_EQ(Snapshot(), before);
   Wait(holder);

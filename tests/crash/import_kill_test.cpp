@@ -22,6 +22,7 @@
 #include "family_history.h"
 #include "kill_run.h"
 #include "records.h"
+#include "temporary_files.h"
 
 namespace orvanel::testing {
 namespace {
@@ -110,7 +111,7 @@ class ImportKillTest : public ::testing::Test {
       ++tally.all;
     }
     if (partial) ++tally.partial;
-    if (work_.Exists(std::string(kDictionaryFile) + ".tmp")) {
+    if (!FindLeftoverTemporaryFiles(work_.path()).empty()) {
       ++tally.leftover_tmp;
     }
   }

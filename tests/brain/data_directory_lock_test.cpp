@@ -4,10 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -19,12 +17,14 @@
 
 #include "errors.h"
 #include "temp_dir.h"
+#include "test_util.h"
 
 namespace orvanel {
 namespace {
 
 using State = DataDirectoryLock::State;
 using std::chrono::milliseconds;
+using testing::RunAsNobody;
 using testing::TempDir;
 
 constexpr char kProgram[] = "orvanel-test";
@@ -184,23 +184,6 @@ TEST(DataDirectoryLockTest, ALockFileThatIsNoPlainFileIsRefusedAtOnce) {
   }
   EXPECT_EQ(outside.ReadBytes("target"), precious);
   EXPECT_FALSE(outside.Exists("missing"));
-}
-
-// Runs `body` in a child process as the unprivileged user "nobody" and
-// returns its exit status; permission bits bind nobody, not root.
-int RunAsNobody(const std::function<int()>& body) {
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) return -1;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
-      ::_exit(100);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 TEST(DataDirectoryLockTest, AReadOnlyDirectoryGivesNoLockAndSaysWhy) {

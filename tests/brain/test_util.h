@@ -4,10 +4,15 @@
 #ifndef ORVANEL_TESTS_BRAIN_TEST_UTIL_H_
 #define ORVANEL_TESTS_BRAIN_TEST_UTIL_H_
 
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <ostream>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,12 +176,11 @@ class ScopedIoFaultHook {
 class ScopedIoFault : public ScopedIoFaultHook {
  public:
   ScopedIoFault(std::string file_suffix, std::string operation)
-      : ScopedIoFaultHook(
-            [file_suffix = std::move(file_suffix),
-             operation = std::move(operation)](const std::string& path,
-                                               const std::string& op) {
-              return op == operation && EndsWith(path, file_suffix);
-            }) {}
+      : ScopedIoFaultHook([file_suffix = std::move(file_suffix),
+                           operation = std::move(operation)](
+                              const std::string& path, const std::string& op) {
+          return op == operation && EndsWith(path, file_suffix);
+        }) {}
 };
 
 // Lets every operation through and counts them by (file name, operation),
@@ -226,11 +230,30 @@ class IoOperationCounter {
   std::map<std::pair<std::string, std::string>, int> counts_;
   std::vector<std::string> log_;
   // Last, so that it is removed before the counts it writes to.
-  ScopedIoFaultHook hook_{[this](const std::string& path,
-                                 const std::string& op) {
-    return Record(path, op);
-  }};
+  ScopedIoFaultHook hook_{
+      [this](const std::string& path, const std::string& op) {
+        return Record(path, op);
+      }};
 };
+
+// Runs `body` in a child process as the unprivileged user "nobody" and
+// returns its exit status (-1 when that cannot be done). Tests run as root,
+// for whom permission bits bind nothing; as nobody they do.
+inline int RunAsNobody(const std::function<int()>& body) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return -1;
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) {
+      ::_exit(100);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace orvanel::testing
 

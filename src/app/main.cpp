@@ -8,9 +8,12 @@
 
 #include "orvanelu.h"
 #include "program_icon.h"
+#include "temporary_files.h"
 #include "ui_text.h"
 
 int main(int argc, char* argv[]) {
+  // SIGINT or SIGTERM in the middle of a save leaves no temporary file.
+  orvanel::RemoveTemporaryFilesOnSignals();
   QApplication app(argc, argv);
   // The application's name, not its display name: Qt would append a display
   // name to every window caption.

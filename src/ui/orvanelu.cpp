@@ -15,6 +15,7 @@
 #include "outer_geometry.h"
 #include "program_icon.h"
 #include "records.h"
+#include "temporary_files.h"
 #include "thinku.h"
 #include "ui_text.h"
 
@@ -160,7 +161,12 @@ bool TForm1::IsThinking() const { return thinker_ && thinker_->IsRunning(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   LetThinkEnd();
-  if (Brain) {
+  // Nothing to tell when the start already said the words cannot be saved
+  // and none came since.
+  const bool save_refused_and_said = Brain &&
+                                     !Brain->DictionaryProblem().empty() &&
+                                     !Brain->DictionaryChanged();
+  if (Brain && !save_refused_and_said) {
     dictionary_written_at_close_ = true;
     try {
       Brain->WriteDictionary();
@@ -278,6 +284,14 @@ void TForm1::FormCreate() {
           });
   connect(thinker_.get(), &ThinkRunner::Finished, this, &TForm1::ThinkFinished);
   Brain->LoadDictionary();  // a missing or damaged file leaves it empty
+  if (!Brain->DictionaryProblem().empty()) {
+    // The brain will save no words over the history's lost ones; say so
+    // once, then go on: answering and thinking still work.
+    boxes_.ShowError(
+        nullptr,
+        WithFullStop(Text(text::kDictionaryMissing)
+                         .arg(Text(Brain->DictionaryProblem().c_str()))));
+  }
   FillDictionaryList();
   Brain->OpenHistory();  // without a history the rest still works
 }
@@ -358,6 +372,9 @@ bool TForm1::LockDataDirectory() {
       switch (lock.state()) {
         case DataDirectoryLock::State::kHeld:
           lock_.emplace(std::move(lock));
+          // Holding the lock, the window knows no writer still needs the
+          // temporary files an interrupted one left.
+          RemoveLeftoverTemporaryFiles("");
           return true;
         case DataDirectoryLock::State::kUnavailable:
           // A directory the window cannot write in is one it cannot damage.

@@ -45,6 +45,10 @@ inline constexpr char kDataInUseChoice[] =
 // The error box when the dictionary cannot be saved as the window closes;
 // %1 names the file and the reason.
 inline constexpr char kNewWordsNotSaved[] = "The new words were not saved: %1";
+// %1 says which file is missing and how many records needed it.
+inline constexpr char kDictionaryMissing[] =
+    "%1. Orvanel goes on, but saves no new words and adds nothing to the "
+    "history until the dictionary is back";
 
 // Thinking window.
 inline constexpr char kThinkingCaption[] = "Thinking...";

@@ -153,6 +153,7 @@ class OrvanelUTest : public QObject {
   void focusStartsInInputAndTabVisitsStopsInOrder();
   void dictionaryListShowsLoadedWordsInIdOrder();
   void damagedDictionaryStillOpensEmpty();
+  void missingDictionaryBesideAHistoryWarnsOnceAndSavesNothing();
 
   void lockedDirectoryAsksOnceAndCancelTouchesNothing_data();
   void lockedDirectoryAsksOnceAndCancelTouchesNothing();
@@ -390,6 +391,28 @@ void OrvanelUTest::damagedDictionaryStillOpensEmpty() {
   Click(form.btnBest);
   form_.reset();
   QCOMPARE(ReadDictionaryFile(), (std::vector<std::string>{"fresh", "start"}));
+}
+
+// The history's ids named the words of the lost file: a new dictionary
+// would give them to other words, so none is written.
+void OrvanelUTest::missingDictionaryBesideAHistoryWarnsOnceAndSavesNothing() {
+  WriteFixture({{"hello there", "hi", ""}, {"good night", "sleep well", ""}});
+  std::filesystem::remove("orvanel.dic");
+  const auto history = std::filesystem::file_size("orvanel.hst");
+  TForm1& form = Open();
+  QCOMPARE(boxes_->errors.size(), 1);
+  QVERIFY2(boxes_->errors[0].startsWith(
+               "orvanel.dic is missing, but orvanel.hst holds 2 records"),
+           qPrintable(boxes_->errors[0]));
+  Type(form.edtInStr, "hello there");
+  Click(form.btnBest);
+  Click(form.btnAddHist);
+  QCOMPARE(boxes_->errors.size(), 2);  // the add says why it did not add
+  QVERIFY(boxes_->errors[1].contains("orvanel.dic is missing"));
+  form.close();
+  form_.reset();
+  QVERIFY(!std::filesystem::exists("orvanel.dic"));
+  QCOMPARE(std::filesystem::file_size("orvanel.hst"), history);
 }
 
 // ---- The data directory's lock ----

@@ -1,15 +1,19 @@
 #include "fuzz_checks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <concepts>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "brain.h"
@@ -17,6 +21,7 @@
 #include "dictionary.h"
 #include "errors.h"
 #include "fuzz_input.h"
+#include "history_add.h"
 #include "random.h"
 #include "records.h"
 
@@ -26,8 +31,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Require(bool holds, const std::string& property) {
+// Raises FuzzFinding naming `property` when it does not hold. The checks
+// test thousands of properties an input, so a message that needs building
+// is passed as a function and built only for a finding.
+void Require(bool holds, const char* property) {
   if (!holds) throw FuzzFinding(property);
+}
+template <std::invocable Describe>
+void Require(bool holds, Describe describe) {
+  if (!holds) throw FuzzFinding(describe());
 }
 
 // Runs one brain operation. The brain's own errors are what damaged files
@@ -45,27 +57,68 @@ bool Attempt(Operation operation) {
   return false;
 }
 
-void EmptyDirectory(const std::string& directory) {
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    fs::remove_all(entry.path());
-  }
-}
-
 std::string PathIn(const std::string& directory, const char* name) {
   return directory + "/" + name;
 }
 
+[[noreturn]] void FailOn(const std::string& path, const char* operation) {
+  throw std::runtime_error(path + ": cannot " + operation + ": " +
+                           std::strerror(errno));
+}
+
+// The harness's own file access is plain POSIX: it runs for every input,
+// and streams cost more than the brain's work on a small file.
+void WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) FailOn(path, "create");
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      FailOn(path, "write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) FailOn(path, "close");
+}
+
 void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
+  WriteFile(path, bytes.data(), bytes.size());
 }
 
 // The file's bytes; empty when it is missing.
 Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    FailOn(path, "open");
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    FailOn(path, "stat");
+  }
+  Bytes bytes(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      FailOn(path, "read");
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+void RemoveFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailOn(path, "remove");
 }
 
 // ---- Dictionaries to tokenise on ----
@@ -74,10 +127,13 @@ constexpr std::string_view kFewWords =
     "hello , world ! what's up ? price : 3 . 50 my colour is red blue green "
     "i like you me am are nice hi there go away friend";
 
-// A brain with no theorizers, for building dictionaries; it touches no file.
-std::unique_ptr<TOrvanelBrain> BareBrain() {
+// A brain with no theorizers, for the checks that use only the dictionary,
+// the tokenizer and the renderer. It touches a file of `directory` only
+// when asked to load or save.
+std::unique_ptr<TOrvanelBrain> BareBrain(std::string directory = "") {
   return std::make_unique<TOrvanelBrain>(
-      std::string(), [](TOrvanelBrain&) { return TOrvanelBrain::TheorizerList{}; });
+      std::move(directory),
+      [](TOrvanelBrain&) { return TOrvanelBrain::TheorizerList{}; });
 }
 
 Bytes ImageOf(const TOrvanelBrain& brain) {
@@ -174,20 +230,23 @@ bool HistoryIsWellFormed(const Bytes& history) {
 // A mined rule numbers each variable by its position, and every template
 // reference names a variable of the pattern.
 void RequireMinedRuleShape(const TRuleRec& rule, size_t index) {
-  const std::string where = "mined rule " + std::to_string(index) + ": ";
+  auto where = [index](const char* property) {
+    return [index, property] {
+      return "mined rule " + std::to_string(index) + ": " + property;
+    };
+  };
   Require(rule.Pattern.Count <= kMaxWords && rule.Template.Count <= kMaxWords,
-          where + "at most 30 words");
+          where("at most 30 words"));
   for (int k = 1; k <= rule.Pattern.Count; ++k) {
     const int16_t id = rule.Pattern.Word(k);
-    Require(id > 0 || id == -k, where + "pattern variable numbered by position");
+    Require(id > 0 || id == -k, where("pattern variable numbered by position"));
   }
   for (int q = 1; q <= rule.Template.Count; ++q) {
     const int16_t id = rule.Template.Word(q);
     if (id > 0) continue;
     const int k = -id;
-    Require(k >= 1 && k <= rule.Pattern.Count &&
-                rule.Pattern.Word(k) == -k,
-            where + "template reference names a pattern variable");
+    Require(k >= 1 && k <= rule.Pattern.Count && rule.Pattern.Word(k) == -k,
+            where("template reference names a pattern variable"));
   }
 }
 
@@ -200,13 +259,17 @@ void RequireResponseShape(const TOrvanelBrain& brain, int64_t most_rules) {
   const int32_t id = brain.ResponseID();
   Require(id == 100 || id == 200 || id == 300 ||
               (id >= 4000 && id < 4000 + most_rules),
-          "ResponseID " + std::to_string(id) + " names a theorizer or a rule");
+          [id] {
+            return "ResponseID " + std::to_string(id) +
+                   " names a theorizer or a rule";
+          });
 }
 
 int64_t WholeRules(const std::string& path) {
-  std::error_code error;
-  const auto size = fs::file_size(path, error);
-  return error ? 0 : static_cast<int64_t>(size / kRuleRecSize);
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return 0;
+  return static_cast<int64_t>(info.st_size) /
+         static_cast<int64_t>(kRuleRecSize);
 }
 
 // Think, twice. The first may stop on a damaged record; whatever it does,
@@ -224,42 +287,59 @@ void CheckThink(TOrvanelBrain& brain, const std::string& directory,
   const bool completed = Attempt([&] { brain.Think(); });
 
   Require(fs::is_regular_file(rules_path), "Think leaves a rules file");
-  Require(ReadFile(history_path) == history, "Think leaves the history as it was");
+  Require(ReadFile(history_path) == history,
+          "Think leaves the history as it was");
   const Bytes rules = ReadFile(rules_path);
   const size_t kept = rules_before.size() / kRuleRecSize;
   Require(rules.size() >= rules_before.size(), "the rules file never shrinks");
-  Require(rules.size() == rules_before.size() || rules.size() % kRuleRecSize == 0,
-          "rules are appended as whole records");
+  Require(
+      rules.size() == rules_before.size() || rules.size() % kRuleRecSize == 0,
+      "rules are appended as whole records");
   for (size_t r = 0; r < kept; ++r) {
-    Require(std::equal(rules.begin() + r * kRuleRecSize,
-                       rules.begin() + r * kRuleRecSize + rule_layout::kStrength,
-                       rules_before.begin() + r * kRuleRecSize),
-            "Think keeps the pattern and template of stored rule " +
-                std::to_string(r));
+    Require(
+        std::equal(rules.begin() + r * kRuleRecSize,
+                   rules.begin() + r * kRuleRecSize + rule_layout::kStrength,
+                   rules_before.begin() + r * kRuleRecSize),
+        [r] {
+          return "Think keeps the pattern and template of stored rule " +
+                 std::to_string(r);
+        });
   }
-  most_rules = std::max<int64_t>(most_rules, WholeRules(rules_path));
+  most_rules = std::max<int64_t>(
+      most_rules, static_cast<int64_t>(rules.size() / kRuleRecSize));
   if (!completed) return;
 
   const bool well_formed = HistoryIsWellFormed(history);
   for (size_t r = 0; r * kRuleRecSize + kRuleRecSize <= rules.size(); ++r) {
     const TRuleRec rule = DecodeRuleRec(rules.data() + r * kRuleRecSize);
     Require(rule.Strength >= -2LL * records && rule.Strength <= 2LL * records,
-            "rule " + std::to_string(r) + " strength lies within twice the history");
+            [r] {
+              return "rule " + std::to_string(r) +
+                     " strength lies within twice the history";
+            });
     if (r >= kept && well_formed) RequireMinedRuleShape(rule, r);
   }
-  Require(Attempt([&] { brain.Think(); }), "a second Think completes as the first did");
+  Require(Attempt([&] { brain.Think(); }),
+          "a second Think completes as the first did");
   Require(ReadFile(rules_path) == rules,
           "a second Think on the same history changes no rule");
 }
 
-// AddHistory adds exactly one record after the whole ones, overwriting a
-// trailing partial record, and saves new words first.
-void CheckAppend(TOrvanelBrain& brain, const std::string& directory,
+// TryAddHistory adds exactly one record after the whole ones, overwriting
+// a trailing partial record, and saves new words first. The one save a
+// writable directory refuses is the one DictionaryProblem() names (the
+// dictionary file is missing while the history holds records); then the
+// record is not written either and nothing changes on disk. Returns true
+// when the append saved the dictionary, which rewrites "orvanel.dic".
+bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
                  const TSentence& typed, uint8_t rating) {
   const std::string history_path = PathIn(directory, "orvanel.hst");
+  const std::string dictionary_path = PathIn(directory, "orvanel.dic");
   const Bytes before = ReadFile(history_path);
   const int32_t count = brain.HistoryCount();
   const bool new_words = brain.DictionaryChanged();
+  const bool refused = new_words && !brain.DictionaryProblem().empty();
+  const bool dictionary_existed = fs::exists(dictionary_path);
 
   THistoryRec rec;
   rec.Input = typed;
@@ -267,94 +347,209 @@ void CheckAppend(TOrvanelBrain& brain, const std::string& directory,
   rec.ResponseID = brain.ResponseID();
   rec.Rating = rating;
   rec.Alternate = typed;
-  brain.AddHistory(rec);
+  const AddOutcome outcome = brain.TryAddHistory(rec);
 
+  if (refused) {
+    Require(outcome.status == AddStatus::kDictionaryNotSaved,
+            "an append whose new words cannot be saved is refused");
+    Require(brain.HistoryCount() == count && ReadFile(history_path) == before,
+            "a refused append leaves the history as it was");
+    Require(brain.DictionaryChanged() &&
+                fs::exists(dictionary_path) == dictionary_existed,
+            "a refused save keeps the words unsaved and writes no dictionary");
+    return false;
+  }
+  Require(outcome.added() && outcome.index == count,
+          "an append reports the record added at the end");
   Require(brain.HistoryCount() == count + 1, "an append adds one record");
-  Require(brain.GetHistory(count) == rec, "the appended record reads back whole");
+  Require(brain.GetHistory(count) == rec,
+          "the appended record reads back whole");
   const Bytes after = ReadFile(history_path);
   const size_t kept = static_cast<size_t>(count) * kHistoryRecSize;
   Require(after.size() == kept + kHistoryRecSize &&
-              std::equal(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(kept),
+              std::equal(before.begin(),
+                         before.begin() + static_cast<std::ptrdiff_t>(kept),
                          after.begin()),
           "an append keeps every earlier record");
   if (new_words) {
     Require(!brain.DictionaryChanged(), "an append saves new words first");
-    TOrvanelBrain reloaded(directory);
-    Require(reloaded.LoadDictionary() && SameDictionary(reloaded.dictionary_image(),
-                                                         brain.dictionary_image()),
+    const auto reloaded = BareBrain(directory);
+    Require(reloaded->LoadDictionary() &&
+                SameDictionary(reloaded->dictionary_image(),
+                               brain.dictionary_image()),
             "the saved dictionary holds every word of the appended record");
+  }
+  return new_words;
+}
+
+// ---- What a workspace keeps ----
+
+// A brain holding one of the tokenizer's dictionaries, loaded from the
+// dictionary file in a directory of its own.
+struct TokenizerBrain {
+  const char* subdirectory;
+  const Bytes& (*image)();
+  std::unique_ptr<TOrvanelBrain> brain;
+  int loaded_words = 0;  // WordCount right after the load
+};
+
+}  // namespace
+
+struct CheckWorkspace::Kept {
+  Kept() { dictionary_section.reserve(0xFFFF); }
+
+  TokenizerBrain few_words{"few-words", FewWordsDictionary, nullptr};
+  TokenizerBrain nearly_full{"nearly-full", NearlyFullDictionary, nullptr};
+
+  // CheckBrainFiles: while `dictionary_known`, "orvanel.dic" holds
+  // FillDictionary(dictionary_fill, dictionary_section) as an earlier input
+  // had it written, and no brain has written the file since. Its capacity
+  // is reserved, so keeping a section allocates nothing.
+  bool dictionary_known = false;
+  DictionaryFill dictionary_fill = DictionaryFill::kAsIs;
+  Bytes dictionary_section;
+};
+
+CheckWorkspace::CheckWorkspace(std::string directory)
+    : directory_(std::move(directory)), kept_(std::make_unique<Kept>()) {}
+
+CheckWorkspace::~CheckWorkspace() = default;
+
+namespace {
+
+// The brain of `slot` with its dictionary exactly as loaded, made on first
+// use. The tokenizer only ever adds words, so a count that differs from the
+// loaded one is the only way the dictionary can have changed; then it is
+// loaded again.
+TOrvanelBrain& AsLoaded(TokenizerBrain& slot, const std::string& workspace) {
+  if (!slot.brain) {
+    const std::string directory = PathIn(workspace, slot.subdirectory);
+    fs::create_directory(directory);
+    WriteFile(PathIn(directory, "orvanel.dic"), slot.image());
+    slot.brain = BareBrain(directory);
+  } else if (slot.brain->WordCount() == slot.loaded_words &&
+             !slot.brain->DictionaryChanged()) {
+    return *slot.brain;
+  }
+  Require(slot.brain->LoadDictionary(),
+          "a dictionary the tokenizer made loads");
+  slot.loaded_words = slot.brain->WordCount();
+  return *slot.brain;
+}
+
+// Makes the workspace hold the files `input` describes, and nothing else
+// the brain reads. The dictionary file, the largest, is written only when
+// it is not there already.
+void PutBrainFiles(CheckWorkspace& workspace, const BrainInput& input) {
+  const std::string& directory = workspace.directory();
+  CheckWorkspace::Kept& kept = workspace.kept();
+  const std::string dictionary_path = PathIn(directory, "orvanel.dic");
+  RemoveFile(dictionary_path + ".damaged");
+  RemoveFile(dictionary_path + ".tmp");
+  if (input.has(BrainInput::kNoDictionary)) {
+    RemoveFile(dictionary_path);
+    kept.dictionary_known = false;
+  } else if (!kept.dictionary_known ||
+             kept.dictionary_fill != input.dictionary_fill ||
+             kept.dictionary_section != input.dictionary) {
+    kept.dictionary_known = false;
+    WriteFile(dictionary_path,
+              FillDictionary(input.dictionary_fill, input.dictionary));
+    kept.dictionary_fill = input.dictionary_fill;
+    kept.dictionary_section.assign(input.dictionary.begin(),
+                                   input.dictionary.end());
+    kept.dictionary_known = true;
+  }
+  const std::string history_path = PathIn(directory, "orvanel.hst");
+  if (input.has(BrainInput::kNoHistory)) {
+    RemoveFile(history_path);
+  } else {
+    WriteFile(history_path, input.history);
+  }
+  const std::string rules_path = PathIn(directory, "orvanel.ars");
+  if (input.has(BrainInput::kNoRules)) {
+    RemoveFile(rules_path);
+  } else {
+    WriteFile(rules_path, input.rules);
   }
 }
 
 }  // namespace
 
-void CheckDictionaryLoad(const std::string& directory,
+void CheckDictionaryLoad(CheckWorkspace& workspace,
                          std::span<const uint8_t> data) {
+  const std::string& directory = workspace.directory();
   const DictionaryInput input = DecodeDictionaryInput(data);
   const Bytes file = FillDictionary(input.fill, input.bytes);
-  EmptyDirectory(directory);
-  WriteFile(PathIn(directory, "orvanel.dic"), file);
+  const std::string dictionary_path = PathIn(directory, "orvanel.dic");
+  RemoveFile(dictionary_path + ".damaged");
+  WriteFile(dictionary_path, file);
 
   const bool full_length = file.size() >= kDictionaryFileSize;
   const uint16_t stored_count = full_length ? DecodeUint16(file.data()) : 0;
   const bool should_load = full_length && stored_count <= kMaxDictionaryWords;
 
-  TOrvanelBrain brain(directory);
-  const bool loaded = brain.LoadDictionary();
+  const auto brain = BareBrain(directory);
+  const bool loaded = brain->LoadDictionary();
   Require(loaded == should_load,
-          "LoadDictionary accepts exactly the full files with a count of at most 5000");
-  Require(brain.WordList().Count() == brain.WordCount(),
+          "LoadDictionary accepts exactly the full files with a count of at "
+          "most 5000");
+  Require(brain->WordList().Count() == brain->WordCount(),
           "WordList holds WordCount items");
   if (loaded) {
-    Require(brain.WordCount() == stored_count, "the stored count is loaded");
+    Require(brain->WordCount() == stored_count, "the stored count is loaded");
     for (int id = 1; id <= kMaxDictionaryWords; ++id) {
-      const uint8_t* entry = file.data() + 2 + kWordEntrySize * static_cast<size_t>(id - 1);
+      const uint8_t* entry =
+          file.data() + 2 + kWordEntrySize * static_cast<size_t>(id - 1);
       const std::string_view stored(reinterpret_cast<const char*>(entry + 1),
                                     std::min<size_t>(entry[0], kMaxWordLength));
-      Require(brain.Words(id) == stored, "word " + std::to_string(id) + " is loaded as stored");
-      if (id <= brain.WordCount()) {
-        Require(brain.WordList()[id - 1] == stored, "WordList item id - 1 is word id");
+      Require(brain->Words(id) == stored, [id] {
+        return "word " + std::to_string(id) + " is loaded as stored";
+      });
+      if (id <= brain->WordCount()) {
+        Require(brain->WordList()[id - 1] == stored,
+                "WordList item id - 1 is word id");
       }
     }
   } else {
-    Require(SameDictionary(brain.dictionary_image(), DictionaryImage{}),
+    Require(SameDictionary(brain->dictionary_image(), DictionaryImage{}),
             "a failed load leaves the dictionary empty");
   }
 
   // The loaded words in use: tokenise, render every word, save, load back.
-  const TSentence typed = brain.TextToSentence(
+  const TSentence typed = brain->TextToSentence(
       "Hello, World! what's UP?? my colour is red, " +
       std::string(reinterpret_cast<const char*>(input.bytes.data()),
                   std::min<size_t>(input.bytes.size(), 64)));
   Require(typed.Count <= kMaxWords, "a sentence holds at most 30 words");
-  brain.SentenceToText(typed);
-  for (int first = 1; first <= brain.WordCount(); first += kMaxWords) {
+  brain->SentenceToText(typed);
+  for (int first = 1; first <= brain->WordCount(); first += kMaxWords) {
     TSentence words;
-    for (int id = first; id < first + kMaxWords && id <= brain.WordCount(); ++id) {
+    for (int id = first; id < first + kMaxWords && id <= brain->WordCount();
+         ++id) {
       ++words.Count;
       words.SetWord(words.Count, static_cast<int16_t>(id));
     }
-    brain.SentenceToText(words);
+    brain->SentenceToText(words);
   }
-  brain.SaveDictionary();
-  Require(!brain.DictionaryChanged(), "the save succeeds in a writable directory");
-  Require(!fs::exists(PathIn(directory, "orvanel.dic.tmp")),
+  brain->SaveDictionary();
+  Require(!brain->DictionaryChanged(),
+          "the save succeeds in a writable directory");
+  Require(!fs::exists(dictionary_path + ".tmp"),
           "the save leaves no temporary file");
-  TOrvanelBrain reloaded(directory);
-  Require(reloaded.LoadDictionary(), "a saved dictionary loads");
-  Require(SameDictionary(reloaded.dictionary_image(), brain.dictionary_image()),
-          "save and load give back the same dictionary");
+  const auto reloaded = BareBrain(directory);
+  Require(reloaded->LoadDictionary(), "a saved dictionary loads");
+  Require(
+      SameDictionary(reloaded->dictionary_image(), brain->dictionary_image()),
+      "save and load give back the same dictionary");
 }
 
-void CheckTokenizer(const std::string& directory,
-                    std::span<const uint8_t> data) {
+void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   const TokenizerInput input = DecodeTokenizerInput(data);
-  EmptyDirectory(directory);
-  WriteFile(PathIn(directory, "orvanel.dic"),
-            input.full_dictionary ? NearlyFullDictionary() : FewWordsDictionary());
-
-  TOrvanelBrain brain(directory);
-  Require(brain.LoadDictionary(), "a dictionary the tokenizer made loads");
+  CheckWorkspace::Kept& kept = workspace.kept();
+  TokenizerBrain& slot =
+      input.full_dictionary ? kept.nearly_full : kept.few_words;
+  TOrvanelBrain& brain = AsLoaded(slot, workspace.directory());
   const int known = brain.WordCount();
 
   const TSentence sentence = brain.TextToSentence(input.text);
@@ -373,10 +568,12 @@ void CheckTokenizer(const std::string& directory,
   if (brain.WordCount() < kMaxDictionaryWords) {
     // No word was dropped for want of room, so every token is there.
     const std::vector<std::string> tokens = ExpectedTokens(input.text);
-    Require(sentence.Count == static_cast<int>(tokens.size()), "one word per token, at most 30");
+    Require(sentence.Count == static_cast<int>(tokens.size()),
+            "one word per token, at most 30");
     for (int i = 1; i <= sentence.Count; ++i) {
-      Require(brain.Words(sentence.Word(i)) == tokens[static_cast<size_t>(i - 1)],
-              "word " + std::to_string(i) + " is its token");
+      Require(
+          brain.Words(sentence.Word(i)) == tokens[static_cast<size_t>(i - 1)],
+          [i] { return "word " + std::to_string(i) + " is its token"; });
     }
   }
 
@@ -386,32 +583,33 @@ void CheckTokenizer(const std::string& directory,
   Require(TOrvanelBrain::SameSentence(sentence, again),
           "tokenising the rendering gives the same sentence");
   Require(brain.WordCount() == words, "tokenising the rendering adds no word");
+
+  // Back to the dictionary as loaded for the next input, within this one:
+  // the words it added are freed as it ends.
+  AsLoaded(slot, workspace.directory());
 }
 
-void CheckBrainFiles(const std::string& directory,
-                     std::span<const uint8_t> data) {
+void CheckBrainFiles(CheckWorkspace& workspace, std::span<const uint8_t> data) {
+  const std::string& directory = workspace.directory();
   const BrainInput input = DecodeBrainInput(data);
-  EmptyDirectory(directory);
-  if (!input.has(BrainInput::kNoDictionary)) {
-    WriteFile(PathIn(directory, "orvanel.dic"),
-              FillDictionary(input.dictionary_fill, input.dictionary));
-  }
-  if (!input.has(BrainInput::kNoHistory)) {
-    WriteFile(PathIn(directory, "orvanel.hst"), input.history);
-  }
-  if (!input.has(BrainInput::kNoRules)) {
-    WriteFile(PathIn(directory, "orvanel.ars"), input.rules);
-  }
+  PutBrainFiles(workspace, input);
   SeedRandom(input.seed);
+
+  // The append saves new words over "orvanel.dic"; until the run has shown
+  // that it did not, the file is not known to hold the input's dictionary.
+  CheckWorkspace::Kept& kept = workspace.kept();
+  const bool dictionary_as_put = kept.dictionary_known;
+  kept.dictionary_known = false;
 
   TOrvanelBrain brain(directory);
   brain.LoadDictionary();
   Require(brain.OpenHistory(), "the history opens in a writable directory");
-  Require(brain.HistoryCount() ==
-              static_cast<int32_t>(input.has(BrainInput::kNoHistory)
-                                       ? 0
-                                       : input.history.size() / kHistoryRecSize),
-          "HistoryCount counts the whole records");
+  Require(
+      brain.HistoryCount() ==
+          static_cast<int32_t>(input.has(BrainInput::kNoHistory)
+                                   ? 0
+                                   : input.history.size() / kHistoryRecSize),
+      "HistoryCount counts the whole records");
   int64_t most_rules = WholeRules(PathIn(directory, "orvanel.ars"));
   const TSentence typed = brain.TextToSentence(input.text);
 
@@ -426,9 +624,39 @@ void CheckBrainFiles(const std::string& directory,
   if (Attempt([&] { brain.BestResponse(typed); })) {
     RequireResponseShape(brain, most_rules);
   }
-  CheckAppend(brain, directory, typed, static_cast<uint8_t>(input.seed % 5));
+  const bool saved = CheckAppend(brain, directory, typed,
+                                 static_cast<uint8_t>(input.seed % 5));
   brain.CloseHistory();
   Require(brain.HistoryCount() == 0, "a closed history counts no record");
+  kept.dictionary_known = dictionary_as_put && !saved;
+}
+
+namespace {
+
+// The input in a new workspace, then once more in the same one, where it
+// meets what the first run left, as a fuzzer's next input does.
+void CheckTwice(WorkspaceCheck check, const std::string& directory,
+                std::span<const uint8_t> data) {
+  CheckWorkspace workspace(directory);
+  check(workspace, data);
+  check(workspace, data);
+}
+
+}  // namespace
+
+void CheckDictionaryLoad(const std::string& directory,
+                         std::span<const uint8_t> data) {
+  CheckTwice(CheckDictionaryLoad, directory, data);
+}
+
+void CheckTokenizer(const std::string& directory,
+                    std::span<const uint8_t> data) {
+  CheckTwice(CheckTokenizer, directory, data);
+}
+
+void CheckBrainFiles(const std::string& directory,
+                     std::span<const uint8_t> data) {
+  CheckTwice(CheckBrainFiles, directory, data);
 }
 
 const std::string& ScratchDirectory() {
@@ -451,17 +679,20 @@ const std::string& ScratchDirectory() {
   return directory;
 }
 
-int RunFuzzCheck(Check check, const uint8_t* data, size_t size) {
+int RunFuzzCheck(WorkspaceCheck check, const uint8_t* data, size_t size) {
+  static CheckWorkspace workspace(ScratchDirectory());
   try {
-    check(ScratchDirectory(), std::span<const uint8_t>(data, size));
+    check(workspace, std::span<const uint8_t>(data, size));
   } catch (const FuzzFinding& finding) {
     std::fprintf(stderr, "orvanel fuzz finding: %s\n", finding.what());
     std::abort();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "orvanel fuzz: unexpected exception: %s\n", error.what());
+    std::fprintf(stderr, "orvanel fuzz: unexpected exception: %s\n",
+                 error.what());
     std::abort();
   } catch (...) {
-    std::fprintf(stderr, "orvanel fuzz: unexpected exception of unknown type\n");
+    std::fprintf(stderr,
+                 "orvanel fuzz: unexpected exception of unknown type\n");
     std::abort();
   }
   return 0;

@@ -1,8 +1,8 @@
 // What the fuzz targets check, one function per target.
 //
-// Each check empties `directory`, writes the files that one input describes
-// (fuzz_input.h), drives a fresh brain over them and verifies what must
-// hold whatever the bytes were:
+// Each check makes a directory hold the files that one input describes
+// (fuzz_input.h), drives the brain over them and verifies what must hold
+// whatever the bytes were:
 //
 //   CheckDictionaryLoad  LoadDictionary accepts exactly the files of full
 //                        length with a count of at most 5000, leaves an
@@ -16,7 +16,10 @@
 //                        WildResponse, Think and AddHistory. Think keeps
 //                        every stored rule's pattern and template and never
 //                        touches the history; a second Think changes
-//                        nothing; an append adds exactly one record.
+//                        nothing; an append adds exactly one record, or
+//                        is refused and changes nothing when new words
+//                        cannot be saved because the dictionary file is
+//                        missing beside a history.
 //
 // Damaged files may make an operation raise the brain's own errors
 // (RangeError, OverflowError, IoError); CheckBrainFiles absorbs those and
@@ -24,15 +27,21 @@
 // FuzzFinding. Any other exception that leaves a check is a finding too, as
 // is a crash, a hang, a leak or a sanitizer report.
 //
-// The fuzz targets run the checks in a scratch directory of their process;
-// the reliability tests replay the committed corpora through the same
-// functions. Not thread-safe: the checks reseed the process-wide random
-// generator.
+// Each check comes in two forms. The one on a CheckWorkspace is what the
+// fuzz targets run for every input: the workspace keeps what one input
+// leaves behind that the next can use unchanged (a dictionary file already
+// on disk, a brain that already holds it), so an input costs the brain's
+// work and little else. The one on a plain directory runs an input in a
+// workspace of its own; the reliability tests replay the committed corpora
+// through it. Both run the same checks.
+//
+// Not thread-safe: the checks reseed the process-wide random generator.
 #ifndef ORVANEL_FUZZ_FUZZ_CHECKS_H_
 #define ORVANEL_FUZZ_FUZZ_CHECKS_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -44,9 +53,44 @@ class FuzzFinding : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A directory the checks own for a run of inputs, and what they keep
+// between inputs. What is kept never changes what a check sees: a kept file
+// is reused only while it is known to hold what the next input asks for,
+// and a kept brain is put back as it was loaded before the check returns.
+// Putting it back within the check also keeps each input's allocations and
+// frees in balance, which is how libFuzzer's leak detection tells a leak.
+// Nothing else may write in the directory while the workspace lives.
+class CheckWorkspace {
+ public:
+  // REQUIRES: `directory` exists.
+  explicit CheckWorkspace(std::string directory);
+  ~CheckWorkspace();
+
+  CheckWorkspace(const CheckWorkspace&) = delete;
+  CheckWorkspace& operator=(const CheckWorkspace&) = delete;
+
+  const std::string& directory() const { return directory_; }
+
+  struct Kept;  // what the checks keep; fuzz_checks.cpp defines it
+  Kept& kept() { return *kept_; }
+
+ private:
+  std::string directory_;
+  std::unique_ptr<Kept> kept_;
+};
+
+using WorkspaceCheck = void (*)(CheckWorkspace& workspace,
+                                std::span<const uint8_t> data);
+void CheckDictionaryLoad(CheckWorkspace& workspace,
+                         std::span<const uint8_t> data);
+void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data);
+void CheckBrainFiles(CheckWorkspace& workspace, std::span<const uint8_t> data);
+
+// One input in a new workspace in `directory`, then once more in the same
+// workspace, so that the checks also run on a workspace that an input has
+// already used, as they do in a fuzzer.
 using Check = void (*)(const std::string& directory,
                        std::span<const uint8_t> data);
-
 void CheckDictionaryLoad(const std::string& directory,
                          std::span<const uint8_t> data);
 void CheckTokenizer(const std::string& directory,
@@ -55,14 +99,15 @@ void CheckBrainFiles(const std::string& directory,
                      std::span<const uint8_t> data);
 
 // A directory of this process's own under the system's temporary
-// directory, created on first use and removed when the process exits
-// normally.
+// directory ($TMPDIR, else /tmp), created on first use and removed when the
+// process exits normally.
 const std::string& ScratchDirectory();
 
-// Runs `check` on one fuzz input in the scratch directory. A finding or an
-// unexpected exception is printed and aborts the process, which is how
-// libFuzzer learns of it. Returns 0, as LLVMFuzzerTestOneInput must.
-int RunFuzzCheck(Check check, const uint8_t* data, size_t size);
+// Runs `check` on one fuzz input in a workspace in the scratch directory
+// that lasts as long as the process. A finding or an unexpected exception
+// is printed and aborts the process, which is how libFuzzer learns of it.
+// Returns 0, as LLVMFuzzerTestOneInput must.
+int RunFuzzCheck(WorkspaceCheck check, const uint8_t* data, size_t size);
 
 }  // namespace orvanel::fuzz
 

@@ -43,28 +43,36 @@ void AppendUint16(Bytes& out, size_t value) {
 }  // namespace
 
 Bytes FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes) {
-  Bytes file(bytes.begin(), bytes.end());
+  // Built with whole-block copies: a fuzzer calls this for every input, and
+  // a short prefix repeated a few bytes at a time would cost more than the
+  // load it feeds.
+  const size_t image_size = std::max(bytes.size(), kDictionaryFileSize);
+  Bytes file;
   switch (fill) {
     case DictionaryFill::kAsIs:
+      file.assign(bytes.begin(), bytes.end());
       break;
     case DictionaryFill::kZeroPadded:
-      file.resize(std::max(file.size(), kDictionaryFileSize), 0);
+      file.resize(image_size);  // zeros
+      std::copy(bytes.begin(), bytes.end(), file.begin());
       break;
     case DictionaryFill::kRepeated:
-      if (bytes.empty()) {
-        file.assign(kDictionaryFileSize, 0);
-        break;
-      }
-      while (file.size() < kDictionaryFileSize) {
-        const size_t more =
-            std::min(bytes.size(), kDictionaryFileSize - file.size());
-        file.insert(file.end(), bytes.begin(),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(more));
+      file.resize(image_size);  // zeros, which is all an empty prefix gives
+      if (bytes.empty()) break;
+      std::copy(bytes.begin(), bytes.end(), file.begin());
+      // Each pass copies everything filled so far, doubling it.
+      for (size_t filled = bytes.size(); filled < file.size();) {
+        const size_t more = std::min(filled, file.size() - filled);
+        std::copy_n(file.begin(), more,
+                    file.begin() + static_cast<std::ptrdiff_t>(filled));
+        filled += more;
       }
       break;
     case DictionaryFill::kPaddedWithTail:
-      file.resize(std::max(file.size(), kDictionaryFileSize), 0);
-      file.insert(file.end(), bytes.begin(), bytes.end());
+      file.resize(image_size + bytes.size());  // zeros
+      std::copy(bytes.begin(), bytes.end(), file.begin());
+      std::copy(bytes.begin(), bytes.end(),
+                file.begin() + static_cast<std::ptrdiff_t>(image_size));
       break;
   }
   return file;
@@ -120,8 +128,8 @@ BrainInput DecodeBrainInput(std::span<const uint8_t> data) {
 Bytes EncodeBrainInput(const BrainInput& input) {
   Bytes out;
   out.push_back(static_cast<uint8_t>(
-      (input.flags & 0x0F) |
-      (static_cast<uint8_t>(input.dictionary_fill) & 3) << 4));
+      (input.flags & 0x0F) | (static_cast<uint8_t>(input.dictionary_fill) & 3)
+                                 << 4));
   out.push_back(input.seed);
   AppendUint16(out, input.dictionary.size());
   AppendUint16(out, input.history.size());

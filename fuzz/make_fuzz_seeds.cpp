@@ -136,8 +136,9 @@ void WriteBrainSeeds(Seeds& seeds) {
   {
     Workspace w;
     AddMiningExample(w);
-    seeds.Write(target, "mining_example",
-                EncodeBrainInput(w.Input("My colour is pink", BrainInput::kNoRules)));
+    seeds.Write(
+        target, "mining_example",
+        EncodeBrainInput(w.Input("My colour is pink", BrainInput::kNoRules)));
     w.brain().Think();
     seeds.Write(target, "mining_example_thought",
                 EncodeBrainInput(w.Input("my colour is pink")));
@@ -147,6 +148,12 @@ void WriteBrainSeeds(Seeds& seeds) {
     partial.seed = 7;
     seeds.Write(target, "mining_example_partial_records",
                 EncodeBrainInput(partial));
+    // The dictionary file lost beside the history: the typed words are new
+    // and cannot be saved, so the append is refused.
+    seeds.Write(target, "dictionary_missing_beside_history",
+                EncodeBrainInput(
+                    w.Input("my colour is pink",
+                            BrainInput::kNoDictionary | BrainInput::kNoRules)));
   }
   {
     Workspace w;
@@ -162,9 +169,11 @@ void WriteBrainSeeds(Seeds& seeds) {
     w.AddRule(p, t, 2);
     w.brain().SaveDictionary();
     seeds.Write(target, "rule_example",
-                EncodeBrainInput(w.Input("my colour is green", BrainInput::kNoHistory)));
+                EncodeBrainInput(
+                    w.Input("my colour is green", BrainInput::kNoHistory)));
     seeds.Write(target, "rule_example_no_match",
-                EncodeBrainInput(w.Input("my colour was green", BrainInput::kNoHistory)));
+                EncodeBrainInput(
+                    w.Input("my colour was green", BrainInput::kNoHistory)));
   }
   {
     Workspace w;
@@ -247,8 +256,8 @@ void WriteDictionarySeeds(Seeds& seeds) {
   write("short_file", DictionaryFill::kAsIs, words);
   write("longer_than_one_record", DictionaryFill::kPaddedWithTail, words);
   write("repeated_entries", DictionaryFill::kRepeated,
-        {0x10, 0x00, 2, 'h', 'i', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-         0, 0, 0, 0});
+        {0x10, 0x00, 2, 'h', 'i', 0, 0, 0, 0, 0, 0, 0,
+         0,    0,    0, 0,   0,   0, 0, 0, 0, 0, 0});
 
   Bytes full = words;
   EncodeUint16(full.data(), kMaxDictionaryWords);

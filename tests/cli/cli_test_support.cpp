@@ -1,6 +1,8 @@
 #include "cli_test_support.h"
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +48,14 @@ std::vector<std::string> Lines(const std::string& text) {
 
 RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
                           const std::string& input, bool keep_input_open) {
+  std::vector<std::string> command = {ORVANEL_CLI_PATH};
+  command.insert(command.end(), argv.begin(), argv.end());
+  return SpawnCommand(command, input, keep_input_open);
+}
+
+RunningCli CliTest::SpawnCommand(const std::vector<std::string>& command,
+                                 const std::string& input,
+                                 bool keep_input_open) {
   const std::string name = "run" + std::to_string(runs_++);
   RunningCli run;
   const std::string in_path = io_.File(name + ".in");
@@ -54,8 +64,7 @@ RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
   std::ofstream(in_path, std::ios::binary) << input;
 
   std::vector<char*> args;
-  args.push_back(const_cast<char*>(ORVANEL_CLI_PATH));
-  for (const std::string& arg : argv)
+  for (const std::string& arg : command)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
@@ -72,10 +81,10 @@ RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, run.err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int error = posix_spawn(&run.pid, ORVANEL_CLI_PATH, &actions, nullptr,
-                                args.data(), environ);
+  const int error =
+      posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) ADD_FAILURE() << "cannot start " << ORVANEL_CLI_PATH;
+  if (error != 0) ADD_FAILURE() << "cannot start " << args[0];
   if (keep_input_open) {
     ::close(pipe_fds[0]);
     run.input_fd = pipe_fds[1];
@@ -84,21 +93,41 @@ RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
 }
 
 CliResult CliTest::Wait(RunningCli& run) {
+  return Reap(run, std::chrono::milliseconds(-1));
+}
+
+CliResult CliTest::Reap(RunningCli& run, std::chrono::milliseconds limit) {
   CliResult result;
   if (run.input_fd >= 0) {
     ::close(run.input_fd);
     run.input_fd = -1;
   }
   if (run.pid < 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  while (waitpid(run.pid, &status, 0) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const pid_t done =
+        waitpid(run.pid, &status, limit.count() < 0 ? 0 : WNOHANG);
+    if (done == run.pid) break;
+    if (done < 0 && errno != EINTR) {
       ADD_FAILURE() << "cannot wait for the tool";
       return result;
     }
+    if (done == 0) {
+      if (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      result.hung = true;
+      ::kill(run.pid, SIGKILL);
+      limit = std::chrono::milliseconds(-1);  // now reap it
+    }
   }
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
+    result.status = 128 + result.signal;
+  }
   result.out = ReadText(run.out_path);
   result.err = ReadText(run.err_path);
   return result;
@@ -115,6 +144,53 @@ CliResult CliTest::Run(const std::vector<std::string>& args,
   std::vector<std::string> with_dir = {"--dir", data_.path()};
   with_dir.insert(with_dir.end(), args.begin(), args.end());
   return RunBare(with_dir, input);
+}
+
+CliResult CliTest::RunWithin(std::chrono::milliseconds limit,
+                             const std::vector<std::string>& args,
+                             const std::string& input) {
+  std::vector<std::string> with_dir = {"--dir", data_.path()};
+  with_dir.insert(with_dir.end(), args.begin(), args.end());
+  RunningCli run = Spawn(with_dir, input);
+  return Reap(run, limit);
+}
+
+namespace {
+
+// Where util-linux keeps runuser; empty when it is not installed.
+std::string RunuserPath() {
+  for (const char* path : {"/usr/sbin/runuser", "/sbin/runuser",
+                           "/usr/bin/runuser", "/bin/runuser"}) {
+    if (::access(path, X_OK) == 0) return path;
+  }
+  return {};
+}
+
+}  // namespace
+
+CliResult CliTest::RunAs(const std::string& user,
+                         const std::vector<std::string>& args,
+                         const std::string& input) {
+  std::vector<std::string> command = {
+      RunuserPath(), "-u", user, "--", ORVANEL_CLI_PATH, "--dir", data_.path()};
+  command.insert(command.end(), args.begin(), args.end());
+  RunningCli run = SpawnCommand(command, input);
+  return Reap(run, std::chrono::milliseconds(-1));
+}
+
+std::string CliTest::CannotRunAs(const std::string& user) {
+  if (::geteuid() != 0) return "the test does not run as root";
+  if (RunuserPath().empty()) return "runuser is not installed";
+  if (::getpwnam(user.c_str()) == nullptr) return "no user " + user;
+  const std::vector<std::string> command = {
+      RunuserPath(), "-u", user, "--", ORVANEL_CLI_PATH, "--help"};
+  RunningCli run = SpawnCommand(command, "");
+  const CliResult help = Reap(run, std::chrono::milliseconds(-1));
+  if (help.status != 0) {
+    return user + " cannot run " + ORVANEL_CLI_PATH + " (" +
+           help.err.substr(0, help.err.find('\n')) + ")";
+  }
+  return {};
 }
 
 RunningCli CliTest::Start(const std::vector<std::string>& args) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,7 +24,9 @@
 namespace orvanel::testing {
 
 struct CliResult {
-  int status = -1;  // the exit status, or 128 + the signal that ended it
+  int status = -1;    // the exit status, or 128 + the signal that ended it
+  int signal = 0;     // the signal that ended it, 0 when it exited
+  bool hung = false;  // still running at its deadline, so it was killed
   std::string out;
   std::string err;
 };
@@ -52,6 +55,24 @@ class CliTest : public ::testing::Test {
   // the test kept it open).
   CliResult Wait(RunningCli& run);
 
+  // Like Run, but a run still going after `limit` is killed with SIGKILL
+  // and reported with `hung` set, so that a tool that blocks cannot hang
+  // the suite.
+  CliResult RunWithin(std::chrono::milliseconds limit,
+                      const std::vector<std::string>& args,
+                      const std::string& input = "");
+
+  // Runs the tool with `args` on data() as `user`, through "runuser -u
+  // USER --". Standard input and output are opened before the switch, so
+  // the user needs no right on the test's own files.
+  CliResult RunAs(const std::string& user, const std::vector<std::string>& args,
+                  const std::string& input = "");
+
+  // Returns why `user` cannot run the tool here (empty when it can): the
+  // test is not root, there is no runuser or no such user, or the user
+  // cannot reach the tool's binary.
+  std::string CannotRunAs(const std::string& user);
+
   // Starts the tool with `args` on data() with standard input a pipe that
   // stays open until Wait, so that a "chat" keeps running (and holds the
   // data directory's lock) until the test lets it go. Returns once the run
@@ -74,6 +95,13 @@ class CliTest : public ::testing::Test {
  private:
   RunningCli Spawn(const std::vector<std::string>& argv,
                    const std::string& input, bool keep_input_open = false);
+  // Starts `command` (the program first) with standard input and output as
+  // Spawn sets them up.
+  RunningCli SpawnCommand(const std::vector<std::string>& command,
+                          const std::string& input,
+                          bool keep_input_open = false);
+  // Waits for `run`; a non-negative `limit` kills it at that deadline.
+  CliResult Reap(RunningCli& run, std::chrono::milliseconds limit);
 
   TempDir data_;  // the three files live here
   TempDir io_;    // standard input and output of the runs

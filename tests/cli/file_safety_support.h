@@ -1,0 +1,45 @@
+// What the file safety tests look at in a data directory.
+//
+// A directory's image records every entry by name: the size and a hash of
+// the bytes of a regular file, the target of a symbolic link, the kind of
+// anything else. Two
+// images are equal when a command changed nothing a user could see. The
+// lock file "orvanel.lock" counts only by its presence: every command that
+// takes the lock writes its own pid into it.
+#ifndef ORVANEL_TESTS_CLI_FILE_SAFETY_SUPPORT_H_
+#define ORVANEL_TESTS_CLI_FILE_SAFETY_SUPPORT_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvanel::testing {
+
+inline const char* const kDataFileNames[] = {"orvanel.dic", "orvanel.hst",
+                                             "orvanel.ars"};
+
+using DirectoryImage = std::map<std::string, std::string>;
+
+// The image of `directory` (see above).
+DirectoryImage ImageOf(const std::string& directory);
+
+// The names in `directory` that look like a temporary file of Orvanel's
+// ("orvanel.hst.tmp", "orvanel.dic.tmp.1234.0", ...), sorted.
+std::vector<std::string> TemporaryFilesIn(const std::string& directory);
+
+// The bytes of the file at `path` (empty when it cannot be read).
+std::string ReadFileText(const std::string& path);
+
+// Replaces the file at `path` with `bytes`.
+void WriteFileText(const std::string& path, const std::string& bytes);
+
+// `records` import lines of a 4-word input, a 3-word response and a
+// rating, made of the generated words number first_word to first_word +
+// words - 1 ("kalomi", "lomika", ...), which no other test history uses.
+// The same arguments always give the same lines.
+// REQUIRES: first_word + words <= 4096.
+std::string GeneratedImportLines(int records, int words, int first_word = 0);
+
+}  // namespace orvanel::testing
+
+#endif  // ORVANEL_TESTS_CLI_FILE_SAFETY_SUPPORT_H_

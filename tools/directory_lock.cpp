@@ -37,6 +37,13 @@ DataDirectoryLock LockForWriting(const GlobalOptions& global) {
                        "; nothing was changed (try again when it has "
                        "finished, or wait for it with --wait)");
   }
+  if (latch.signal() != 0) {
+    // Asked to stop while the lock was being taken: stop before writing.
+    lock.Release();
+    throw CommandInterrupted(
+        "interrupted by " + latch.SignalName() + "; nothing was changed",
+        latch.ExitStatus());
+  }
   NoteUnavailable(lock);
   return lock;
 }

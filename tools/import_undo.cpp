@@ -24,24 +24,36 @@ ImportUndo::ImportUndo(const TOrvanelBrain& brain)
 
 std::string ImportUndo::Undo() {
   std::string problems;
+  auto note = [&problems](const std::string& problem) {
+    if (!problems.empty()) problems += "; ";
+    problems += problem;
+  };
   // The bytes after the old end are the import's records; a trailing
   // partial record from before stays as it was.
-  if (::truncate(history_path_.c_str(), history_size_) != 0) {
-    problems += history_path_ + ": cannot cut back to " +
-                std::to_string(history_size_) +
-                " bytes: " + std::strerror(errno);
+  struct stat info;
+  const bool grew = ::stat(history_path_.c_str(), &info) == 0 &&
+                    info.st_size != history_size_;
+  if (grew && ::truncate(history_path_.c_str(), history_size_) != 0) {
+    note(history_path_ + ": cannot cut back to " +
+         std::to_string(history_size_) + " bytes: " + std::strerror(errno));
   }
+  // Only a dictionary the import changed is put back: rewriting an
+  // unchanged one could fail for the very reason the import failed (a full
+  // disk) and report damage where there is none.
   try {
+    const FileBytes now = ReadFileBytes(dictionary_path_);
     if (dictionary_existed_) {
-      WriteFileAtomically(dictionary_path_, dictionary_bytes_.data(),
-                          dictionary_bytes_.size());
-    } else if (::unlink(dictionary_path_.c_str()) != 0 && errno != ENOENT) {
+      if (!now.exists || now.bytes != dictionary_bytes_) {
+        WriteFileAtomically(dictionary_path_, dictionary_bytes_.data(),
+                            dictionary_bytes_.size());
+      }
+    } else if (now.exists && !RecordFile::IsSymbolicLink(dictionary_path_) &&
+               ::unlink(dictionary_path_.c_str()) != 0) {
       throw IoError(dictionary_path_ +
                     ": cannot remove: " + std::strerror(errno));
     }
   } catch (const IoError& error) {
-    if (!problems.empty()) problems += "; ";
-    problems += error.what();
+    note(error.what());
   }
   return problems;
 }

@@ -1,5 +1,8 @@
 #include "session.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +50,12 @@ void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
                      " check' for details)");
 }
 
+// True when nothing can be read at `path`: no file, or a link to none.
+bool NothingAt(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
 DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
   DataDirectoryLock lock = kind == SessionKind::kAnswerer
                                ? LockIfFree(global)
@@ -65,16 +74,19 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
       brain_(std::make_unique<TOrvanelBrain>(global.dir)) {
   LoadDictionaryOrRefuse(*brain_);
   using Access = TOrvanelBrain::HistoryAccess;
+  const std::string& history = brain_->HistoryFileName();
   if (kind == SessionKind::kAnswerer && !writes_) {
-    brain_->OpenHistory(Access::kReadOnly);  // missing: an empty history
-    return;
+    // Nothing there reads as an empty history; anything else must open.
+    if (brain_->OpenHistory(Access::kReadOnly) || NothingAt(history)) return;
+    throw CommandError(brain_->HistoryOpenProblem());
   }
   if (brain_->OpenHistory(Access::kReadWrite)) return;
   const std::string problem = brain_->HistoryOpenProblem();
-  // Answering and thinking only read the history.
+  // Answering and thinking only read the history: one they may not write
+  // will do, and where none can be created they have no records to read.
+  // But a FIFO or a device is refused, not taken for a missing history.
   if (kind != SessionKind::kWriter &&
-      (brain_->OpenHistory(Access::kReadOnly) ||
-       !RecordFile::Exists(brain_->HistoryFileName()))) {
+      (brain_->OpenHistory(Access::kReadOnly) || NothingAt(history))) {
     return;
   }
   throw CommandError(problem.empty()

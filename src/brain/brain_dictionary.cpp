@@ -26,9 +26,11 @@ int64_t HistoryRecordsOnDisk(const std::string& path) {
   return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
 }
 
+// Nothing there, or a symbolic link to nothing: either way the words are
+// gone.
 bool IsMissing(const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 }  // namespace

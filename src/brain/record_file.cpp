@@ -381,7 +381,13 @@ void WriteFileAtomically(const std::string& path, const void* data,
     if (fd >= 0) ::close(fd);
     ::unlink(temporary.c_str());
     if (registered) UnregisterTemporaryFile(temporary);
-    throw IoError(Describe(hook_name, operation, error), error);
+    // Named after the file being saved: the temporary one is gone by now.
+    throw IoError(
+        Describe(
+            path,
+            (std::string(operation) + " the temporary file for it").c_str(),
+            error),
+        error);
   };
   if (FaultInjected(hook_name, "open")) fail("create", EIO);
   // Exclusive and without following links: the name is ours alone. A
@@ -405,7 +411,8 @@ void WriteFileAtomically(const std::string& path, const void* data,
       WriteInPlace(target, hook_name, data, size);
       return;
     }
-    throw IoError(Describe(hook_name, "create", error), error);
+    throw IoError(Describe(path, "create the temporary file for it", error),
+                  error);
   }
   if (exists) {
     // Keep what the user set up: the permission bits exactly (the umask
@@ -423,7 +430,9 @@ void WriteFileAtomically(const std::string& path, const void* data,
   const int closing = std::exchange(fd, -1);
   if (::close(closing) != 0) fail("close", errno);
   if (FaultInjected(path, "rename")) fail("rename", EIO);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) fail("rename", errno);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    fail("rename", errno);
+  }
   if (registered) UnregisterTemporaryFile(temporary);
   // Make the rename itself durable; failure here leaves a complete file.
   SyncDirectory(DirectoryOf(target));

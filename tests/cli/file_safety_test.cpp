@@ -363,13 +363,13 @@ TEST_F(StrangeFileTest, CommandsThatNeedTheFileRefuseIt) {
   if (!taken_for_missing.empty()) {
     std::string list;
     for (const std::string& run : taken_for_missing) list += "\n  " + run;
-    GTEST_SKIP() << "known fault: ask, explain and think take anything at "
-                    "orvanel.hst that is not a regular file for a missing "
-                    "history (tools/session.cpp, BrainSession::BrainSession: "
-                    "!RecordFile::Exists() is true for a FIFO or a device), "
-                    "answer as if there were no records and exit 0; think "
-                    "then rescores every rule against no records:"
-                 << list;
+    ADD_FAILURE() << "fault: ask, explain and think take anything at "
+                     "orvanel.hst that is not a regular file for a missing "
+                     "history (tools/session.cpp, BrainSession::BrainSession: "
+                     "!RecordFile::Exists() is true for a FIFO or a device), "
+                     "answer as if there were no records and exit 0; think "
+                     "then rescores every rule against no records:"
+                  << list;
   }
 }
 
@@ -458,16 +458,16 @@ TEST_F(FileSafetyTest, AMissingDictionaryBesideAHistoryStopsEveryWriter) {
   if (!known_faults.empty()) {
     std::string list;
     for (const std::string& run : known_faults) list += "\n  " + run;
-    GTEST_SKIP() << "known fault: a dangling link at orvanel.dic beside a "
-                    "history with records is not taken for a missing "
-                    "dictionary (src/brain/brain_dictionary.cpp IsMissing "
-                    "uses lstat, so DictionaryProblem stays empty; "
-                    "tools/session.cpp LoadDictionaryOrRefuse then sees "
-                    "nothing present and starts from an empty dictionary), "
-                    "and a failed import's ImportUndo::Undo "
-                    "(tools/import_undo.cpp) unlinks the \"missing\" "
-                    "dictionary, which is the user's link:"
-                 << list;
+    ADD_FAILURE() << "fault: a dangling link at orvanel.dic beside a "
+                     "history with records is not taken for a missing "
+                     "dictionary (src/brain/brain_dictionary.cpp IsMissing "
+                     "uses lstat, so DictionaryProblem stays empty; "
+                     "tools/session.cpp LoadDictionaryOrRefuse then sees "
+                     "nothing present and starts from an empty dictionary), "
+                     "and a failed import's ImportUndo::Undo "
+                     "(tools/import_undo.cpp) unlinks the \"missing\" "
+                     "dictionary, which is the user's link:"
+                  << list;
   }
 }
 

@@ -293,8 +293,8 @@ TEST_F(FullDiskTest, AnImportThatDoesNotFitImportsNothing) {
     }
   }
   if (!false_alarm.empty()) {
-    GTEST_SKIP()
-        << "known fault: when the dictionary save runs out of room, "
+    ADD_FAILURE()
+        << "fault: when the dictionary save runs out of room, "
            "ImportUndo::Undo (tools/import_undo.cpp) rewrites the unchanged "
            "dictionary, which fails the same way, and the import says the "
            "files could not all be put back although they are as they "

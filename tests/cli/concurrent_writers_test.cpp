@@ -2,6 +2,7 @@
 // command either does its whole work or refuses; nothing is lost or
 // relabelled, and "check" finds the files clean afterwards.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <fstream>
@@ -138,6 +139,44 @@ TEST_F(ConcurrentWritersTest, AsksDuringAnImportDoNotOverwriteItsWords) {
   const std::multiset<std::string> lines = Exported();
   EXPECT_EQ(lines.size(), 400u);
   EXPECT_EQ(lines.count("gamma399 asks\tgamma399 answers"), 1u);
+  ExpectClean();
+}
+
+// dump, check and export take no lock: words are saved before the records
+// that name them and the dictionary is replaced in one step, so whatever
+// moment they read at, the files agree.
+TEST_F(ConcurrentWritersTest, ReadersSeeConsistentFilesWhileWritersRun) {
+  Import(kMiningHistory);
+  std::vector<RunningCli> writers;
+  for (int i = 0; i < 4; ++i) {
+    writers.push_back(
+        Start({"--wait", "import",
+               WriteLessons("w" + std::to_string(i) + ".tsv",
+                            "fresh" + std::to_string(i) + "x", 400)}));
+    writers.push_back(Start({"--wait", "think", "--quiet"}));
+  }
+  int reads = 0;
+  const std::vector<std::vector<std::string>> readers = {
+      {"check"}, {"export"}, {"dump", "history"}, {"dump", "rules"}};
+  for (bool running = true; running;) {
+    for (const auto& reader : readers) {
+      const CliResult result = Run(reader);
+      ASSERT_EQ(result.status, 0) << reader[0] << "\n"
+                                  << result.out << result.err;
+      EXPECT_EQ(result.err, "") << reader[0];
+      ++reads;
+    }
+    running = false;
+    for (const RunningCli& writer : writers) {
+      siginfo_t info = {};
+      // WNOWAIT: look without reaping, so that Wait still can.
+      ::waitid(P_PID, static_cast<id_t>(writer.pid), &info,
+               WEXITED | WNOHANG | WNOWAIT);
+      if (info.si_pid == 0) running = true;
+    }
+  }
+  for (RunningCli& writer : writers) Wait(writer);
+  EXPECT_GE(reads, 4);
   ExpectClean();
 }
 

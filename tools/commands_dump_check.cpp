@@ -117,14 +117,19 @@ struct CheckOptions {
 };
 
 // Reports the temporary files that interrupted writes left, or with --fix
-// removes them, which needs the lock: a running writer may still need its
-// own.
+// removes them. A temporary file is a leftover only when nobody is
+// writing: it is listed while holding the lock, for a moment (a writer
+// that starts meanwhile waits that moment), and while another program holds
+// the lock its files are its own business.
 void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
                     std::vector<Problem>& problems) {
+  if (FindLeftoverTemporaryFiles(global.dir).empty()) return;
+  const DataDirectoryLock lock =
+      options.fix ? LockForWriting(global)
+                  : DataDirectoryLock::TryAcquire(global.dir, kToolName);
+  if (lock.state() == DataDirectoryLock::State::kBusy) return;
   std::vector<std::string> leftovers = FindLeftoverTemporaryFiles(global.dir);
-  if (leftovers.empty()) return;
   if (options.fix) {
-    const DataDirectoryLock lock = LockForWriting(global);
     for (const std::string& path : leftovers) {
       if (::unlink(path.c_str()) == 0) {
         std::printf("removed %s\n", EscapeForTerminal(path).c_str());

@@ -144,7 +144,9 @@ TEST_F(InterruptedWritesTest, AnInterruptedImportPutsEverythingBack) {
     } else {
       ++tally.undone;
       EXPECT_EQ(result.status, 128 + signal) << result.err;
-      EXPECT_NE(result.err.find("nothing imported"), std::string::npos)
+      // Undone, or stopped while it was taking the lock.
+      EXPECT_TRUE(result.err.find("nothing imported") != std::string::npos ||
+                  result.err.find("nothing was changed") != std::string::npos)
           << result.err;
       EXPECT_TRUE(left == before)
           << "history " << left.history.size() << " bytes (before "

@@ -4,15 +4,24 @@
 // command group add its subcommands, parses the command line and runs the
 // chosen command. Usage errors end with exit status 2 and a one-line hint;
 // errors of a command end with one line on standard error and status 1.
+//
+// ORVANEL_RANDOM_SEED=N (a decimal number; empty counts as unset) in the
+// environment makes every random draw of the run repeatable: the random
+// theory's answers and sureties, the tie-break of Best Response and the
+// theorizer of Wild Response. Tests use it; without it the generator is
+// seeded from the clock.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "commands.h"
+#include "random.h"
 #include "temporary_files.h"
 #include "terminal_text.h"
 
@@ -62,7 +71,28 @@ std::vector<std::string> SpellOutBareWait(int argc, char** argv) {
   return args;
 }
 
+// Seeds the generator from ORVANEL_RANDOM_SEED when it is set. Returns
+// false, after saying why, when it is set but not a decimal number.
+bool SeedFromEnvironment() {
+  const char* text = std::getenv("ORVANEL_RANDOM_SEED");
+  if (text == nullptr || *text == '\0') return true;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long seed = std::strtoull(text, &end, 10);
+  // strtoull would take "-1", " 7" or "+7"; only plain digits are a seed.
+  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE) {
+    std::fprintf(stderr,
+                 "%s: ORVANEL_RANDOM_SEED must be a decimal number, not "
+                 "'%s'\n",
+                 kToolName, EscapeForTerminal(text).c_str());
+    return false;
+  }
+  SeedRandom(seed);
+  return true;
+}
+
 int Main(int argc, char** argv) {
+  if (!SeedFromEnvironment()) return kExitUsage;
   // Ctrl-C or SIGTERM in the middle of a file's replacement leaves no
   // temporary file behind (commands that handle the signals themselves
   // override this while they run).
@@ -77,7 +107,9 @@ int Main(int argc, char** argv) {
   app.fallthrough();
   app.footer(
       "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
-      "130 think, or a wait for another program, stopped by Ctrl-C.");
+      "130 think, or a wait for another program, stopped by Ctrl-C. "
+      "ORVANEL_RANDOM_SEED=N in the environment makes the random draws "
+      "repeatable.");
   GlobalOptions options;
   app.add_option("--dir", options.dir,
                  "Directory of the three files (default: the working "

@@ -4,16 +4,20 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "brain.h"
+#include "coding.h"
 #include "errors.h"
 
 namespace orvanel {
 
 void TOrvanelBrain::ClearDictionary() {
-  dictionary_ = DictionaryImage{};
+  // In place: assigning a fresh image would build a 105 KB temporary.
+  dictionary_.WordCount = 0;
+  dictionary_.Words.fill(WordEntry{});
   word_list_.Clear();
 }
 
@@ -36,7 +40,6 @@ bool IsMissing(const std::string& path) {
 }  // namespace
 
 bool TOrvanelBrain::LoadDictionary() {
-  ClearDictionary();
   dictionary_changed_ = false;
   dictionary_problem_.clear();
   if (IsMissing(dict_file_name_)) {
@@ -49,23 +52,32 @@ bool TOrvanelBrain::LoadDictionary() {
   }
   // Until this load succeeds, an existing file is one that failed to load.
   unloadable_dictionary_on_disk_ = RecordFile::Exists(dict_file_name_);
-  std::vector<uint8_t> image(kDictionaryFileSize);
+  // The read fills the whole image or fails, so it needs no zeros first;
+  // the words are decoded from it straight into the dictionary. The
+  // buffer is kept for the thread's next load: a fresh 105 KB block costs
+  // page faults on every load, which take longer than the load itself.
+  thread_local const auto image =
+      std::make_unique_for_overwrite<uint8_t[]>(kDictionaryFileSize);
   try {
     RecordFile file;
     file.Assign(dict_file_name_, kDictionaryFileSize);
     file.OpenForReading();
     file.Seek(0);
-    file.Read(image.data());  // all or nothing: a short file fails here
+    file.Read(image.get());  // all or nothing: a short file fails here
     file.Close();
   } catch (const IoError&) {
+    ClearDictionary();
     return false;
   }
-  DictionaryImage loaded;
-  DictionaryImage::Decode(image.data(), loaded);
-  if (loaded.WordCount > kMaxDictionaryWords) return false;
-  dictionary_ = loaded;
+  if (DecodeUint16(image.get()) > kMaxDictionaryWords) {
+    ClearDictionary();
+    return false;
+  }
+  DictionaryImage::Decode(image.get(), dictionary_);
+  word_list_.Clear();
+  word_list_.Reserve(dictionary_.WordCount);
   for (int id = 1; id <= dictionary_.WordCount; ++id) {
-    word_list_.Add(std::string(Words(id)));
+    word_list_.Add(dictionary_.Words[static_cast<size_t>(id - 1)].Text());
   }
   unloadable_dictionary_on_disk_ = false;
   return true;

@@ -1,7 +1,9 @@
 #include "dictionary.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "coding.h"
 
@@ -20,24 +22,27 @@ WordEntry WordEntry::From(std::string_view text) {
   return entry;
 }
 
+// An entry is stored in memory exactly as in the file: a length byte and
+// 20 character bytes, with no padding. So the entries travel between the
+// file image and the dictionary in one copy, not 5,000.
+static_assert(std::is_trivially_copyable_v<WordEntry> &&
+                  std::is_standard_layout_v<WordEntry> &&
+                  offsetof(WordEntry, Length) == 0 &&
+                  offsetof(WordEntry, Chars) == 1 &&
+                  sizeof(WordEntry) == kWordEntrySize,
+              "a WordEntry is laid out as the file's entry");
+static_assert(sizeof(DictionaryImage::Words) ==
+                  kMaxDictionaryWords * kWordEntrySize,
+              "the entries lie back to back");
+
 void DictionaryImage::Encode(uint8_t* out) const {
   EncodeUint16(out, WordCount);
-  uint8_t* entry = out + 2;
-  for (const WordEntry& word : Words) {
-    entry[0] = word.Length;
-    std::memcpy(entry + 1, word.Chars.data(), kMaxWordLength);
-    entry += kWordEntrySize;
-  }
+  std::memcpy(out + 2, Words.data(), sizeof Words);
 }
 
 void DictionaryImage::Decode(const uint8_t* in, DictionaryImage& image) {
   image.WordCount = DecodeUint16(in);
-  const uint8_t* entry = in + 2;
-  for (WordEntry& word : image.Words) {
-    word.Length = entry[0];
-    std::memcpy(word.Chars.data(), entry + 1, kMaxWordLength);
-    entry += kWordEntrySize;
-  }
+  std::memcpy(image.Words.data(), in + 2, sizeof image.Words);
 }
 
 }  // namespace orvanel

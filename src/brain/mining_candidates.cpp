@@ -1,6 +1,8 @@
 #include "mining_candidates.h"
 
 #include <algorithm>
+#include <array>
+#include <unordered_map>
 
 #include "brain.h"
 #include "coding.h"
@@ -13,47 +15,76 @@ namespace {
 
 int StoredWords(uint8_t count) { return std::min<int>(count, kMaxWords); }
 
+// The group number of each (input length, alternate length), handed out in
+// order of first appearance. Well-formed records have lengths of at most
+// 30, which a small dense table covers; only the stored counts of damaged
+// records (up to 255) go to a map. A dense table of every pair of counts
+// would be 256 KiB, allocated and filled on every Think however small the
+// history.
+class GroupNumbers {
+ public:
+  GroupNumbers() { dense_.fill(-1); }
+
+  // The number of the group for these lengths; lengths not seen before get
+  // `next`.
+  uint32_t Find(uint8_t input_count, uint8_t alternate_count, uint32_t next) {
+    int32_t* slot;
+    if (input_count < kDenseSide && alternate_count < kDenseSide) {
+      slot = &dense_[input_count * kDenseSide + alternate_count];
+    } else {
+      slot = &sparse_.try_emplace(input_count * 256 + alternate_count, -1)
+                  .first->second;
+    }
+    if (*slot < 0) *slot = static_cast<int32_t>(next);
+    return static_cast<uint32_t>(*slot);
+  }
+
+ private:
+  static constexpr int kDenseSide = kMaxWords + 2;  // lengths 0..31
+
+  std::array<int32_t, kDenseSide * kDenseSide> dense_;
+  std::unordered_map<int, int32_t> sparse_;
+};
+
 }  // namespace
 
 MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
                                    const std::atomic<bool>* stop) {
-  // Group number for each (input length, alternate length), made on demand.
-  std::vector<int32_t> group_of(256 * 256, -1);
-  ScanHistory(brain, count, ScanOrder::kFirstToLast,
-              [&](int32_t i, const uint8_t* rec) {
-    if (stop != nullptr && (i & 4095) == 0 &&
-        stop->load(std::memory_order_relaxed)) {
-      stopped_ = true;
-      return false;
-    }
-    const uint8_t alternate_count = rec[history_layout::kAlternate];
-    if (alternate_count == 0) return true;
-    const uint8_t input_count = rec[history_layout::kInput];
+  GroupNumbers group_of;
+  ScanHistory(
+      brain, count, ScanOrder::kFirstToLast,
+      [&](int32_t i, const uint8_t* rec) {
+        if (stop != nullptr && (i & 4095) == 0 &&
+            stop->load(std::memory_order_relaxed)) {
+          stopped_ = true;
+          return false;
+        }
+        const uint8_t alternate_count = rec[history_layout::kAlternate];
+        if (alternate_count == 0) return true;
+        const uint8_t input_count = rec[history_layout::kInput];
 
-    Candidate c;
-    c.index = i;
-    c.words = static_cast<uint32_t>(words_.size());
-    c.input_count = input_count;
-    c.alternate_count = alternate_count;
-    for (int p = 0; p < StoredWords(input_count); ++p) {
-      words_.push_back(DecodeInt16(rec + history_layout::kInput + 1 + 2 * p));
-    }
-    for (int p = 0; p < StoredWords(alternate_count); ++p) {
-      words_.push_back(
-          DecodeInt16(rec + history_layout::kAlternate + 1 + 2 * p));
-    }
-    int32_t& group = group_of[input_count * 256 + alternate_count];
-    if (group < 0) {
-      group = static_cast<int32_t>(groups_.size());
-      groups_.emplace_back();
-    }
-    c.group = static_cast<uint32_t>(group);
-    c.group_position = static_cast<uint32_t>(groups_[c.group].size());
-    pair_count_ += static_cast<int64_t>(groups_[c.group].size());
-    groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
-    candidates_.push_back(c);
-    return true;
-  });
+        Candidate c;
+        c.index = i;
+        c.words = static_cast<uint32_t>(words_.size());
+        c.input_count = input_count;
+        c.alternate_count = alternate_count;
+        for (int p = 0; p < StoredWords(input_count); ++p) {
+          words_.push_back(
+              DecodeInt16(rec + history_layout::kInput + 1 + 2 * p));
+        }
+        for (int p = 0; p < StoredWords(alternate_count); ++p) {
+          words_.push_back(
+              DecodeInt16(rec + history_layout::kAlternate + 1 + 2 * p));
+        }
+        const auto next_group = static_cast<uint32_t>(groups_.size());
+        c.group = group_of.Find(input_count, alternate_count, next_group);
+        if (c.group == next_group) groups_.emplace_back();
+        c.group_position = static_cast<uint32_t>(groups_[c.group].size());
+        pair_count_ += static_cast<int64_t>(groups_[c.group].size());
+        groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
+        candidates_.push_back(c);
+        return true;
+      });
 }
 
 TSentence MiningCandidates::Sentence(uint32_t offset, uint8_t count) const {

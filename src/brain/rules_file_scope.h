@@ -12,9 +12,10 @@
 #ifndef ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 #define ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "record_file.h"
 #include "records.h"
@@ -45,22 +46,30 @@ class RulesFileScope {
 // Calls visit(index, image) for every whole rule of the open `file` in
 // file order, reading a block of rules per call; stops early when visit
 // returns true. Returns true when stopped early. Raises IoError.
+//
+// The block holds at most the rules the file has, and is not zero-filled:
+// the visitor sees only rules the read delivered. A scan runs on every
+// answer and every Think, so a small rules file costs a small buffer.
 template <typename Visit>
 bool ScanRules(RecordFile& file, Visit&& visit) {
   const int64_t count = file.Size();
-  std::vector<uint8_t> block(RulesFileScope::kBlockRecords * kRuleRecSize);
+  if (count <= 0) return false;
+  const size_t block_records = static_cast<size_t>(std::min<int64_t>(
+      count, static_cast<int64_t>(RulesFileScope::kBlockRecords)));
+  const auto block =
+      std::make_unique_for_overwrite<uint8_t[]>(block_records * kRuleRecSize);
   for (int64_t first = 0; first < count;
-       first += RulesFileScope::kBlockRecords) {
-    const size_t got =
-        file.ReadRecords(first, RulesFileScope::kBlockRecords, block.data());
-    for (size_t n = 0; n < got && first + static_cast<int64_t>(n) < count;
-         ++n) {
+       first += static_cast<int64_t>(block_records)) {
+    const size_t wanted = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(block_records), count - first));
+    const size_t got = file.ReadRecords(first, wanted, block.get());
+    for (size_t n = 0; n < got; ++n) {
       if (visit(first + static_cast<int64_t>(n),
-                static_cast<const uint8_t*>(block.data() + n * kRuleRecSize))) {
+                static_cast<const uint8_t*>(block.get() + n * kRuleRecSize))) {
         return true;
       }
     }
-    if (got < RulesFileScope::kBlockRecords) break;
+    if (got < wanted) break;
   }
   return false;
 }

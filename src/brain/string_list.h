@@ -2,29 +2,40 @@
 //
 // StringList keeps its items in the order they were added and finds the
 // first item equal to a text, comparing the letters A-Z without regard to
-// case and every other byte exactly. A hash index over the case-folded items
-// makes that lookup constant time, so the tokenizer does not scan 5,000
-// words for every token; the index remembers the first position of each
-// folded text, which keeps "first equal item" semantics when two items
-// differ only in case.
+// case and every other byte exactly. A hash index over the items makes that
+// lookup constant time, so the tokenizer does not scan 5,000 words for
+// every token; the index holds the first position of each case-folded
+// text, which keeps "first equal item" semantics when two items differ
+// only in case.
+//
+// The index is an open-addressing table of positions: it folds and hashes
+// the text as it reads it and compares with the items themselves, so
+// neither Add nor IndexOf allocates a folded copy, and adding an item costs
+// one string and no node. The brain rebuilds the list from 5,000 words on
+// every dictionary load, which makes that cost count.
 //
 // Not thread-safe; the brain owns one and uses it from one thread at a time.
 #ifndef ORVANEL_BRAIN_STRING_LIST_H_
 #define ORVANEL_BRAIN_STRING_LIST_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orvanel {
 
 class StringList {
  public:
-  // Appends `text` at the end; returns its position.
-  int Add(std::string text);
+  // Appends a copy of `text` at the end; returns its position.
+  int Add(std::string_view text);
 
-  // Removes every item.
+  // Makes room for `count` items in all, so that adding up to that many
+  // allocates nothing more for the list or its index.
+  void Reserve(int count);
+
+  // Removes every item. Keeps the room already made.
   void Clear();
 
   int Count() const { return static_cast<int>(items_.size()); }
@@ -39,10 +50,28 @@ class StringList {
   const std::vector<std::string>& items() const { return items_; }
 
  private:
-  static std::string Fold(std::string_view text);
+  // A slot of the index; all zero bytes (as value-initialised) when empty.
+  struct Slot {
+    uint32_t hash;
+    uint32_t position_plus_one;  // the item's position + 1; 0: empty
+
+    bool empty() const { return position_plus_one == 0; }
+    size_t index() const { return position_plus_one - 1; }
+  };
+
+  static uint32_t FoldedHash(std::string_view text);
+  static bool SameFolded(std::string_view a, std::string_view b);
+
+  // The slot holding the item equal to `text` (folded), or the empty slot
+  // where it would go. REQUIRES: slots_ is not full.
+  Slot& Probe(std::string_view text, uint32_t hash);
+  const Slot& Probe(std::string_view text, uint32_t hash) const;
+
+  // Makes the index room for `count` positions (at most 3/4 of the slots).
+  void EnsureRoom(size_t count);
 
   std::vector<std::string> items_;
-  std::unordered_map<std::string, int> first_index_;  // folded text -> first
+  std::vector<Slot> slots_;  // a power of two in size, or empty
 };
 
 }  // namespace orvanel

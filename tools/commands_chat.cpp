@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "commands.h"
 #include "errors.h"
@@ -64,15 +65,19 @@ std::optional<RatingAnswer> ParseRatingAnswer(const std::string& text) {
 
 class Chat {
  public:
-  Chat(TOrvanelBrain& brain, LineReader& reader)
-      : brain_(brain), reader_(reader) {}
+  // `directory` is where the brain's files are, as the banner names it.
+  Chat(TOrvanelBrain& brain, LineReader& reader, std::string directory)
+      : brain_(brain), reader_(reader), directory_(std::move(directory)) {}
 
   // True when the chat ended on a line it could not take.
   bool failed() const { return failed_; }
 
   void Run() {
     if (reader_.interactive()) {
-      std::printf("Orvanel chat. :help lists the commands; Ctrl-D ends.\n");
+      std::printf(
+          "Orvanel chat, with the brain in %s. :help lists the commands; "
+          "Ctrl-D ends.\n",
+          EscapeForTerminal(directory_).c_str());
     }
     std::string line;
     while (!ended_ && reader_.Read("> ", &line, true)) {
@@ -202,6 +207,7 @@ class Chat {
 
   TOrvanelBrain& brain_;
   LineReader& reader_;
+  std::string directory_;
   TokenProbe probe_;
   std::string last_input_;
   bool ended_ = false;
@@ -211,7 +217,7 @@ class Chat {
 int RunChat(const GlobalOptions& global) {
   BrainSession session(global, SessionKind::kWriter);
   LineReader reader;
-  Chat chat(session.brain(), reader);
+  Chat chat(session.brain(), reader, session.directory());
   chat.Run();
   session.Close();
   return chat.failed() ? kExitFailure : kExitOk;

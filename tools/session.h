@@ -57,6 +57,9 @@ class BrainSession {
 
   TOrvanelBrain& brain() { return *brain_; }
 
+  // The data directory as an absolute path, for messages.
+  const std::string& directory() const { return lock_.directory(); }
+
   // True when the session may write: it holds the lock, or no lock can
   // exist in this directory.
   bool writes() const { return writes_; }

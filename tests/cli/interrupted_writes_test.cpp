@@ -214,7 +214,13 @@ TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
     const DataBytes left = Take();
     EXPECT_EQ(TemporaryFilesIn(data().path()), std::vector<std::string>{});
     EXPECT_EQ(left.dictionary, before.dictionary);
-    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM)
+    // Done, ended by the signal, or stopped cleanly while it was taking
+    // the lock (before it read anything).
+    const bool stopped_at_lock =
+        result.status == 128 + SIGTERM &&
+        result.err.find("nothing was changed") != std::string::npos;
+    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM ||
+                stopped_at_lock)
         << result.status << result.err;
     if (result.status == 0) {
       ++ended_first;

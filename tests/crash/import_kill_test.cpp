@@ -77,6 +77,10 @@ class ImportKillTest : public ::testing::Test {
                           const DataSnapshot& complete, uint64_t watched_size,
                           ImportTally& tally) {
     const DataSnapshot left = DataSnapshot::Take(work_.path());
+    // A kill in the middle of the dictionary save leaves its temporary file;
+    // the next command that writes removes it, as here.
+    const bool leftover = !FindLeftoverTemporaryFiles(work_.path()).empty();
+    RemoveLeftoverTemporaryFiles(work_.path());
     bool partial = false;
     EXPECT_TRUE(CheckAccepts(RunCli(Command({"check"}), io_.path()),
                              kHistoryFile, &partial));
@@ -111,9 +115,7 @@ class ImportKillTest : public ::testing::Test {
       ++tally.all;
     }
     if (partial) ++tally.partial;
-    if (!FindLeftoverTemporaryFiles(work_.path()).empty()) {
-      ++tally.leftover_tmp;
-    }
+    if (leftover) ++tally.leftover_tmp;
   }
 
   // The next command works on what the kill left: one more record goes

@@ -5,24 +5,30 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <concepts>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "brain.h"
 #include "coding.h"
+#include "data_directory_lock.h"
 #include "dictionary.h"
 #include "errors.h"
 #include "fuzz_input.h"
 #include "history_add.h"
 #include "random.h"
+#include "record_file.h"
 #include "records.h"
 
 namespace orvanel::fuzz {
@@ -88,11 +94,13 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
   WriteFile(path, bytes.data(), bytes.size());
 }
 
-// The file's bytes; empty when it is missing.
-Bytes ReadFile(const std::string& path) {
+// Reads the file's bytes into `bytes`, reusing its room; empty when the
+// file is missing.
+void ReadFile(const std::string& path, Bytes& bytes) {
+  bytes.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return {};
+    if (errno == ENOENT) return;
     FailOn(path, "open");
   }
   struct stat info;
@@ -100,7 +108,7 @@ Bytes ReadFile(const std::string& path) {
     ::close(fd);
     FailOn(path, "stat");
   }
-  Bytes bytes(static_cast<size_t>(info.st_size));
+  bytes.resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -114,6 +122,12 @@ Bytes ReadFile(const std::string& path) {
   }
   ::close(fd);
   bytes.resize(done);
+}
+
+// The file's bytes; empty when it is missing.
+Bytes ReadFile(const std::string& path) {
+  Bytes bytes;
+  ReadFile(path, bytes);
   return bytes;
 }
 
@@ -130,11 +144,33 @@ constexpr std::string_view kFewWords =
 // A brain with no theorizers, for the checks that use only the dictionary,
 // the tokenizer and the renderer. It touches a file of `directory` only
 // when asked to load or save.
+TOrvanelBrain::TheorizerList NoTheorizers(TOrvanelBrain&) { return {}; }
 std::unique_ptr<TOrvanelBrain> BareBrain(std::string directory = "") {
-  return std::make_unique<TOrvanelBrain>(
-      std::move(directory),
-      [](TOrvanelBrain&) { return TOrvanelBrain::TheorizerList{}; });
+  return std::make_unique<TOrvanelBrain>(std::move(directory), NoTheorizers);
 }
+
+// A brain made anew in storage that outlives it, and gone when the scope
+// ends. The workspace keeps the storage, so that the new brain's 105 KB
+// dictionary image lands in memory already mapped rather than in fresh
+// pages, whose faults cost more than a small session; the brain itself
+// starts as any new one does.
+class ScopedBrain {
+ public:
+  template <typename... Args>
+  explicit ScopedBrain(std::optional<TOrvanelBrain>& storage, Args&&... args)
+      : storage_(storage) {
+    storage_.emplace(std::forward<Args>(args)...);
+  }
+  ~ScopedBrain() { storage_.reset(); }
+  ScopedBrain(const ScopedBrain&) = delete;
+  ScopedBrain& operator=(const ScopedBrain&) = delete;
+
+  TOrvanelBrain& operator*() const { return *storage_; }
+  TOrvanelBrain* operator->() const { return &*storage_; }
+
+ private:
+  std::optional<TOrvanelBrain>& storage_;
+};
 
 Bytes ImageOf(const TOrvanelBrain& brain) {
   Bytes image(kDictionaryFileSize);
@@ -205,8 +241,17 @@ bool IsTokenizerWord(std::string_view word) {
 
 // ---- Whole-brain helpers ----
 
+// An entry has no padding, so its bytes are its fields: the 5,000 entries
+// compare in one memcmp.
+static_assert(std::has_unique_object_representations_v<WordEntry>);
 bool SameDictionary(const DictionaryImage& a, const DictionaryImage& b) {
-  return a.WordCount == b.WordCount && a.Words == b.Words;
+  return a.WordCount == b.WordCount &&
+         std::memcmp(a.Words.data(), b.Words.data(), sizeof a.Words) == 0;
+}
+
+const DictionaryImage& EmptyDictionary() {
+  static const DictionaryImage empty;
+  return empty;
 }
 
 // True when every sentence of the history's whole records that mining
@@ -275,9 +320,11 @@ int64_t WholeRules(const std::string& path) {
 // Think, twice. The first may stop on a damaged record; whatever it does,
 // the history stays as it was and every stored rule keeps its pattern and
 // template. Once a Think has completed, a second one appends nothing and
-// recomputes the same strengths.
+// recomputes the same strengths. Where files cannot be written
+// (`files_writable` false) Think may fail on its first write, and leaves a
+// missing rules file missing.
 void CheckThink(TOrvanelBrain& brain, const std::string& directory,
-                int64_t& most_rules) {
+                bool files_writable, int64_t& most_rules) {
   const std::string rules_path = PathIn(directory, "orvanel.ars");
   const std::string history_path = PathIn(directory, "orvanel.hst");
   const Bytes rules_before = ReadFile(rules_path);
@@ -286,7 +333,8 @@ void CheckThink(TOrvanelBrain& brain, const std::string& directory,
 
   const bool completed = Attempt([&] { brain.Think(); });
 
-  Require(fs::is_regular_file(rules_path), "Think leaves a rules file");
+  Require(!files_writable || fs::is_regular_file(rules_path),
+          "Think leaves a rules file");
   Require(ReadFile(history_path) == history,
           "Think leaves the history as it was");
   const Bytes rules = ReadFile(rules_path);
@@ -325,21 +373,50 @@ void CheckThink(TOrvanelBrain& brain, const std::string& directory,
           "a second Think on the same history changes no rule");
 }
 
+const char* StatusName(AddStatus status) {
+  switch (status) {
+    case AddStatus::kAdded:
+      return "added";
+    case AddStatus::kNotAddable:
+      return "not addable";
+    case AddStatus::kHistoryNotOpen:
+      return "history not open";
+    case AddStatus::kDictionaryNotSaved:
+      return "dictionary not saved";
+    case AddStatus::kWriteFailed:
+      return "write failed";
+  }
+  return "unknown";
+}
+
 // TryAddHistory adds exactly one record after the whole ones, overwriting
-// a trailing partial record, and saves new words first. The one save a
-// writable directory refuses is the one DictionaryProblem() names (the
-// dictionary file is missing while the history holds records); then the
-// record is not written either and nothing changes on disk. Returns true
-// when the append saved the dictionary, which rewrites "orvanel.dic".
+// a trailing partial record, and saves new words first. Or it refuses, and
+// then the history is as it was: when the history is not open; when new
+// words cannot be saved, because the dictionary file is missing beside a
+// history (what DictionaryProblem() names) or the files are read-only,
+// and then no dictionary is written either; and when the record cannot be
+// written, because the history was opened read-only or the files are.
+// Returns true when the append saved the dictionary, which rewrites
+// "orvanel.dic".
 bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
-                 const TSentence& typed, uint8_t rating) {
+                 const TSentence& typed, uint8_t rating, bool files_read_only,
+                 bool history_read_only,
+                 std::optional<TOrvanelBrain>& reload_storage) {
   const std::string history_path = PathIn(directory, "orvanel.hst");
   const std::string dictionary_path = PathIn(directory, "orvanel.dic");
   const Bytes before = ReadFile(history_path);
   const int32_t count = brain.HistoryCount();
   const bool new_words = brain.DictionaryChanged();
-  const bool refused = new_words && !brain.DictionaryProblem().empty();
   const bool dictionary_existed = fs::exists(dictionary_path);
+  AddStatus expected = AddStatus::kAdded;
+  if (!brain.HistoryOpen()) {
+    expected = AddStatus::kHistoryNotOpen;
+  } else if (new_words &&
+             (!brain.DictionaryProblem().empty() || files_read_only)) {
+    expected = AddStatus::kDictionaryNotSaved;
+  } else if (files_read_only || history_read_only) {
+    expected = AddStatus::kWriteFailed;
+  }
 
   THistoryRec rec;
   rec.Input = typed;
@@ -348,16 +425,29 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
   rec.Rating = rating;
   rec.Alternate = typed;
   const AddOutcome outcome = brain.TryAddHistory(rec);
+  const bool saved = new_words && !brain.DictionaryChanged();
 
-  if (refused) {
-    Require(outcome.status == AddStatus::kDictionaryNotSaved,
-            "an append whose new words cannot be saved is refused");
+  Require(outcome.status == expected, [&] {
+    return std::string("the append reports '") + StatusName(outcome.status) +
+           "', expected '" + StatusName(expected) + "'";
+  });
+  if (saved) {
+    const ScopedBrain reloaded(reload_storage, directory, NoTheorizers);
+    Require(reloaded->LoadDictionary() &&
+                SameDictionary(reloaded->dictionary_image(),
+                               brain.dictionary_image()),
+            "the saved dictionary holds every word of the appended record");
+  }
+  if (expected != AddStatus::kAdded) {
     Require(brain.HistoryCount() == count && ReadFile(history_path) == before,
             "a refused append leaves the history as it was");
-    Require(brain.DictionaryChanged() &&
-                fs::exists(dictionary_path) == dictionary_existed,
-            "a refused save keeps the words unsaved and writes no dictionary");
-    return false;
+    if (expected == AddStatus::kDictionaryNotSaved) {
+      Require(brain.DictionaryChanged() &&
+                  fs::exists(dictionary_path) == dictionary_existed,
+              "a refused save keeps the words unsaved and writes no "
+              "dictionary");
+    }
+    return saved;
   }
   Require(outcome.added() && outcome.index == count,
           "an append reports the record added at the end");
@@ -371,18 +461,135 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
                          before.begin() + static_cast<std::ptrdiff_t>(kept),
                          after.begin()),
           "an append keeps every earlier record");
-  if (new_words) {
-    Require(!brain.DictionaryChanged(), "an append saves new words first");
-    const auto reloaded = BareBrain(directory);
-    Require(reloaded->LoadDictionary() &&
-                SameDictionary(reloaded->dictionary_image(),
-                               brain.dictionary_image()),
-            "the saved dictionary holds every word of the appended record");
+  Require(!new_words || saved, "an append saves new words first");
+  return saved;
+}
+
+// ---- Read-only files and the data directory's lock ----
+
+// Makes the files read-only while it lives, through the brain's I/O fault
+// hook, since the checks may run as root, for whom permission bits stop
+// nothing: writes, flushes and renames fail, and so does opening a file
+// that does not exist, which could only create it. Reading stays possible.
+// The hook is the process's only one: one scope at a time.
+class ScopedReadOnlyFiles {
+ public:
+  ScopedReadOnlyFiles() {
+    SetIoFaultHook([](const std::string& path, const std::string& operation) {
+      if (operation == "write" || operation == "sync" ||
+          operation == "rename") {
+        return true;
+      }
+      return operation == "open" && ::access(path.c_str(), F_OK) != 0;
+    });
   }
-  return new_words;
+  ~ScopedReadOnlyFiles() { SetIoFaultHook({}); }
+  ScopedReadOnlyFiles(const ScopedReadOnlyFiles&) = delete;
+  ScopedReadOnlyFiles& operator=(const ScopedReadOnlyFiles&) = delete;
+};
+
+// Whether a file exists and what it holds.
+struct FileState {
+  bool exists = false;
+  Bytes bytes;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// The states of every file the brain could write or create in a directory
+// (temporary files aside: a read-only directory refuses their creation
+// before anything else).
+constexpr const char* kBrainFileNames[] = {
+    "orvanel.dic", "orvanel.hst", "orvanel.ars", "orvanel.dic.damaged"};
+using BrainFileStates = std::array<FileState, std::size(kBrainFileNames)>;
+
+// Reads the states of the brain's files in `directory` into `files`,
+// reusing their buffers.
+void ReadBrainFiles(const std::string& directory, BrainFileStates& files) {
+  for (size_t n = 0; n < files.size(); ++n) {
+    const std::string path = PathIn(directory, kBrainFileNames[n]);
+    struct stat info;
+    files[n].exists = ::lstat(path.c_str(), &info) == 0;
+    ReadFile(path, files[n].bytes);
+  }
+}
+
+// The program name the checks take the lock under themselves.
+constexpr char kCheckProgram[] = "orvanel-fuzz";
+
+// How DataDirectoryLock names a holder of this process that took the lock
+// as `program`: it reads the note "PID PROGRAM\n" as far as its first 128
+// bytes and keeps of the program the leading letters, digits and "._-", at
+// most 64 of them ("a program" when none), so that an odd name never makes
+// an odd message.
+std::string ExpectedHolder(std::string_view program) {
+  const std::string pid = std::to_string(::getpid());
+  const std::string note =
+      (pid + " " + std::string(program) + "\n").substr(0, 128);
+  std::string name;
+  for (size_t i = pid.size() + 1; i < note.size() && name.size() < 64; ++i) {
+    const char c = note[i];
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                      (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                      c == '-';
+    if (!kept) break;
+    name += c;
+  }
+  if (name.empty()) name = "a program";
+  return name + " (pid " + pid + ")";
+}
+
+// Takes the lock of `directory` as another program would, under the name
+// `program`, and checks what a second taker finds: the lock busy, its
+// holder named, and the holder's note left as it was.
+DataDirectoryLock HoldLockAsAnother(const std::string& directory,
+                                    std::string_view program) {
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire(directory, program);
+  Require(holder.held(), "a free lock is taken");
+  const DataDirectoryLock second =
+      DataDirectoryLock::TryAcquire(directory, kCheckProgram);
+  Require(second.state() == DataDirectoryLock::State::kBusy,
+          "a held lock is busy for a second taker");
+  const std::string expected = ExpectedHolder(program);
+  Require(second.holder() == expected, [&] {
+    return "the busy lock names '" + second.holder() + "', expected '" +
+           expected + "'";
+  });
+  Require(second.BusyMessage() ==
+              "the data in " + holder.directory() + " is in use by " + expected,
+          "the busy message names the directory and the holder");
+  const std::string note =
+      std::to_string(::getpid()) + " " + std::string(program) + "\n";
+  const Bytes on_disk = ReadFile(PathIn(directory, kLockFileName));
+  Require(std::string_view(reinterpret_cast<const char*>(on_disk.data()),
+                           on_disk.size()) == note,
+          "a second taker leaves the holder's note as it was");
+  return holder;
+}
+
+// Releases the lock another holder had, and checks that it is free again.
+void CheckLockReleased(DataDirectoryLock& holder,
+                       const std::string& directory) {
+  holder.Release();
+  Require(!holder.held() && holder.holder().empty(),
+          "a released lock is held no more");
+  DataDirectoryLock next =
+      DataDirectoryLock::TryAcquire(directory, kCheckProgram);
+  Require(next.held(), "a released lock can be taken again");
+  next.Release();
 }
 
 // ---- What a workspace keeps ----
+
+// A bare brain of the workspace's directory, made on first use, for the
+// checks that only load and save the dictionary. LoadDictionary replaces
+// every part of a bare brain's state (the words, WordList, the changed
+// flag, the problem), so a kept brain loads as a new one would, and an
+// input pays for no new 105 KB dictionary image and word list.
+TOrvanelBrain& KeptBareBrain(std::unique_ptr<TOrvanelBrain>& slot,
+                             const std::string& directory) {
+  if (!slot) slot = BareBrain(directory);
+  return *slot;
+}
 
 // A brain holding one of the tokenizer's dictionaries, loaded from the
 // dictionary file in a directory of its own.
@@ -400,6 +607,24 @@ struct CheckWorkspace::Kept {
 
   TokenizerBrain few_words{"few-words", FewWordsDictionary, nullptr};
   TokenizerBrain nearly_full{"nearly-full", NearlyFullDictionary, nullptr};
+
+  // CheckDictionaryLoad: bare brains of the workspace's directory
+  // (KeptBareBrain), one to load the input's dictionary and one to load
+  // back what a save wrote, both emptied before an input ends.
+  std::unique_ptr<TOrvanelBrain> loader;
+  std::unique_ptr<TOrvanelBrain> reloader;
+
+  // CheckBrainFiles: storage for the brain of a session and the one that
+  // loads back what it saved, both made anew for each input (ScopedBrain).
+  std::optional<TOrvanelBrain> session_brain;
+  std::optional<TOrvanelBrain> reload_brain;
+
+  // The dictionary file an input describes (FillDictionary), and the
+  // states of the brain's files before and after a session on read-only
+  // files (CheckBrainFiles): buffers whose room is reused.
+  Bytes dictionary_file;
+  BrainFileStates files_before;
+  BrainFileStates files_after;
 
   // CheckBrainFiles: while `dictionary_known`, "orvanel.dic" holds
   // FillDictionary(dictionary_fill, dictionary_section) as an earlier input
@@ -453,8 +678,9 @@ void PutBrainFiles(CheckWorkspace& workspace, const BrainInput& input) {
              kept.dictionary_fill != input.dictionary_fill ||
              kept.dictionary_section != input.dictionary) {
     kept.dictionary_known = false;
-    WriteFile(dictionary_path,
-              FillDictionary(input.dictionary_fill, input.dictionary));
+    FillDictionary(input.dictionary_fill, input.dictionary,
+                   kept.dictionary_file);
+    WriteFile(dictionary_path, kept.dictionary_file);
     kept.dictionary_fill = input.dictionary_fill;
     kept.dictionary_section.assign(input.dictionary.begin(),
                                    input.dictionary.end());
@@ -479,8 +705,10 @@ void PutBrainFiles(CheckWorkspace& workspace, const BrainInput& input) {
 void CheckDictionaryLoad(CheckWorkspace& workspace,
                          std::span<const uint8_t> data) {
   const std::string& directory = workspace.directory();
+  CheckWorkspace::Kept& kept = workspace.kept();
   const DictionaryInput input = DecodeDictionaryInput(data);
-  const Bytes file = FillDictionary(input.fill, input.bytes);
+  FillDictionary(input.fill, input.bytes, kept.dictionary_file);
+  const Bytes& file = kept.dictionary_file;
   const std::string dictionary_path = PathIn(directory, "orvanel.dic");
   RemoveFile(dictionary_path + ".damaged");
   WriteFile(dictionary_path, file);
@@ -489,59 +717,66 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
   const uint16_t stored_count = full_length ? DecodeUint16(file.data()) : 0;
   const bool should_load = full_length && stored_count <= kMaxDictionaryWords;
 
-  const auto brain = BareBrain(directory);
-  const bool loaded = brain->LoadDictionary();
+  TOrvanelBrain& brain = KeptBareBrain(kept.loader, directory);
+  const bool loaded = brain.LoadDictionary();
   Require(loaded == should_load,
           "LoadDictionary accepts exactly the full files with a count of at "
           "most 5000");
-  Require(brain->WordList().Count() == brain->WordCount(),
+  Require(brain.WordList().Count() == brain.WordCount(),
           "WordList holds WordCount items");
   if (loaded) {
-    Require(brain->WordCount() == stored_count, "the stored count is loaded");
+    Require(brain.WordCount() == stored_count, "the stored count is loaded");
     for (int id = 1; id <= kMaxDictionaryWords; ++id) {
       const uint8_t* entry =
           file.data() + 2 + kWordEntrySize * static_cast<size_t>(id - 1);
       const std::string_view stored(reinterpret_cast<const char*>(entry + 1),
                                     std::min<size_t>(entry[0], kMaxWordLength));
-      Require(brain->Words(id) == stored, [id] {
+      Require(brain.Words(id) == stored, [id] {
         return "word " + std::to_string(id) + " is loaded as stored";
       });
-      if (id <= brain->WordCount()) {
-        Require(brain->WordList()[id - 1] == stored,
+      if (id <= brain.WordCount()) {
+        Require(brain.WordList()[id - 1] == stored,
                 "WordList item id - 1 is word id");
       }
     }
   } else {
-    Require(SameDictionary(brain->dictionary_image(), DictionaryImage{}),
+    Require(SameDictionary(brain.dictionary_image(), EmptyDictionary()),
             "a failed load leaves the dictionary empty");
   }
 
   // The loaded words in use: tokenise, render every word, save, load back.
-  const TSentence typed = brain->TextToSentence(
+  const TSentence typed = brain.TextToSentence(
       "Hello, World! what's UP?? my colour is red, " +
       std::string(reinterpret_cast<const char*>(input.bytes.data()),
                   std::min<size_t>(input.bytes.size(), 64)));
   Require(typed.Count <= kMaxWords, "a sentence holds at most 30 words");
-  brain->SentenceToText(typed);
-  for (int first = 1; first <= brain->WordCount(); first += kMaxWords) {
+  brain.SentenceToText(typed);
+  for (int first = 1; first <= brain.WordCount(); first += kMaxWords) {
     TSentence words;
-    for (int id = first; id < first + kMaxWords && id <= brain->WordCount();
+    for (int id = first; id < first + kMaxWords && id <= brain.WordCount();
          ++id) {
       ++words.Count;
       words.SetWord(words.Count, static_cast<int16_t>(id));
     }
-    brain->SentenceToText(words);
+    brain.SentenceToText(words);
   }
-  brain->SaveDictionary();
-  Require(!brain->DictionaryChanged(),
+  brain.SaveDictionary();
+  Require(!brain.DictionaryChanged(),
           "the save succeeds in a writable directory");
   Require(!fs::exists(dictionary_path + ".tmp"),
           "the save leaves no temporary file");
-  const auto reloaded = BareBrain(directory);
-  Require(reloaded->LoadDictionary(), "a saved dictionary loads");
-  Require(
-      SameDictionary(reloaded->dictionary_image(), brain->dictionary_image()),
-      "save and load give back the same dictionary");
+  TOrvanelBrain& reloaded = KeptBareBrain(kept.reloader, directory);
+  Require(reloaded.LoadDictionary(), "a saved dictionary loads");
+  Require(SameDictionary(reloaded.dictionary_image(), brain.dictionary_image()),
+          "save and load give back the same dictionary");
+
+  // Both brains emptied before the input ends, so that it frees the words
+  // it loaded, as libFuzzer's leak detection expects: a load from a missing
+  // file leaves the dictionary empty.
+  RemoveFile(dictionary_path);
+  Require(!brain.LoadDictionary() && !reloaded.LoadDictionary() &&
+              brain.WordList().Count() == 0 && reloaded.WordList().Count() == 0,
+          "a load from a missing file leaves the dictionary empty");
 }
 
 void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
@@ -589,6 +824,80 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   AsLoaded(slot, workspace.directory());
 }
 
+namespace {
+
+// One session of the brain on the files PutBrainFiles made, with the
+// history opened as `input` says, ending with the history closed. Where
+// the files are read-only nothing may change, which the caller checks.
+// Returns true when the session rewrote "orvanel.dic".
+bool RunBrainSession(CheckWorkspace& workspace, const BrainInput& input) {
+  const std::string& directory = workspace.directory();
+  const bool files_read_only = input.has(BrainInput::kReadOnlyFiles);
+  const bool history_read_only = input.has(BrainInput::kReadOnlyHistory);
+  const bool history_exists = !input.has(BrainInput::kNoHistory);
+  const int32_t history_records =
+      history_exists
+          ? static_cast<int32_t>(input.history.size() / kHistoryRecSize)
+          : 0;
+
+  const ScopedBrain new_brain(workspace.kept().session_brain, directory);
+  TOrvanelBrain& brain = *new_brain;
+  brain.LoadDictionary();
+  // A dictionary missing beside a history of records: its words are
+  // lost, and a new dictionary would give their ids to other words.
+  const bool lost_words =
+      input.has(BrainInput::kNoDictionary) && history_records > 0;
+  Require(brain.DictionaryProblem().empty() != lost_words,
+          "DictionaryProblem names a dictionary missing beside a history "
+          "of records, and nothing else");
+  if (lost_words) {
+    bool refused = false;
+    try {
+      brain.WriteDictionary();
+    } catch (const IoError&) {
+      refused = true;
+    }
+    Require(refused && !fs::exists(PathIn(directory, "orvanel.dic")),
+            "a dictionary missing beside a history is never written anew");
+  }
+
+  const bool opened = brain.OpenHistory(
+      history_read_only ? TOrvanelBrain::HistoryAccess::kReadOnly
+                        : TOrvanelBrain::HistoryAccess::kReadWrite);
+  if (history_read_only || files_read_only) {
+    Require(opened == history_exists,
+            "a history that may not be created opens exactly when it exists");
+  } else {
+    Require(opened, "the history opens in a writable directory");
+  }
+  Require(brain.HistoryCount() == (opened ? history_records : 0),
+          "HistoryCount counts the whole records");
+  int64_t most_rules = WholeRules(PathIn(directory, "orvanel.ars"));
+  const TSentence typed = brain.TextToSentence(input.text);
+
+  if (Attempt([&] { brain.BestResponse(typed); })) {
+    RequireResponseShape(brain, most_rules);
+  }
+  Attempt([&] { brain.SentenceToText(brain.Response()); });
+  Attempt([&] { brain.WildResponse(); });
+
+  CheckThink(brain, directory, !files_read_only, most_rules);
+
+  if (Attempt([&] { brain.BestResponse(typed); })) {
+    RequireResponseShape(brain, most_rules);
+  }
+  const bool saved = CheckAppend(
+      brain, directory, typed, static_cast<uint8_t>(input.seed % 5),
+      files_read_only, history_read_only, workspace.kept().reload_brain);
+  // What a window does as it closes; on read-only files the save fails.
+  if (files_read_only) brain.SaveDictionary();
+  brain.CloseHistory();
+  Require(brain.HistoryCount() == 0, "a closed history counts no record");
+  return saved;
+}
+
+}  // namespace
+
 void CheckBrainFiles(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   const std::string& directory = workspace.directory();
   const BrainInput input = DecodeBrainInput(data);
@@ -601,33 +910,29 @@ void CheckBrainFiles(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   const bool dictionary_as_put = kept.dictionary_known;
   kept.dictionary_known = false;
 
-  TOrvanelBrain brain(directory);
-  brain.LoadDictionary();
-  Require(brain.OpenHistory(), "the history opens in a writable directory");
-  Require(
-      brain.HistoryCount() ==
-          static_cast<int32_t>(input.has(BrainInput::kNoHistory)
-                                   ? 0
-                                   : input.history.size() / kHistoryRecSize),
-      "HistoryCount counts the whole records");
-  int64_t most_rules = WholeRules(PathIn(directory, "orvanel.ars"));
-  const TSentence typed = brain.TextToSentence(input.text);
-
-  if (Attempt([&] { brain.BestResponse(typed); })) {
-    RequireResponseShape(brain, most_rules);
+  // Another program may hold the lock all the while: the brain never asks
+  // for it, so nothing it does may depend on it.
+  std::optional<DataDirectoryLock> other_holder;
+  if (input.has(BrainInput::kLockHeld)) {
+    other_holder.emplace(HoldLockAsAnother(directory, input.text));
   }
-  Attempt([&] { brain.SentenceToText(brain.Response()); });
-  Attempt([&] { brain.WildResponse(); });
 
-  CheckThink(brain, directory, most_rules);
-
-  if (Attempt([&] { brain.BestResponse(typed); })) {
-    RequireResponseShape(brain, most_rules);
+  bool saved = false;
+  if (input.has(BrainInput::kReadOnlyFiles)) {
+    ReadBrainFiles(directory, kept.files_before);
+    {
+      const ScopedReadOnlyFiles read_only;
+      saved = RunBrainSession(workspace, input);
+    }
+    ReadBrainFiles(directory, kept.files_after);
+    Require(!saved && kept.files_after == kept.files_before,
+            "a session on read-only files writes, creates and renames "
+            "nothing");
+  } else {
+    saved = RunBrainSession(workspace, input);
   }
-  const bool saved = CheckAppend(brain, directory, typed,
-                                 static_cast<uint8_t>(input.seed % 5));
-  brain.CloseHistory();
-  Require(brain.HistoryCount() == 0, "a closed history counts no record");
+
+  if (other_holder) CheckLockReleased(*other_holder, directory);
   kept.dictionary_known = dictionary_as_put && !saved;
 }
 

@@ -18,8 +18,17 @@
 //                        touches the history; a second Think changes
 //                        nothing; an append adds exactly one record, or
 //                        is refused and changes nothing when new words
-//                        cannot be saved because the dictionary file is
-//                        missing beside a history.
+//                        cannot be saved (the dictionary file is missing
+//                        beside a history, whose lost words are never
+//                        saved over) or the record cannot be written. As
+//                        the input's flags say, the history is opened
+//                        read-only (it opens exactly when it exists and
+//                        takes no record), the files are made read-only
+//                        through the brain's I/O fault hook (the session
+//                        writes, creates and renames nothing), and another
+//                        holder has the data directory's lock throughout
+//                        (a second taker finds it busy and names the
+//                        holder; once released it can be taken again).
 //
 // Damaged files may make an operation raise the brain's own errors
 // (RangeError, OverflowError, IoError); CheckBrainFiles absorbs those and

@@ -42,22 +42,22 @@ void AppendUint16(Bytes& out, size_t value) {
 
 }  // namespace
 
-Bytes FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes) {
+void FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes,
+                    Bytes& file) {
   // Built with whole-block copies: a fuzzer calls this for every input, and
   // a short prefix repeated a few bytes at a time would cost more than the
   // load it feeds.
   const size_t image_size = std::max(bytes.size(), kDictionaryFileSize);
-  Bytes file;
   switch (fill) {
     case DictionaryFill::kAsIs:
       file.assign(bytes.begin(), bytes.end());
       break;
     case DictionaryFill::kZeroPadded:
-      file.resize(image_size);  // zeros
+      file.assign(image_size, 0);
       std::copy(bytes.begin(), bytes.end(), file.begin());
       break;
     case DictionaryFill::kRepeated:
-      file.resize(image_size);  // zeros, which is all an empty prefix gives
+      file.assign(image_size, 0);  // all that an empty prefix gives
       if (bytes.empty()) break;
       std::copy(bytes.begin(), bytes.end(), file.begin());
       // Each pass copies everything filled so far, doubling it.
@@ -69,12 +69,17 @@ Bytes FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes) {
       }
       break;
     case DictionaryFill::kPaddedWithTail:
-      file.resize(image_size + bytes.size());  // zeros
+      file.assign(image_size + bytes.size(), 0);
       std::copy(bytes.begin(), bytes.end(), file.begin());
       std::copy(bytes.begin(), bytes.end(),
                 file.begin() + static_cast<std::ptrdiff_t>(image_size));
       break;
   }
+}
+
+Bytes FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes) {
+  Bytes file;
+  FillDictionary(fill, bytes, file);
   return file;
 }
 
@@ -111,7 +116,7 @@ BrainInput DecodeBrainInput(std::span<const uint8_t> data) {
   Reader reader(data);
   BrainInput input;
   const uint8_t flags = reader.Byte();
-  input.flags = flags & 0x0F;
+  input.flags = flags & BrainInput::kFlagBits;
   input.dictionary_fill = static_cast<DictionaryFill>((flags >> 4) & 3);
   input.seed = reader.Byte();
   const uint16_t dictionary_size = reader.Uint16();
@@ -128,8 +133,8 @@ BrainInput DecodeBrainInput(std::span<const uint8_t> data) {
 Bytes EncodeBrainInput(const BrainInput& input) {
   Bytes out;
   out.push_back(static_cast<uint8_t>(
-      (input.flags & 0x0F) | (static_cast<uint8_t>(input.dictionary_fill) & 3)
-                                 << 4));
+      (input.flags & BrainInput::kFlagBits) |
+      (static_cast<uint8_t>(input.dictionary_fill) & 3) << 4));
   out.push_back(input.seed);
   AppendUint16(out, input.dictionary.size());
   AppendUint16(out, input.history.size());

@@ -23,8 +23,9 @@
 //
 // Brain inputs (brain_files_fuzzer):
 //
-//   byte 0    flags (kNoDictionary, kNoHistory, kNoRules) and, in bits 4-5,
-//             the DictionaryFill of the dictionary section
+//   byte 0    flags (kNoDictionary, kNoHistory, kNoRules, kReadOnlyHistory
+//             in bits 0-3, kReadOnlyFiles and kLockHeld in bits 6-7) and,
+//             in bits 4-5, the DictionaryFill of the dictionary section
 //   byte 1    seed of the random generator
 //   bytes 2-3 length of the dictionary section, little-endian
 //   bytes 4-5 length of the history section
@@ -55,6 +56,10 @@ enum class DictionaryFill : uint8_t {
 
 // Returns the file that `fill` makes of `bytes`.
 Bytes FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes);
+// The same into `file`, reusing its room: a fresh 105 KB buffer for every
+// input costs more than filling it.
+void FillDictionary(DictionaryFill fill, std::span<const uint8_t> bytes,
+                    Bytes& file);
 
 struct DictionaryInput {
   DictionaryFill fill = DictionaryFill::kAsIs;
@@ -71,9 +76,18 @@ TokenizerInput DecodeTokenizerInput(std::span<const uint8_t> data);
 Bytes EncodeTokenizerInput(const TokenizerInput& input);
 
 struct BrainInput {
+  // Files left out of the workspace.
   static constexpr uint8_t kNoDictionary = 1 << 0;
   static constexpr uint8_t kNoHistory = 1 << 1;
   static constexpr uint8_t kNoRules = 1 << 2;
+  // The history opened with HistoryAccess::kReadOnly.
+  static constexpr uint8_t kReadOnlyHistory = 1 << 3;
+  // The workspace read-only: no file may be written, created or renamed.
+  static constexpr uint8_t kReadOnlyFiles = 1 << 6;
+  // Another holder has the data directory's lock, under the typed text as
+  // its program name, for the whole session.
+  static constexpr uint8_t kLockHeld = 1 << 7;
+  static constexpr uint8_t kFlagBits = 0xCF;  // all but the fill's bits
 
   uint8_t flags = 0;
   DictionaryFill dictionary_fill = DictionaryFill::kZeroPadded;

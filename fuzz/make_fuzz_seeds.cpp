@@ -154,6 +154,23 @@ void WriteBrainSeeds(Seeds& seeds) {
                 EncodeBrainInput(
                     w.Input("my colour is pink",
                             BrainInput::kNoDictionary | BrainInput::kNoRules)));
+    seeds.Write(target, "dictionary_missing_read_only_files",
+                EncodeBrainInput(w.Input(
+                    "my colour is pink",
+                    BrainInput::kNoDictionary | BrainInput::kReadOnlyFiles)));
+    // Read-only sessions: the history opened for reading only takes no
+    // record (after saving the typed word); read-only files take nothing,
+    // and Think fails on its first write.
+    seeds.Write(target, "read_only_history",
+                EncodeBrainInput(w.Input("my colour is pink",
+                                         BrainInput::kReadOnlyHistory)));
+    seeds.Write(target, "read_only_files",
+                EncodeBrainInput(
+                    w.Input("my colour is pink", BrainInput::kReadOnlyFiles)));
+    seeds.Write(target, "read_only_history_missing",
+                EncodeBrainInput(w.Input(
+                    "my colour is red",
+                    BrainInput::kNoHistory | BrainInput::kReadOnlyHistory)));
   }
   {
     Workspace w;
@@ -183,6 +200,18 @@ void WriteBrainSeeds(Seeds& seeds) {
     BrainInput input = w.Input("hi", BrainInput::kNoRules);
     input.seed = 3;
     seeds.Write(target, "fuzzy_example", EncodeBrainInput(input));
+    // No rules file, and none may be created: the rules theory cannot
+    // answer, the fuzzy matchers still do.
+    input.flags |= BrainInput::kReadOnlyFiles;
+    seeds.Write(target, "fuzzy_example_read_only_files",
+                EncodeBrainInput(input));
+    // The data directory's lock held by another program the whole time,
+    // under the typed text as its name: one plain, one a message must not
+    // show as it is.
+    input.flags = BrainInput::kNoRules | BrainInput::kLockHeld;
+    seeds.Write(target, "lock_held", EncodeBrainInput(input));
+    input.text = "orvanel-cli\x1b[31m hi there";
+    seeds.Write(target, "lock_held_odd_name", EncodeBrainInput(input));
   }
   {
     Workspace w;

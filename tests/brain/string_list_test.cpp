@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "errors.h"
 
 namespace orvanel {
@@ -69,6 +71,31 @@ TEST(StringListTest, ClearEmptiesTheItemsAndTheLookup) {
   EXPECT_EQ(list.IndexOf("one"), -1);
   EXPECT_EQ(list.Add("two"), 0);
   EXPECT_EQ(list.IndexOf("TWO"), 0);
+}
+
+// The lookup table grows as items come; every item must still be found at
+// its first position afterwards, whether or not room was reserved.
+TEST(StringListTest, LookupSurvivesGrowthWithCaseTwinsEverywhere) {
+  for (const bool reserve : {false, true}) {
+    SCOPED_TRACE(reserve ? "reserved" : "grown");
+    StringList list;
+    if (reserve) list.Reserve(5000);
+    for (int i = 0; i < 2500; ++i) {
+      const std::string word = "w" + std::to_string(i);
+      list.Add(word);
+      std::string twin = word;
+      twin[0] = 'W';
+      list.Add(twin);  // a later item equal to it ignoring case
+    }
+    ASSERT_EQ(list.Count(), 5000);
+    for (int i = 0; i < 2500; ++i) {
+      const std::string word = "w" + std::to_string(i);
+      ASSERT_EQ(list.IndexOf(word), 2 * i) << word;
+      ASSERT_EQ(list.IndexOf("W" + word.substr(1)), 2 * i) << word;
+    }
+    EXPECT_EQ(list.IndexOf("w2500"), -1);
+    EXPECT_EQ(list[1], "W0");
+  }
 }
 
 TEST(StringListTest, ItemOutsideTheListRaisesRangeError) {

@@ -406,6 +406,9 @@ void OrvanelUTest::missingDictionaryBesideAHistoryWarnsOnceAndSavesNothing() {
            qPrintable(boxes_->errors[0]));
   Type(form.edtInStr, "hello there");
   Click(form.btnBest);
+  // With no words known, the random theory may win with an empty answer,
+  // which would only be refused as not addable: give it words to add.
+  form.edtResponse->setText("hi");
   Click(form.btnAddHist);
   QCOMPARE(boxes_->errors.size(), 2);  // the add says why it did not add
   QVERIFY(boxes_->errors[1].contains("orvanel.dic is missing"));

@@ -608,11 +608,11 @@ struct CheckWorkspace::Kept {
   TokenizerBrain few_words{"few-words", FewWordsDictionary, nullptr};
   TokenizerBrain nearly_full{"nearly-full", NearlyFullDictionary, nullptr};
 
-  // CheckDictionaryLoad: bare brains of the workspace's directory
-  // (KeptBareBrain), one to load the input's dictionary and one to load
-  // back what a save wrote, both emptied before an input ends.
+  // CheckDictionaryLoad: a bare brain of the workspace's directory
+  // (KeptBareBrain) that loads the input's dictionary and then what a save
+  // wrote of it, emptied before an input ends, and the dictionary saved.
   std::unique_ptr<TOrvanelBrain> loader;
-  std::unique_ptr<TOrvanelBrain> reloader;
+  DictionaryImage saved_dictionary;
 
   // CheckBrainFiles: storage for the brain of a session and the one that
   // loads back what it saved, both made anew for each input (ScopedBrain).
@@ -726,7 +726,12 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
           "WordList holds WordCount items");
   if (loaded) {
     Require(brain.WordCount() == stored_count, "the stored count is loaded");
-    for (int id = 1; id <= kMaxDictionaryWords; ++id) {
+    // Every entry byte for byte, in one comparison: the words, their
+    // lengths and the bytes after them, up to entry 5000.
+    const auto& words = brain.dictionary_image().Words;
+    Require(std::memcmp(words.data(), file.data() + 2, sizeof words) == 0,
+            "every entry is loaded as stored");
+    for (int id = 1; id <= brain.WordCount(); ++id) {
       const uint8_t* entry =
           file.data() + 2 + kWordEntrySize * static_cast<size_t>(id - 1);
       const std::string_view stored(reinterpret_cast<const char*>(entry + 1),
@@ -734,10 +739,8 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
       Require(brain.Words(id) == stored, [id] {
         return "word " + std::to_string(id) + " is loaded as stored";
       });
-      if (id <= brain.WordCount()) {
-        Require(brain.WordList()[id - 1] == stored,
-                "WordList item id - 1 is word id");
-      }
+      Require(brain.WordList()[id - 1] == stored,
+              "WordList item id - 1 is word id");
     }
   } else {
     Require(SameDictionary(brain.dictionary_image(), EmptyDictionary()),
@@ -745,10 +748,11 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
   }
 
   // The loaded words in use: tokenise, render every word, save, load back.
-  const TSentence typed = brain.TextToSentence(
+  const std::string text =
       "Hello, World! what's UP?? my colour is red, " +
       std::string(reinterpret_cast<const char*>(input.bytes.data()),
-                  std::min<size_t>(input.bytes.size(), 64)));
+                  std::min<size_t>(input.bytes.size(), 64));
+  const TSentence typed = brain.TextToSentence(text);
   Require(typed.Count <= kMaxWords, "a sentence holds at most 30 words");
   brain.SentenceToText(typed);
   for (int first = 1; first <= brain.WordCount(); first += kMaxWords) {
@@ -765,17 +769,23 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
           "the save succeeds in a writable directory");
   Require(!fs::exists(dictionary_path + ".tmp"),
           "the save leaves no temporary file");
-  TOrvanelBrain& reloaded = KeptBareBrain(kept.reloader, directory);
-  Require(reloaded.LoadDictionary(), "a saved dictionary loads");
-  Require(SameDictionary(reloaded.dictionary_image(), brain.dictionary_image()),
+  // Loaded back into the same brain, which holds these words already, as
+  // a window reloads its dictionary: the load keeps their lookup, and must
+  // still give back exactly what was saved, every word found where it was.
+  kept.saved_dictionary = brain.dictionary_image();
+  Require(brain.LoadDictionary(), "a saved dictionary loads");
+  Require(SameDictionary(brain.dictionary_image(), kept.saved_dictionary),
           "save and load give back the same dictionary");
+  const int words = brain.WordCount();
+  Require(TOrvanelBrain::SameSentence(brain.TextToSentence(text), typed) &&
+              brain.WordCount() == words,
+          "after a load the typed words are found where they were");
 
-  // Both brains emptied before the input ends, so that it frees the words
+  // The brain emptied before the input ends, so that it frees the words
   // it loaded, as libFuzzer's leak detection expects: a load from a missing
   // file leaves the dictionary empty.
   RemoveFile(dictionary_path);
-  Require(!brain.LoadDictionary() && !reloaded.LoadDictionary() &&
-              brain.WordList().Count() == 0 && reloaded.WordList().Count() == 0,
+  Require(!brain.LoadDictionary() && brain.WordList().Count() == 0,
           "a load from a missing file leaves the dictionary empty");
 }
 

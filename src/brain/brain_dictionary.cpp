@@ -2,11 +2,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 #include "brain.h"
 #include "coding.h"
@@ -16,8 +18,12 @@ namespace orvanel {
 
 void TOrvanelBrain::ClearDictionary() {
   // In place: assigning a fresh image would build a 105 KB temporary.
+  // An empty entry is all zero bytes; one memset rather than a loop over
+  // the 5,000 entries.
+  static_assert(std::is_trivially_copyable_v<WordEntry>);
   dictionary_.WordCount = 0;
-  dictionary_.Words.fill(WordEntry{});
+  std::memset(static_cast<void*>(dictionary_.Words.data()), 0,
+              sizeof dictionary_.Words);
   word_list_.Clear();
 }
 
@@ -30,11 +36,39 @@ int64_t HistoryRecordsOnDisk(const std::string& path) {
   return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
 }
 
-// Nothing there, or a symbolic link to nothing: either way the words are
-// gone.
-bool IsMissing(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+// A buffer for one whole dictionary file, kept for the thread's next load
+// or save: a fresh 105 KB block costs page faults on every use (and a
+// zero-filled one a pass over it as well), which take longer than the load
+// itself. Every load reads and every save encodes all of it, so it needs no
+// zeros first.
+uint8_t* DictionaryFileBuffer() {
+  thread_local const auto buffer =
+      std::make_unique_for_overwrite<uint8_t[]>(kDictionaryFileSize);
+  return buffer.get();
+}
+
+// How many of the first `limit` word entries of a dictionary file image
+// (`stored`, just after the count) are byte for byte the entries `held`.
+// Compared a block at a time: a reload usually finds the words it holds.
+int SameLeadingWords(const uint8_t* stored, const WordEntry* held, int limit) {
+  static_assert(sizeof(WordEntry) == kWordEntrySize);
+  constexpr int kBlock = 256;
+  int same = 0;
+  while (same < limit) {
+    const int block = std::min(kBlock, limit - same);
+    if (std::memcmp(stored + static_cast<size_t>(same) * kWordEntrySize,
+                    held + same,
+                    static_cast<size_t>(block) * kWordEntrySize) != 0) {
+      for (int end = same + block; same < end; ++same) {
+        if (std::memcmp(stored + static_cast<size_t>(same) * kWordEntrySize,
+                        held + same, kWordEntrySize) != 0) {
+          return same;
+        }
+      }
+    }
+    same += block;
+  }
+  return same;
 }
 
 }  // namespace
@@ -42,7 +76,12 @@ bool IsMissing(const std::string& path) {
 bool TOrvanelBrain::LoadDictionary() {
   dictionary_changed_ = false;
   dictionary_problem_.clear();
-  if (IsMissing(dict_file_name_)) {
+  // One look at the file's name tells both whether the words are gone
+  // (nothing there, or a symbolic link to nothing) and whether a file is
+  // there that a failed load would leave in place.
+  struct stat info;
+  const bool found = ::stat(dict_file_name_.c_str(), &info) == 0;
+  if (!found && errno == ENOENT) {
     if (const int64_t records = HistoryRecordsOnDisk(history_file_name_)) {
       dictionary_problem_ =
           dict_file_name_ + " is missing, but " + history_file_name_ +
@@ -51,32 +90,37 @@ bool TOrvanelBrain::LoadDictionary() {
     }
   }
   // Until this load succeeds, an existing file is one that failed to load.
-  unloadable_dictionary_on_disk_ = RecordFile::Exists(dict_file_name_);
-  // The read fills the whole image or fails, so it needs no zeros first;
-  // the words are decoded from it straight into the dictionary. The
-  // buffer is kept for the thread's next load: a fresh 105 KB block costs
-  // page faults on every load, which take longer than the load itself.
-  thread_local const auto image =
-      std::make_unique_for_overwrite<uint8_t[]>(kDictionaryFileSize);
+  unloadable_dictionary_on_disk_ = found && S_ISREG(info.st_mode);
+  // The read fills the whole image or fails; the words are decoded from it
+  // straight into the dictionary.
+  uint8_t* const image = DictionaryFileBuffer();
   try {
     RecordFile file;
     file.Assign(dict_file_name_, kDictionaryFileSize);
     file.OpenForReading();
     file.Seek(0);
-    file.Read(image.get());  // all or nothing: a short file fails here
+    file.Read(image);  // all or nothing: a short file fails here
     file.Close();
   } catch (const IoError&) {
     ClearDictionary();
     return false;
   }
-  if (DecodeUint16(image.get()) > kMaxDictionaryWords) {
+  const int stored_words = DecodeUint16(image);
+  if (stored_words > kMaxDictionaryWords) {
     ClearDictionary();
     return false;
   }
-  DictionaryImage::Decode(image.get(), dictionary_);
-  word_list_.Clear();
+  // WordList holds the texts of words 1..WordCount in order, so the words
+  // that stay where they were keep their items and lookup: reloading the
+  // file just saved, or after new words were typed, builds only what
+  // changed rather than the lookup of up to 5,000 words.
+  const int kept =
+      SameLeadingWords(image + 2, dictionary_.Words.data(),
+                       std::min<int>(stored_words, word_list_.Count()));
+  word_list_.Truncate(kept);
+  DictionaryImage::Decode(image, dictionary_);
   word_list_.Reserve(dictionary_.WordCount);
-  for (int id = 1; id <= dictionary_.WordCount; ++id) {
+  for (int id = kept + 1; id <= dictionary_.WordCount; ++id) {
     word_list_.Add(dictionary_.Words[static_cast<size_t>(id - 1)].Text());
   }
   unloadable_dictionary_on_disk_ = false;
@@ -112,9 +156,9 @@ void TOrvanelBrain::WriteDictionary() {
     }
     unloadable_dictionary_on_disk_ = false;
   }
-  std::vector<uint8_t> image(kDictionaryFileSize);
-  dictionary_.Encode(image.data());
-  WriteFileAtomically(dict_file_name_, image.data(), image.size());
+  uint8_t* const image = DictionaryFileBuffer();
+  dictionary_.Encode(image);
+  WriteFileAtomically(dict_file_name_, image, kDictionaryFileSize);
   dictionary_changed_ = false;
 }
 

@@ -54,9 +54,12 @@ void TRandomTheory::Mutate(TSentence& s) const {
 
 TSentence TRandomTheory::MutatedAlternate() const {
   TSentence s = FreshSentence();
-  if (Brain.HistoryCount() <= 0) return s;
+  // The size is read once for all the tries: each read asks the operating
+  // system, and a history with few alternates takes up to 100 tries.
+  const int32_t records = Brain.HistoryCount();
+  if (records <= 0) return s;
   for (int attempt = 0; attempt < kAlternateAttempts; ++attempt) {
-    const THistoryRec rec = Brain.GetHistory(Random(Brain.HistoryCount()));
+    const THistoryRec rec = Brain.GetHistory(Random(records));
     if (rec.Alternate.Count > 0) {
       s = rec.Alternate;
       Mutate(s);

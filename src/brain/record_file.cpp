@@ -81,8 +81,9 @@ int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) {
     // Regular files ignore the flag; drop it so that nothing else sees it.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // Of the flags F_SETFL sets, callers here pass at most O_APPEND, so the
+    // new flags are known without asking for the old ones first.
+    ::fcntl(fd, F_SETFL, flags & O_APPEND);
   }
   return fd;
 }

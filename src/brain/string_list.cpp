@@ -1,7 +1,6 @@
 #include "string_list.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <utility>
 
@@ -11,35 +10,69 @@ namespace orvanel {
 
 namespace {
 
-// Each byte with A-Z lowered. A table rather than a test per byte: the
-// brain builds the index of up to 5,000 words on every dictionary load.
-constexpr std::array<uint8_t, 256> kFolded = [] {
-  std::array<uint8_t, 256> folded{};
-  for (int c = 0; c < 256; ++c) {
-    folded[static_cast<size_t>(c)] =
-        static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return folded;
-}();
+// The letters are compared and hashed eight bytes at a time: the brain
+// builds the index of up to 5,000 words on every dictionary load, and a
+// loop per byte costs several times as much (under the fuzzers' comparison
+// tracing most of all).
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+constexpr uint64_t kHighBits = 0x8080808080808080u;
 
-uint8_t Folded(char c) { return kFolded[static_cast<uint8_t>(c)]; }
+// The `size` (at most 8) bytes at `bytes` as one word, zero-padded.
+uint64_t LoadChunk(const char* bytes, size_t size) {
+  uint64_t chunk = 0;
+  if (size == sizeof chunk) {
+    std::memcpy(&chunk, bytes, sizeof chunk);
+  } else {
+    std::memcpy(&chunk, bytes, size);
+  }
+  return chunk;
+}
+
+// `chunk` with each byte A-Z lowered and every other byte as it was. A byte
+// is a capital letter when its low seven bits lie in 'A'..'Z' and its high
+// bit is clear; adding to the low seven bits carries into the high bit of
+// the same byte only, so all eight bytes are tested at once.
+uint64_t FoldedChunk(uint64_t chunk) {
+  const uint64_t low_bits = chunk & ~kHighBits;
+  const uint64_t at_least_a = low_bits + kEachByte * (0x80 - 'A');
+  const uint64_t beyond_z = low_bits + kEachByte * (0x80 - 'Z' - 1);
+  const uint64_t capitals = at_least_a & ~beyond_z & ~chunk & kHighBits;
+  return chunk | (capitals >> 2);  // 0x80 >> 2 is the case bit 0x20
+}
+
+// Calls `visit` with each folded chunk of `text` in order, the last one
+// zero-padded.
+template <typename Visit>
+void ForEachFoldedChunk(std::string_view text, Visit visit) {
+  for (size_t at = 0; at < text.size(); at += sizeof(uint64_t)) {
+    const size_t size = std::min(text.size() - at, sizeof(uint64_t));
+    visit(FoldedChunk(LoadChunk(text.data() + at, size)));
+  }
+}
 
 }  // namespace
 
 uint32_t StringList::FoldedHash(std::string_view text) {
-  // FNV-1a over the folded bytes.
-  uint32_t hash = 2166136261u;
-  for (const char c : text) {
-    hash ^= Folded(c);
-    hash *= 16777619u;
-  }
-  return hash;
+  // Multiply and fold back per chunk; the final fold spreads the high bits
+  // into the low ones, which pick the slot.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  uint64_t hash = text.size() * kMultiplier;
+  ForEachFoldedChunk(text, [&hash](uint64_t chunk) {
+    hash = (hash ^ chunk) * kMultiplier;
+    hash ^= hash >> 32;
+  });
+  hash ^= hash >> 29;
+  return static_cast<uint32_t>(hash);
 }
 
 bool StringList::SameFolded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
+  for (size_t at = 0; at < a.size(); at += sizeof(uint64_t)) {
+    const size_t size = std::min(a.size() - at, sizeof(uint64_t));
+    if (FoldedChunk(LoadChunk(a.data() + at, size)) !=
+        FoldedChunk(LoadChunk(b.data() + at, size))) {
+      return false;
+    }
   }
   return true;
 }
@@ -78,7 +111,10 @@ void StringList::EnsureRoom(size_t count) {
 
 int StringList::Add(std::string_view text) {
   const int index = Count();
-  EnsureRoom(items_.size() + 1);
+  // Checked here so that an add with room to spare costs no call.
+  if ((items_.size() + 1) * 4 > slots_.size() * 3) {
+    EnsureRoom(items_.size() + 1);
+  }
   const uint32_t hash = FoldedHash(text);
   Slot& slot = Probe(text, hash);
   if (slot.empty()) slot = Slot{hash, static_cast<uint32_t>(index) + 1};
@@ -98,6 +134,41 @@ void StringList::Clear() {
   if (!slots_.empty()) {
     std::memset(slots_.data(), 0, slots_.size() * sizeof(Slot));
   }
+}
+
+void StringList::Truncate(int count) {
+  if (count <= 0) {
+    Clear();
+    return;
+  }
+  for (size_t index = items_.size(); index > static_cast<size_t>(count);) {
+    --index;
+    const std::string& item = items_[index];
+    // The slot names the first item equal to this one ignoring case. When
+    // that is an earlier item it stays; this one had no slot of its own.
+    Slot& slot = Probe(item, FoldedHash(item));
+    if (slot.index() == index) EraseSlot(slot);
+  }
+  if (static_cast<size_t>(count) < items_.size()) {
+    items_.resize(static_cast<size_t>(count));
+  }
+}
+
+void StringList::EraseSlot(Slot& slot) {
+  // Backward-shift deletion for linear probing: a later slot of the run
+  // moves into the hole unless the hole lies before its home slot, where
+  // a lookup for it would never start.
+  const size_t mask = slots_.size() - 1;
+  size_t hole = static_cast<size_t>(&slot - slots_.data());
+  for (size_t next = (hole + 1) & mask; !slots_[next].empty();
+       next = (next + 1) & mask) {
+    const size_t home = slots_[next].hash & mask;
+    if (((next - home) & mask) >= ((next - hole) & mask)) {
+      slots_[hole] = slots_[next];
+      hole = next;
+    }
+  }
+  slots_[hole] = Slot{};
 }
 
 const std::string& StringList::operator[](int index) const {

@@ -38,6 +38,12 @@ class StringList {
   // Removes every item. Keeps the room already made.
   void Clear();
 
+  // Removes the items from position `count` on, the last added first, and
+  // keeps the ones before with their lookup as it was. Costs the items
+  // removed, not the ones kept, which lets a dictionary reload keep the
+  // words it already holds. Does nothing when `count` >= Count().
+  void Truncate(int count);
+
   int Count() const { return static_cast<int>(items_.size()); }
 
   // Returns item `index`; raises RangeError outside 0..Count() - 1.
@@ -69,6 +75,10 @@ class StringList {
 
   // Makes the index room for `count` positions (at most 3/4 of the slots).
   void EnsureRoom(size_t count);
+
+  // Empties `slot`, moving later slots of its probe run back so that every
+  // position stays reachable from its hash.
+  void EraseSlot(Slot& slot);
 
   std::vector<std::string> items_;
   std::vector<Slot> slots_;  // a power of two in size, or empty

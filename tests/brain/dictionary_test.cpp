@@ -1,6 +1,7 @@
 // The brain's dictionary and its file "orvanel.dic": load, save, lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,6 +115,85 @@ TEST_F(DictionaryTest, LoadReplacesTheWholeDictionary) {
   EXPECT_EQ(brain_.WordId("three"), 0);
   // The next new word takes the next id after the loaded ones.
   EXPECT_EQ(brain_.TextToSentence("gamma"), TSentence::Of({3}));
+}
+
+// "w<first>" .. "w<first + count - 1>".
+std::vector<std::string> NumberedWords(int first, int count) {
+  std::vector<std::string> words;
+  for (int n = first; n < first + count; ++n) {
+    words.push_back("w" + std::to_string(n));
+  }
+  return words;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> a,
+                                const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A load keeps the lookup of the words that stay in their places; whatever
+// it keeps, afterwards the file's words are found at their ids and the
+// words the brain held before are found only where the file has them.
+// Dictionaries of 600 words cross the blocks the load compares at once.
+TEST_F(DictionaryTest, ALoadOverHeldWordsFindsExactlyTheFilesWords) {
+  const std::vector<std::string> held600 = NumberedWords(0, 600);
+  const struct {
+    const char* name;
+    std::vector<std::string> held;  // typed before the load
+    std::vector<std::string> file;
+  } kCases[] = {
+      {"the same words", held600, held600},
+      {"a word after the held ones", {"one", "two"}, {"one", "two", "three"}},
+      {"fewer words", {"one", "two", "three"}, {"one", "two"}},
+      {"the first word changed", {"one", "two"}, {"uno", "two"}},
+      {"held words moved", {"one", "two", "three"}, {"two", "three", "one"}},
+      {"a prefix of 255", held600, Joined(NumberedWords(0, 255), {"x"})},
+      {"a prefix of 256", held600, Joined(NumberedWords(0, 256), {"x"})},
+      {"a prefix of 257", held600, Joined(NumberedWords(0, 257), {"x"})},
+      {"all but the last", held600, Joined(NumberedWords(0, 599), {"w0"})},
+      {"none held", {}, {"one", "two"}},
+      {"an empty file", {"one", "two"}, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TOrvanelBrain brain(dir_.path());
+    for (const std::string& word : c.held) brain.TextToSentence(word);
+    ASSERT_EQ(brain.WordCount(), static_cast<int>(c.held.size()));
+    WriteDictionary(
+        DictionaryFileBytes(static_cast<uint16_t>(c.file.size()), c.file));
+
+    ASSERT_TRUE(brain.LoadDictionary());
+    EXPECT_EQ(brain.WordList().items(), c.file);
+    ASSERT_EQ(brain.WordCount(), static_cast<int>(c.file.size()));
+    for (size_t i = 0; i < c.file.size(); ++i) {
+      // The first of equal words, as "w0" twice shows.
+      const auto first = std::find(c.file.begin(), c.file.end(), c.file[i]);
+      EXPECT_EQ(brain.WordId(c.file[i]), first - c.file.begin() + 1)
+          << c.file[i];
+    }
+    for (const std::string& word : c.held) {
+      if (std::find(c.file.begin(), c.file.end(), word) == c.file.end()) {
+        EXPECT_EQ(brain.WordId(word), 0) << word;
+      }
+    }
+    // A word typed now takes the next id.
+    EXPECT_EQ(brain.TextToSentence("fresh"),
+              TSentence::Of({static_cast<int16_t>(c.file.size() + 1)}));
+  }
+}
+
+// Entries that differ only in the bytes after the word's length hold the
+// same word; the load takes the file's bytes all the same.
+TEST_F(DictionaryTest, ALoadOverHeldWordsTakesTheBytesAfterTheLength) {
+  brain_.TextToSentence("ab cd");
+  std::vector<unsigned char> bytes = DictionaryFileBytes(2, {"ab", "cd"});
+  bytes[2 + 5] = 'Z';  // in entry 1, after "ab"
+  WriteDictionary(bytes);
+  ASSERT_TRUE(brain_.LoadDictionary());
+  EXPECT_EQ(ImageBytes(brain_.dictionary_image()), bytes);
+  EXPECT_EQ(brain_.WordId("AB"), 1);
+  EXPECT_EQ(brain_.WordId("cd"), 2);
 }
 
 TEST_F(DictionaryTest, FilesOfTheWrongSizeOrCount) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "errors.h"
@@ -95,6 +96,40 @@ TEST(StringListTest, LookupSurvivesGrowthWithCaseTwinsEverywhere) {
     }
     EXPECT_EQ(list.IndexOf("w2500"), -1);
     EXPECT_EQ(list[1], "W0");
+  }
+}
+
+// Truncate drops the last items and their lookup and keeps the rest as
+// they were. The list of 3,000 makes long probe runs in the table, which
+// removals must leave reachable; case twins have no lookup entry of their
+// own, and the first of each is what IndexOf names.
+TEST(StringListTest, TruncateKeepsTheLookupOfTheItemsBefore) {
+  const auto build = [] {
+    StringList list;
+    for (int i = 0; i < 1500; ++i) {
+      const std::string word = "w" + std::to_string(i);
+      list.Add(word);
+      list.Add("W" + word.substr(1));  // a later twin ignoring case
+    }
+    return list;
+  };
+  for (const int count : {3000, 2999, 2998, 1501, 1500, 1, 0, -1}) {
+    SCOPED_TRACE(count);
+    StringList list = build();
+    list.Truncate(count);
+    const int kept = std::max(count, 0);
+    ASSERT_EQ(list.Count(), kept);
+    for (int i = 0; i < 1500; ++i) {
+      const std::string word = "w" + std::to_string(i);
+      const int expected = 2 * i < kept ? 2 * i : -1;
+      ASSERT_EQ(list.IndexOf(word), expected) << word;
+      ASSERT_EQ(list.IndexOf("W" + word.substr(1)), expected) << word;
+    }
+    // Added again, items are found at their new places.
+    EXPECT_EQ(list.Add("W0"), kept);
+    EXPECT_EQ(list.IndexOf("w0"), 0);  // the kept "w0", or the twin again
+    EXPECT_EQ(list.Add("new"), kept + 1);
+    EXPECT_EQ(list.IndexOf("NEW"), kept + 1);
   }
 }
 

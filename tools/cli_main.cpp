@@ -21,6 +21,8 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "option_errors.h"
+#include "program_version.h"
 #include "random.h"
 #include "temporary_files.h"
 #include "terminal_text.h"
@@ -28,6 +30,9 @@
 namespace orvanel::cli {
 
 namespace {
+
+// What a bare "--wait" becomes: a negative wait, until the lock is free.
+constexpr const char* kWaitUntilFree = "-1";
 
 // Reports a failed parse: help when it was asked for, otherwise the error
 // and where to read more, and returns the exit status.
@@ -37,7 +42,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   }
   std::string command;
   for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-  std::string message = error.what();
+  std::string message = DescribeUsageError(app, error);
   // Without a command, CLI11 only says that one is required; the first
   // word it could not place says more.
   const bool no_command =
@@ -48,8 +53,6 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
     message =
         (first.rfind('-', 0) == 0 ? "unknown option '" : "unknown command '") +
         first + "'";
-  } else if (no_command) {
-    message = "a command is required";
   }
   const std::string help =
       std::string(kToolName) + (command.empty() ? "" : " " + command);
@@ -66,9 +69,23 @@ std::vector<std::string> SpellOutBareWait(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (std::string& arg : args) {
     if (arg == "--") break;
-    if (arg == "--wait") arg = "--wait=-1";
+    if (arg == "--wait") arg = std::string("--wait=") + kWaitUntilFree;
   }
   return args;
+}
+
+// Checks a --wait value: seconds from 0 to 1e9, or the mark that a bare
+// "--wait" was spelled out to (wait until free).
+std::string CheckWaitSeconds(const std::string& text) {
+  if (text == kWaitUntilFree) return "";
+  char* end = nullptr;
+  errno = 0;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno == ERANGE || !(seconds >= 0) ||
+      seconds > 1e9) {
+    return "give a number of seconds from 0 to 1000000000, not '" + text + "'";
+  }
+  return "";
 }
 
 // Seeds the generator from ORVANEL_RANDOM_SEED when it is set. Returns
@@ -102,6 +119,10 @@ int Main(int argc, char** argv) {
       "and look inside its three files (orvanel.dic, orvanel.hst, "
       "orvanel.ars).",
       kToolName);
+  app.set_version_flag("--version", VersionLine(kToolName),
+                       "Print the version and exit");
+  // A user speaks of commands (CommandSet lists them under "Commands:").
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   app.require_subcommand(1);
   // --dir may also follow the command.
   app.fallthrough();
@@ -114,13 +135,14 @@ int Main(int argc, char** argv) {
   app.add_option("--dir", options.dir,
                  "Directory of the three files (default: the working "
                  "directory)")
-      ->check(CLI::ExistingDirectory);
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
   app.add_option("--wait", options.wait_seconds,
                  "Commands that write: when another program is using the "
                  "files, wait up to SECONDS for it (--wait alone: until it "
                  "has finished) instead of about 2 seconds")
       ->type_name("[=SECONDS]")
-      ->check(CLI::Range(-1.0, 1e9));
+      ->check(CheckWaitSeconds);
   app.add_flag("--verbose", options.verbose,
                "Say on standard error what was left undone (ask, explain: "
                "new words not saved while another program writes)");

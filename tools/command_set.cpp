@@ -5,7 +5,8 @@ namespace orvanel::cli {
 CLI::App* CommandSet::Add(const std::string& name,
                           const std::string& description, Action run) {
   CLI::App* command = app_.add_subcommand(name, description);
-  if (description.empty()) command->group("");
+  // Listed under "Commands:" in the help; an empty group hides it.
+  command->group(description.empty() ? "" : "Commands");
   commands_.emplace_back(command, std::move(run));
   return command;
 }

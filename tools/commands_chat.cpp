@@ -39,7 +39,7 @@ constexpr const char* kHelp =
     "input)\n"
     "  :think        mine the history into rules (Ctrl-C stops it)\n"
     "  :stop         (Ctrl-C stops a running :think)\n"
-    "  :help         this text\n"
+    "  :help         this list\n"
     "  :quit         end the chat (Ctrl-D does too)\n";
 
 // What the answer to a rating question means.
@@ -227,12 +227,14 @@ int RunChat(const GlobalOptions& global) {
 
 void AddChatCommand(CommandSet& commands) {
   const GlobalOptions& global = commands.options();
-  commands.Add(
-      "chat",
-      "Talk with the brain: each response is rated (b/p/n/f/g, Enter keeps "
-      "Neutral), may get an alternate, and is added to the history. From a "
-      "pipe, give three lines per exchange: sentence, rating, alternate",
-      [&global] { return RunChat(global); });
+  commands
+      .Add("chat",
+           "Talk with the brain: each response is rated (b/p/n/f/g, Enter "
+           "keeps Neutral), may get an alternate, and is added to the "
+           "history. From a pipe, give three lines per exchange: sentence, "
+           "rating, alternate",
+           [&global] { return RunChat(global); })
+      ->footer(std::string("In the chat:\n") + kHelp);
 }
 
 }  // namespace orvanel::cli

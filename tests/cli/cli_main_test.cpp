@@ -1,5 +1,6 @@
 // The tool as a whole: help, usage errors and the --dir option.
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ TEST_F(CliMainTest, EveryCommandHasHelp) {
 }
 
 TEST_F(CliMainTest, UsageErrorsExitWithTwoAndAOneLineHint) {
+  // The first line is a sentence a user understands, not CLI11's wording.
   static const struct {
     std::vector<std::string> args;
     const char* message;
@@ -41,31 +43,80 @@ TEST_F(CliMainTest, UsageErrorsExitWithTwoAndAOneLineHint) {
       {{}, "a command is required", "orvanel-cli --help"},
       {{"frobnicate"}, "unknown command 'frobnicate'", "orvanel-cli --help"},
       {{"--bogus"}, "unknown option '--bogus'", "orvanel-cli --help"},
-      {{"think", "--bogus"}, "--bogus", "orvanel-cli think --help"},
-      {{"ask"}, "required", "orvanel-cli ask --help"},
-      {{"dump", "words"}, "words", "orvanel-cli dump --help"},
-      {{"add", "--input", "hi"}, "--response", "orvanel-cli add --help"},
+      {{"think", "--bogus"},
+       "unknown option '--bogus'",
+       "orvanel-cli think --help"},
+      {{"ask"}, "the text is missing", "orvanel-cli ask --help"},
+      {{"dump", "words"},
+       "the file must be dict, history or rules, not 'words'",
+       "orvanel-cli dump --help"},
+      {{"add", "--input", "hi"},
+       "--response is missing",
+       "orvanel-cli add --help"},
       {{"add", "--input", "hi", "--response", "yo", "--rating", "great"},
-       "great",
+       "--rating: rating \"great\" is not one of bad, poor, neutral, fair, "
+       "good or 0-4",
        "orvanel-cli add --help"},
       {{"add", "--input", "hi", "--response", "yo", "--id", "2147483648"},
-       "--id",
+       "--id: '2147483648' is out of range",
        "orvanel-cli add --help"},
-      {{"forget", "two"}, "two", "orvanel-cli forget --help"},
-      {{"check", "extra"}, "extra", "orvanel-cli check --help"},
+      {{"add", "--input", "hi", "--response", "yo", "--id", "seven"},
+       "--id must be a whole number, not 'seven'",
+       "orvanel-cli add --help"},
+      {{"forget", "two"},
+       "the index must be a whole number, not 'two'",
+       "orvanel-cli forget --help"},
+      {{"forget", "1", "abc", "3"},
+       "the index must be a whole number, not 'abc'",
+       "orvanel-cli forget --help"},
+      {{"check", "extra"},
+       "unexpected argument 'extra'",
+       "orvanel-cli check --help"},
+      {{"check", "extra", "more"},
+       "unexpected arguments 'extra' and 'more'",
+       "orvanel-cli check --help"},
+      {{"dump", "--json=maybe", "history"},
+       "--json takes no value",
+       "orvanel-cli dump --help"},
       {{"--dir", "/no/such/directory", "check"},
-       "/no/such/directory",
-       "--help"},
+       "--dir: there is no directory '/no/such/directory'",
+       "orvanel-cli check --help"},
+      {{"--dir"}, "--dir needs a value", "orvanel-cli --help"},
+      {{"--wait=soon", "check"},
+       "--wait: give a number of seconds from 0 to 1000000000, not 'soon'",
+       "orvanel-cli check --help"},
+      {{"--wait=-3", "check"},
+       "--wait: give a number of seconds from 0 to 1000000000, not '-3'",
+       "orvanel-cli check --help"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+    SCOPED_TRACE(::testing::PrintToString(c.args));
     const CliResult result = RunBare(c.args);
     EXPECT_EQ(result.status, 2);
     const std::vector<std::string> lines = Lines(result.err);
     ASSERT_EQ(lines.size(), 2u) << result.err;
-    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find(c.hint), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[0], std::string("orvanel-cli: ") + c.message);
+    EXPECT_EQ(lines[1], std::string("Run '") + c.hint + "' for usage.");
     EXPECT_TRUE(result.out.empty());
+  }
+}
+
+TEST_F(CliMainTest, VersionNamesTheToolAndTheProject) {
+  const CliResult result = RunBare({"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(std::regex_match(
+      result.out, std::regex(R"(orvanel-cli \(Orvanel\) \d+\.\d+\.\d+\n)")))
+      << result.out;
+  EXPECT_TRUE(result.err.empty());
+}
+
+TEST_F(CliMainTest, ChatHelpListsItsCommandsAndTheRatingKeys) {
+  const CliResult result = RunBare({"chat", "--help"});
+  EXPECT_EQ(result.status, 0);
+  for (const char* part :
+       {":wild", ":think", ":stop", ":help", ":quit",
+        "b bad, p poor, n or Enter neutral, f fair, g good", "s skip"}) {
+    EXPECT_NE(result.out.find(part), std::string::npos) << part;
   }
 }
 

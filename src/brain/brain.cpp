@@ -6,6 +6,7 @@
 #include "fuzzy_matcher_theory.h"
 #include "random.h"
 #include "random_theory.h"
+#include "shared_history_scan.h"
 
 namespace orvanel {
 
@@ -45,6 +46,9 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   response_ = TSentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
+  // Nothing writes the files until this returns, so the theories may share
+  // one read of the history.
+  const SharedHistoryScan shared_scan(*this);
   if (theorizers_.empty()) return;
 
   for (const auto& theorizer : theorizers_) {

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "brain.h"
+#include "buffer_lease.h"
 #include "checked_int.h"
-#include "coding.h"
 #include "errors.h"
-#include "history_reader.h"
 #include "history_scan.h"
+#include "record_blocks.h"
 #include "records.h"
+#include "shared_history_scan.h"
 
 namespace orvanel {
 
@@ -41,12 +41,20 @@ class Scorer {
     const int count = input[0];
     if (count > kMaxWords) CheckWordPosition(count);
     int32_t shared = 0;
+    if (!overlong_input_) {
+      // Every record passes through here: no branch depends on the words.
+      for (int p = 0; p < count; ++p) {
+        const auto id = static_cast<uint16_t>(StoredWord(input, p));
+        shared += static_cast<int32_t>((bits_[id >> 6] >> (id & 63)) & 1);
+      }
+      return shared;
+    }
     for (int p = 0; p < count; ++p) {
-      const auto id = static_cast<uint16_t>(DecodeInt16(input + 1 + 2 * p));
+      const auto id = static_cast<uint16_t>(StoredWord(input, p));
       const bool found = (bits_[id >> 6] >> (id & 63)) & 1;
       // An input that claims more than 30 words is searched past its 30th
       // word only for ids not among them, and that search must fail.
-      if (!found && overlong_input_) CheckWordPosition(kMaxWords + 1);
+      if (!found) CheckWordPosition(kMaxWords + 1);
       shared += found;
     }
     return shared;
@@ -79,7 +87,7 @@ bool SameAsImage(const TSentence& s, const uint8_t* image) {
   if (image[0] != s.Count) return false;
   if (s.Count > kMaxWords) return SameSentence(s, DecodeSentence(image));
   for (int i = 0; i < s.Count; ++i) {
-    if (DecodeInt16(image + 1 + 2 * i) != s.Words[static_cast<size_t>(i)]) {
+    if (StoredWord(image, i) != s.Words[static_cast<size_t>(i)]) {
       return false;
     }
   }
@@ -89,9 +97,18 @@ bool SameAsImage(const TSentence& s, const uint8_t* image) {
 // A 32-bit digest of a stored sentence: its count and words in use. Equal
 // sentences have equal keys; unequal ones almost never do, and every match
 // of keys is confirmed on the record itself.
+uint32_t SentenceKey(const uint8_t* image);
+
+// The key of the empty sentence, which most alternates are.
+const uint32_t kEmptyKey = [] {
+  const uint8_t empty[kSentenceSize] = {};
+  return SentenceKey(empty);
+}();
+
 uint32_t SentenceKey(const uint8_t* image) {
   const size_t count = image[0] > kMaxWords ? kMaxWords : image[0];
-  const size_t used = 1 + 2 * count;  // the bytes after them do not count
+  // The bytes after the words in use do not count.
+  const size_t used = sentence_layout::UsedBytes(static_cast<int>(count));
   uint64_t h = 0x9E3779B97F4A7C15ull;
   size_t at = 0;
   for (; at + 8 <= used; at += 8) {
@@ -130,41 +147,29 @@ static_assert(sizeof(Support) == 16);
 // counted by a second scan instead.
 constexpr size_t kMaxSupports = size_t{1} << 21;
 
-// The supports of the scan running on this thread. The vector is kept
-// between scans so that a long history does not cost a large allocation,
-// its page faults and its regrowth on every Consider; what it holds is
-// cleared at the start of each scan, so no data outlives one. A scan that
-// starts while another is running on the same thread uses its own.
-class SupportList {
- public:
-  SupportList() {
-    Shared& shared = ThisThreads();
-    if (!shared.in_use) {
-      shared.in_use = true;
-      list_ = &shared.list;
+// The records that scored in pass 1, in the order noted, or incomplete
+// when there were too many to note.
+struct SupportList {
+  LeasedArray<Support> list;
+  bool complete = true;
+
+  // Notes record `index` of pass 1, whose RecordScore(index, true) is
+  // `score` and which shares `shared` words with the input.
+  void Note(int32_t index, int32_t shared, int32_t score, const uint8_t* rec) {
+    if (score == 0 || !complete) return;
+    if (list.size() == kMaxSupports) {
+      complete = false;
+      list.clear();
+      return;
     }
-    list_->clear();
+    list.push_back({index,
+                    static_cast<int16_t>(Scorer::ScoreOf(shared, rec, false)),
+                    static_cast<int16_t>(score),
+                    SentenceKey(rec + history_layout::kResponse),
+                    rec[history_layout::kAlternate] == 0
+                        ? kEmptyKey
+                        : SentenceKey(rec + history_layout::kAlternate)});
   }
-  ~SupportList() {
-    if (list_ != &own_) ThisThreads().in_use = false;
-  }
-  SupportList(const SupportList&) = delete;
-  SupportList& operator=(const SupportList&) = delete;
-
-  std::vector<Support>& get() { return *list_; }
-
- private:
-  struct Shared {
-    std::vector<Support> list;
-    bool in_use = false;
-  };
-  static Shared& ThisThreads() {
-    thread_local Shared shared;
-    return shared;
-  }
-
-  std::vector<Support> own_;
-  std::vector<Support>* list_ = &own_;
 };
 
 // Adds the record index to errors raised while looking at one record.
@@ -178,18 +183,67 @@ void AtRecord(int32_t index, Body body) {
   }
 }
 
-}  // namespace
+// The image of the sentence a record answers with: its alternate when it
+// has one, else its response.
+const uint8_t* AnswerImage(const uint8_t* rec) {
+  return rec[history_layout::kAlternate] > 0 ? rec + history_layout::kAlternate
+                                             : rec + history_layout::kResponse;
+}
 
-void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
+TSentence AnswerOf(const uint8_t* rec) {
+  return DecodeSentence(AnswerImage(rec));
+}
+
+// Calls add(amount) for every noted record whose response or alternate is
+// `response`, with what it adds to the surety, in index order. Only
+// records whose keys match are read again, to compare.
+// REQUIRES: response.Count <= 30.
+template <typename Add>
+void ForEachSupporter(TOrvanelBrain& brain, int32_t count, const Support* begin,
+                      const Support* end, const TSentence& response, Add add) {
+  uint8_t image[kSentenceSize];
+  EncodeSentence(response, image);
+  const uint32_t key = SentenceKey(image);
+  RecordBlocks reread =
+      RecordBlocks::History(brain, count, /*block_records=*/64);
+  for (const Support* s = begin; s != end; ++s) {
+    if (s->response_key != key && s->alternate_key != key) continue;
+    const uint8_t* rec = reread.Record(s->index);
+    if (SameAsImage(response, rec + history_layout::kResponse)) {
+      add(s->by_response);
+    } else if (SameAsImage(response, rec + history_layout::kAlternate)) {
+      add(s->by_alternate);
+    }
+  }
+}
+
+// Pass 2 by a whole scan in `order`, for when the supports were too many
+// to note or the answer claims more than 30 words.
+int32_t SupportByScan(TOrvanelBrain& brain, const Scorer& scorer,
+                      ScanOrder order, const TSentence& response,
+                      int32_t total) {
+  ScanHistory(
+      brain, brain.HistoryCount(), order, [&](int32_t i, const uint8_t* rec) {
+        AtRecord(i, [&] {
+          if (SameAsImage(response, rec + history_layout::kResponse)) {
+            total = CheckedAdd(total, scorer.Score(rec, false));
+          } else if (SameAsImage(response, rec + history_layout::kAlternate)) {
+            total = CheckedAdd(total, scorer.Score(rec, true));
+          }
+        });
+      });
+  return total;
+}
+
+// One theory's match, reading the history for itself.
+void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   answer = FuzzyAnswer{};
   const Scorer scorer(input);
 
   // Pass 1: the best record; scores of 0 and below never win. Every record
   // that scores at all is noted, since it may support the final answer.
-  SupportList support_list;
-  std::vector<Support>& supports = support_list.get();
-  bool supports_complete = true;
+  SupportList supports;
   const int32_t count = brain.HistoryCount();
   ScanHistory(brain, count, order, [&](int32_t i, const uint8_t* rec) {
     AtRecord(i, [&] {
@@ -197,59 +251,143 @@ void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
       const int32_t score = Scorer::ScoreOf(shared, rec, true);
       if (score > answer.surety) {
         answer.surety = score;
-        answer.response =
-            rec[history_layout::kAlternate] > 0
-                ? DecodeSentence(rec + history_layout::kAlternate)
-                : DecodeSentence(rec + history_layout::kResponse);
+        answer.response = AnswerOf(rec);
       }
-      if (score == 0 || !supports_complete) return;
-      if (supports.size() == kMaxSupports) {
-        supports_complete = false;
-        supports.clear();
-        return;
-      }
-      supports.push_back(
-          {i, static_cast<int16_t>(Scorer::ScoreOf(shared, rec, false)),
-           static_cast<int16_t>(score),
-           SentenceKey(rec + history_layout::kResponse),
-           SentenceKey(rec + history_layout::kAlternate)});
+      supports.Note(i, shared, score, rec);
     });
   });
   if (answer.surety < 1) return;
 
   // Pass 2: every record that produced the same answer supports it.
   int32_t total = answer.surety;
-  if (supports_complete && answer.response.Count <= kMaxWords) {
-    // Only noted records can add anything, and only those whose keys match
-    // the answer's are read again to compare.
-    uint8_t image[kSentenceSize];
-    EncodeSentence(answer.response, image);
-    const uint32_t key = SentenceKey(image);
-    HistoryReader reread(brain, count, /*block_records=*/64);
-    for (const Support& s : supports) {
-      if (s.response_key != key && s.alternate_key != key) continue;
-      const uint8_t* rec = reread.Record(s.index);
-      if (SameAsImage(answer.response, rec + history_layout::kResponse)) {
-        total = CheckedAdd(total, s.by_response);
-      } else if (SameAsImage(answer.response,
-                             rec + history_layout::kAlternate)) {
-        total = CheckedAdd(total, s.by_alternate);
-      }
-    }
+  if (supports.complete && answer.response.Count <= kMaxWords) {
+    ForEachSupporter(brain, count, supports.list.begin(), supports.list.end(),
+                     answer.response, [&](int32_t amount) {
+                       total = CheckedAdd(total, amount);
+                     });
   } else {
-    ScanHistory(brain, brain.HistoryCount(), order,
-                [&](int32_t i, const uint8_t* rec) {
-      AtRecord(i, [&] {
-        if (SameAsImage(answer.response, rec + history_layout::kResponse)) {
-          total = CheckedAdd(total, scorer.Score(rec, false));
-        } else if (SameAsImage(answer.response,
-                               rec + history_layout::kAlternate)) {
-          total = CheckedAdd(total, scorer.Score(rec, true));
-        }
-      });
-    });
+    total = SupportByScan(brain, scorer, order, answer.response, total);
   }
   answer.surety = total;
+}
+
+// What the first matcher of a BestResponse leaves for the second: pass 1
+// for both scan orders, from one forward scan, and the supporters of the
+// last answer settled.
+class SharedMatch : public SharedHistoryScan::Part {
+ public:
+  // True when the scan for `input` is done and usable; runs it first when
+  // it has not been tried for this input. False when it met a record it
+  // could not score: each matcher then reads for itself, so that it raises
+  // its own error with its own partial answer.
+  bool ReadyFor(TOrvanelBrain& brain, const TSentence& input) {
+    if (!tried_ || !(input_ == input)) Scan(brain, input);
+    return usable_;
+  }
+
+  void Answer(TOrvanelBrain& brain, ScanOrder order, FuzzyAnswer& answer) {
+    const int o = order == ScanOrder::kFirstToLast ? 0 : 1;
+    answer = FuzzyAnswer{};
+    if (best_score_[o] < 1) return;
+    answer.surety = best_score_[o];
+    answer.response = best_answer_[o];
+
+    int32_t total = answer.surety;
+    if (!supports_.complete || answer.response.Count > kMaxWords) {
+      answer.surety =
+          SupportByScan(brain, Scorer(input_), order, answer.response, total);
+      return;
+    }
+    if (!settled_ || !(settled_answer_ == answer.response)) {
+      // The supporters of this answer, in index order, with what each
+      // adds; the other matcher often settles on the same answer.
+      settled_amounts_.clear();
+      ForEachSupporter(
+          brain, count_, supports_.list.begin(), supports_.list.end(),
+          answer.response, [&](int32_t amount) {
+            settled_amounts_.push_back(static_cast<int16_t>(amount));
+          });
+      settled_answer_ = answer.response;
+      settled_ = true;
+    }
+    // Summed in the matcher's own order, so that an overflow raises
+    // exactly where its own scan would.
+    if (order == ScanOrder::kFirstToLast) {
+      for (const int16_t amount : settled_amounts_) {
+        total = CheckedAdd(total, amount);
+      }
+    } else {
+      for (size_t k = settled_amounts_.size(); k-- > 0;) {
+        total = CheckedAdd(total, settled_amounts_[k]);
+      }
+    }
+    answer.surety = total;
+  }
+
+ private:
+  void Scan(TOrvanelBrain& brain, const TSentence& input) {
+    tried_ = true;
+    usable_ = false;
+    settled_ = false;
+    input_ = input;
+    supports_.list.clear();
+    supports_.complete = true;
+    best_score_[0] = best_score_[1] = 0;
+    best_answer_[0] = best_answer_[1] = TSentence{};
+    count_ = brain.HistoryCount();
+    const Scorer scorer(input);
+    // Forwards, the first record of the best score wins; backwards, the
+    // last, which a forward scan finds by letting an equal score win too.
+    uint8_t last_answer[kSentenceSize];
+    try {
+      ScanHistory(brain, count_, ScanOrder::kFirstToLast,
+                  [&](int32_t i, const uint8_t* rec) {
+                    const int32_t shared = scorer.Shared(rec);
+                    const int32_t score = Scorer::ScoreOf(shared, rec, true);
+                    if (score > 0 && score >= best_score_[1]) {
+                      if (score > best_score_[0]) {
+                        best_score_[0] = score;
+                        best_answer_[0] = AnswerOf(rec);
+                      }
+                      best_score_[1] = score;
+                      std::memcpy(last_answer, AnswerImage(rec), kSentenceSize);
+                    }
+                    supports_.Note(i, shared, score, rec);
+                  });
+    } catch (const RangeError&) {
+      return;
+    }
+    if (best_score_[1] > 0) best_answer_[1] = DecodeSentence(last_answer);
+    usable_ = true;
+  }
+
+  bool tried_ = false;
+  bool usable_ = false;
+  TSentence input_;
+  int32_t count_ = 0;
+  SupportList supports_;
+  int32_t best_score_[2] = {0, 0};
+  TSentence best_answer_[2];
+  bool settled_ = false;
+  TSentence settled_answer_;
+  LeasedArray<int16_t> settled_amounts_;
+};
+
+// The key of the fuzzy matchers' part of a shared scan.
+constexpr char kSharedMatchKey = 0;
+
+}  // namespace
+
+void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
+                FuzzyAnswer& answer) {
+  if (SharedHistoryScan* scan = SharedHistoryScan::Active(brain)) {
+    auto& shared = scan->PartFor<SharedMatch>(&kSharedMatchKey);
+    if (shared.ReadyFor(brain, input)) {
+      shared.Answer(brain, order, answer);
+      return;
+    }
+  }
+  MatchAlone(brain, input, order, answer);
 }
 
 }  // namespace orvanel

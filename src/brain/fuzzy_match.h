@@ -4,12 +4,23 @@
 // backwards, and returns the chosen response with its surety (0 and the
 // empty sentence when no record scores above 0). See
 // fuzzy_matcher_theory.h for the rules.
+//
+// Called on its own, each call reads the history for itself: a first pass
+// scores every record, and the records that could support the answer are
+// read again to settle the surety. Called during a BestResponse (a
+// SharedHistoryScan is active for the brain, shared_history_scan.h), the
+// first call for an input scores the history for both scan orders in one
+// pass and keeps both answers, with the records that could support them,
+// for the rest of the request; the second matcher then reads only the
+// supporting records it needs. The answers, and the errors raised, are the
+// same either way: a scan that meets a damaged record is given up and each
+// matcher reads for itself.
 #ifndef ORVANEL_BRAIN_FUZZY_MATCH_H_
 #define ORVANEL_BRAIN_FUZZY_MATCH_H_
 
 #include <cstdint>
 
-#include "history_scan.h"
+#include "record_blocks.h"
 #include "sentence.h"
 
 namespace orvanel {

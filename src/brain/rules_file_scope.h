@@ -12,11 +12,9 @@
 #ifndef ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 #define ORVANEL_BRAIN_RULES_FILE_SCOPE_H_
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "record_blocks.h"
 #include "record_file.h"
 #include "records.h"
 
@@ -24,9 +22,6 @@ namespace orvanel {
 
 class RulesFileScope {
  public:
-  // Rules read per call when scanning the file (126 KiB).
-  static constexpr size_t kBlockRecords = 1024;
-
   explicit RulesFileScope(RecordFile& file) : file_(file) {}
   ~RulesFileScope() {
     try {
@@ -44,34 +39,19 @@ class RulesFileScope {
 };
 
 // Calls visit(index, image) for every whole rule of the open `file` in
-// file order, reading a block of rules per call; stops early when visit
-// returns true. Returns true when stopped early. Raises IoError.
-//
-// The block holds at most the rules the file has, and is not zero-filled:
-// the visitor sees only rules the read delivered. A scan runs on every
-// answer and every Think, so a small rules file costs a small buffer.
+// file order, through the one block reader (record_blocks.h); stops early
+// when visit returns true. Returns true when stopped early. Raises IoError.
+// A file that shrinks during the scan ends it at its new end.
 template <typename Visit>
 bool ScanRules(RecordFile& file, Visit&& visit) {
-  const int64_t count = file.Size();
-  if (count <= 0) return false;
-  const size_t block_records = static_cast<size_t>(std::min<int64_t>(
-      count, static_cast<int64_t>(RulesFileScope::kBlockRecords)));
-  const auto block =
-      std::make_unique_for_overwrite<uint8_t[]>(block_records * kRuleRecSize);
-  for (int64_t first = 0; first < count;
-       first += static_cast<int64_t>(block_records)) {
-    const size_t wanted = static_cast<size_t>(
-        std::min<int64_t>(static_cast<int64_t>(block_records), count - first));
-    const size_t got = file.ReadRecords(first, wanted, block.get());
-    for (size_t n = 0; n < got; ++n) {
-      if (visit(first + static_cast<int64_t>(n),
-                static_cast<const uint8_t*>(block.get() + n * kRuleRecSize))) {
-        return true;
-      }
-    }
-    if (got < wanted) break;
-  }
-  return false;
+  RecordBlocks blocks = RecordBlocks::File(file, file.Size());
+  bool stopped = false;
+  blocks.ForEach(ScanOrder::kFirstToLast,
+                 [&](int64_t index, const uint8_t* image) {
+                   stopped = static_cast<bool>(visit(index, image));
+                   return !stopped;
+                 });
+  return stopped;
 }
 
 }  // namespace orvanel

@@ -2,6 +2,7 @@
 
 #include "coding.h"
 #include "errors.h"
+#include "records.h"
 
 namespace orvanel {
 
@@ -54,17 +55,18 @@ int WordPosition(int16_t id, const TSentence& s) {
 }
 
 void EncodeSentence(const TSentence& s, uint8_t* out) {
-  out[0] = s.Count;
+  out[sentence_layout::kCount] = s.Count;
   for (int i = 0; i < kMaxWords; ++i) {
-    EncodeInt16(out + 1 + 2 * i, s.Words[static_cast<size_t>(i)]);
+    EncodeInt16(out + sentence_layout::WordOffset(i),
+                s.Words[static_cast<size_t>(i)]);
   }
 }
 
 TSentence DecodeSentence(const uint8_t* in) {
   TSentence s;
-  s.Count = in[0];
+  s.Count = in[sentence_layout::kCount];
   for (int i = 0; i < kMaxWords; ++i) {
-    s.Words[static_cast<size_t>(i)] = DecodeInt16(in + 1 + 2 * i);
+    s.Words[static_cast<size_t>(i)] = StoredWord(in, i);
   }
   return s;
 }

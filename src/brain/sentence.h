@@ -10,10 +10,8 @@
 // sentence that claims more than 30 words can never make the program read
 // or write outside the record.
 //
-// On disk a sentence takes 61 bytes:
-//
-//   offset 0       Count      unsigned byte, 0..30
-//   offset 1+2(i-1) Words[i]  signed 16-bit little-endian, i = 1..30
+// On disk a sentence takes 61 bytes: its Count, then the 30 ids (records.h
+// holds the layout).
 //
 // A TSentence is a plain value, copied whole; it is safe to share between
 // threads like any value.

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "arules_theory.h"
 #include "bench_data.h"
 
 namespace orvanel::bench {
@@ -44,7 +45,7 @@ class ThinkingFixture : public benchmark::Fixture {
 class Think : public ThinkingFixture {};
 class StopLatency : public ThinkingFixture {
  protected:
-  void Run(benchmark::State& state, ThinkPhase phase);
+  void Run(benchmark::State& state, const ThinkPhase& phase);
 };
 
 BENCHMARK_DEFINE_F(Think, Brain)(benchmark::State& state) {
@@ -69,12 +70,13 @@ BENCHMARK_DEFINE_F(Think, Brain)(benchmark::State& state) {
   state.counters["rules_rescored"] = static_cast<double>(last.rules_rescored);
 }
 
-// Think at a size where the pairs of the mining pass are few, many, and
-// very many.
+// Think at a size where the pairs of the mining pass are few, many, very
+// many, and billions (where only near-linear mining and rescoring finish).
 BENCHMARK_REGISTER_F(Think, Brain)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 // Each iteration starts Think, lets it work in `phase` for a moment, sets
@@ -89,7 +91,14 @@ constexpr auto kTimeInPhase = std::chrono::milliseconds(2);
 constexpr auto kPoll = std::chrono::microseconds(200);
 constexpr int kAttempts = 3;
 
-void StopLatency::Run(benchmark::State& state, ThinkPhase phase) {
+// The rules theory's phases in the order they come: 0 before the first.
+int PhaseOrder(const ThinkPhase* phase) {
+  if (phase == &TARulesTheory::kMiningPhase) return 1;
+  if (phase == &TARulesTheory::kRescoringPhase) return 2;
+  return 0;
+}
+
+void StopLatency::Run(benchmark::State& state, const ThinkPhase& phase) {
   TOrvanelBrain& brain = data_->brain();
   double worst = 0;
   int64_t in_phase = 0;
@@ -107,8 +116,8 @@ void StopLatency::Run(benchmark::State& state, ThinkPhase phase) {
       const auto linger = attempt == 0 ? kTimeInPhase : Clock::duration{};
       std::thread stopper([&] {
         const auto give_up = Clock::now() + kPhaseWait;
-        // The phases come in the order of their numbers.
-        while (!returned && brain.Progress().Read().phase < phase &&
+        while (!returned &&
+               PhaseOrder(brain.Progress().Read().phase) < PhaseOrder(&phase) &&
                Clock::now() < give_up) {
           std::this_thread::sleep_for(kPoll);
         }
@@ -117,7 +126,7 @@ void StopLatency::Run(benchmark::State& state, ThinkPhase phase) {
           std::this_thread::sleep_for(kPoll);
         }
         if (returned) return;
-        stop_phase = static_cast<int>(brain.Progress().Read().phase);
+        stop_phase = PhaseOrder(brain.Progress().Read().phase);
         stop_at = NowNanos();
         brain.StopThinking = true;
       });
@@ -137,7 +146,7 @@ void StopLatency::Run(benchmark::State& state, ThinkPhase phase) {
             static_cast<double>(returned_at - stop_at) * 1e-9;
         state.SetIterationTime(seconds);
         worst = std::max(worst, seconds);
-        in_phase += stop_phase == static_cast<int>(phase);
+        in_phase += stop_phase == PhaseOrder(&phase);
         landed = true;
       }
     }
@@ -153,10 +162,10 @@ void StopLatency::Run(benchmark::State& state, ThinkPhase phase) {
 }
 
 BENCHMARK_DEFINE_F(StopLatency, Mining)(benchmark::State& state) {
-  Run(state, ThinkPhase::kMining);
+  Run(state, TARulesTheory::kMiningPhase);
 }
 BENCHMARK_DEFINE_F(StopLatency, Rescoring)(benchmark::State& state) {
-  Run(state, ThinkPhase::kRescoring);
+  Run(state, TARulesTheory::kRescoringPhase);
 }
 
 void StopSizes(benchmark::internal::Benchmark* b) {

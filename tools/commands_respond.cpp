@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "arules_theory.h"
 #include "commands.h"
 #include "errors.h"
-#include "fuzzy_matcher_theory.h"
 #include "json_output.h"
-#include "random_theory.h"
+#include "response_explanation.h"
 #include "session.h"
 
 namespace orvanel::cli {
@@ -31,20 +29,10 @@ std::string JoinWords(const std::vector<std::string>& words) {
   return text;
 }
 
-std::string TheoryName(const TTheorizer& theory) {
-  if (dynamic_cast<const TRandomTheory*>(&theory)) return "random";
-  if (dynamic_cast<const TFuzzyMatcherTheory*>(&theory)) return "fuzzy matcher";
-  if (dynamic_cast<const TFuzzyMatcher2Theory*>(&theory)) {
-    return "fuzzy matcher 2";
-  }
-  if (dynamic_cast<const TARulesTheory*>(&theory)) return "rules";
-  return "theory";
-}
-
 // Damaged records surface inside the theories as range or overflow errors
 // that know nothing of files; say where to look.
-[[noreturn]] void ReportDamage(const OrvanelError& error) {
-  throw CommandError(std::string("cannot answer: ") + error.what() +
+[[noreturn]] void ReportDamage(const std::string& what) {
+  throw CommandError("cannot answer: " + what +
                      " (a damaged history or rules record; run '" + kToolName +
                      " check')");
 }
@@ -58,9 +46,9 @@ int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
     brain.BestResponse(input);
     response = brain.SentenceToText(brain.Response());
   } catch (const RangeError& error) {
-    ReportDamage(error);
+    ReportDamage(error.what());
   } catch (const OverflowError& error) {
-    ReportDamage(error);
+    ReportDamage(error.what());
   }
   if (options.json) {
     PrintJson({{"response", response},
@@ -75,7 +63,7 @@ int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
   return kExitOk;
 }
 
-// What one theorizer says to the input.
+// One theory's line of the explanation, rendered.
 struct TheoryView {
   std::string name;
   int32_t id = 0;
@@ -83,98 +71,130 @@ struct TheoryView {
   TSentence response;
   std::optional<std::string> text;  // empty when `error` says why
   std::string error;
+  bool kept = false;
 };
 
-// Asks `theory` the way Best Response does: Consider, then ID, GetSurety
-// and one GetResponse. A failure is kept in the view, not raised, so the
-// other theories are still shown.
-TheoryView Consult(TOrvanelBrain& brain, TTheorizer& theory,
-                   const TSentence& input) {
+TheoryView ViewOf(const TOrvanelBrain& brain, const TheoryAnswer& answer,
+                  bool kept) {
   TheoryView view;
-  view.name = TheoryName(theory);
+  view.name = answer.name;
+  view.id = answer.id;
+  view.surety = answer.surety;
+  view.kept = kept;
+  if (answer.answer) view.response = *answer.answer;
   try {
-    theory.Consider(input);
-    view.id = theory.ID;
-    view.surety = theory.GetSurety();
-    view.response = theory.GetResponse();
     view.text = brain.SentenceToText(view.response);
   } catch (const OrvanelError& error) {
-    view.id = theory.ID;
-    view.surety = theory.GetSurety();
     view.error = error.what();
   }
   return view;
 }
 
-// Returns the IDs Best Response would draw from: the theories of the
-// highest surety, when that is above -100000.
-std::vector<int32_t> Keepers(const std::vector<TheoryView>& views) {
-  int32_t best = kNoSurety;
-  for (const TheoryView& view : views) best = std::max(best, view.surety);
-  std::vector<int32_t> ids;
-  if (best == kNoSurety) return ids;
-  for (const TheoryView& view : views) {
-    if (view.surety == best) ids.push_back(view.id);
+// The explanation the brain left, one view per theory in registry order.
+// When Best Response failed, the theory that raised comes last with the
+// error.
+std::vector<TheoryView> ViewsOf(const TOrvanelBrain& brain,
+                                const std::string& failure) {
+  const ResponseExplanation& why = brain.Explanation();
+  std::vector<TheoryView> views;
+  for (size_t i = 0; i < why.theories.size(); ++i) {
+    views.push_back(ViewOf(brain, why.theories[i], why.kept == i));
   }
-  return ids;
+  const size_t failed_at = why.theories.size();
+  if (!failure.empty() && failed_at < brain.Theorizers().size()) {
+    const TTheorizer& theory = *brain.Theorizers()[failed_at];
+    TheoryView view;
+    view.name = theory.ShortName();
+    view.id = theory.ID;
+    view.surety = theory.GetSurety();
+    view.error = failure;
+    views.push_back(std::move(view));
+  }
+  return views;
+}
+
+std::string JoinIds(const std::vector<int32_t>& ids) {
+  std::string text;
+  for (const int32_t id : ids) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(id);
+  }
+  return text;
 }
 
 void PrintExplanation(const TOrvanelBrain& brain, const TSentence& input,
                       const std::vector<TheoryView>& views) {
   std::printf("input: %s\n",
               RenderForListing(brain, input, SentenceRole::kPlain).c_str());
-  int32_t best = kNoSurety;
   for (const TheoryView& view : views) {
     std::printf(
-        "%-16s id %5d  surety %7d  %s\n", view.name.c_str(), view.id,
+        "%-16s id %5d  surety %7d  %s%s\n", view.name.c_str(), view.id,
         view.surety,
-        view.text ? view.text->c_str() : ("error: " + view.error).c_str());
-    best = std::max(best, view.surety);
+        view.text ? view.text->c_str() : ("error: " + view.error).c_str(),
+        view.kept ? "   <- kept" : "");
   }
-  const std::vector<int32_t> keepers = Keepers(views);
-  if (keepers.empty()) {
+  const ResponseExplanation& why = brain.Explanation();
+  if (!why.finished) return;  // the error says why
+  const TheoryAnswer* kept = why.Kept();
+  if (kept == nullptr) {
     std::printf("Best Response keeps nothing: no surety is above %d\n",
                 kNoSurety);
-  } else if (keepers.size() == 1) {
-    std::printf("Best Response keeps id %d (surety %d)\n", keepers[0], best);
+  } else if (!why.Tie()) {
+    std::printf("Best Response keeps id %d (surety %d)\n", kept->id,
+                kept->surety);
   } else {
-    std::string ids;
-    for (const int32_t id : keepers) {
-      if (!ids.empty()) ids += ", ";
-      ids += std::to_string(id);
-    }
     std::printf(
         "Best Response keeps one of ids %s, drawn at random "
-        "(a tie at surety %d)\n",
-        ids.c_str(), best);
+        "(a tie at surety %d): it drew id %d\n",
+        JoinIds(why.TiedIds()).c_str(), kept->surety, kept->id);
   }
+}
+
+void PrintExplanationJson(const TOrvanelBrain& brain, const TSentence& input,
+                          const std::vector<TheoryView>& views) {
+  Json theories = Json::array();
+  for (const TheoryView& view : views) {
+    Json entry = {{"id", view.id},
+                  {"name", view.name},
+                  {"surety", view.surety},
+                  {"words", WordIds(view.response)}};
+    if (view.text) {
+      entry["response"] = *view.text;
+    } else {
+      entry["error"] = view.error;
+    }
+    theories.push_back(std::move(entry));
+  }
+  const ResponseExplanation& why = brain.Explanation();
+  const TheoryAnswer* kept = why.Kept();
+  PrintJson({{"input", WordIds(input)},
+             {"theories", std::move(theories)},
+             {"tied", why.TiedIds()},
+             {"kept", kept ? Json(kept->id) : Json(nullptr)}});
 }
 
 int RunExplain(const GlobalOptions& global, const RespondOptions& options) {
   BrainSession session(global, SessionKind::kAnswerer);
   TOrvanelBrain& brain = session.brain();
   const TSentence input = brain.TextToSentence(JoinWords(options.text));
-  std::vector<TheoryView> views;
-  for (const auto& theory : brain.Theorizers()) {
-    views.push_back(Consult(brain, *theory, input));
+  // What the explanation shows is the choice Best Response itself made.
+  std::string failure;
+  try {
+    brain.BestResponse(input);
+    brain.CompleteExplanation();  // the answers of the theories not drawn
+  } catch (const RangeError& error) {
+    failure = error.what();
+  } catch (const OverflowError& error) {
+    failure = error.what();
   }
+  const std::vector<TheoryView> views = ViewsOf(brain, failure);
   if (options.json) {
-    Json theories = Json::array();
-    for (const TheoryView& view : views) {
-      Json entry = {{"id", view.id},
-                    {"surety", view.surety},
-                    {"words", WordIds(view.response)}};
-      if (view.text) {
-        entry["response"] = *view.text;
-      } else {
-        entry["error"] = view.error;
-      }
-      theories.push_back(std::move(entry));
-    }
-    PrintJson({{"input", WordIds(input)}, {"theories", std::move(theories)}});
+    PrintExplanationJson(brain, input, views);
   } else {
     PrintExplanation(brain, input, views);
   }
+  std::fflush(stdout);
+  if (!failure.empty()) ReportDamage(failure);
   session.Close();
   return kExitOk;
 }
@@ -199,15 +219,15 @@ void AddRespondCommands(CommandSet& commands) {
   auto explain = std::make_shared<RespondOptions>();
   CLI::App* explain_command = commands.Add(
       "explain",
-      "Show what every theory says to TEXT, in registry order, and which "
-      "answer Best Response would keep",
+      "Ask Best Response about TEXT and show what every theory said, in "
+      "registry order, and which answer it kept and why",
       [&global, explain] { return RunExplain(global, *explain); });
   explain_command->add_option("text", explain->text, "The sentence to consider")
       ->required();
   explain_command->add_flag(
       "--json", explain->json,
-      R"(Print {"input": [ids], "theories": [{"id", "surety", "words", )"
-      R"("response" or "error"}, ...]})");
+      R"(Print {"input": [ids], "theories": [{"id", "name", "surety", )"
+      R"("words", "response" or "error"}, ...], "tied": [ids], "kept": id})");
 }
 
 }  // namespace orvanel::cli

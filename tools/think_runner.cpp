@@ -47,16 +47,10 @@ class InterruptStopsThinking {
   struct sigaction previous_ = {};
 };
 
-const char* PhaseLabel(ThinkPhase phase) {
-  switch (phase) {
-    case ThinkPhase::kMining:
-      return "mining pairs";
-    case ThinkPhase::kRescoring:
-      return "rescoring rules";
-    case ThinkPhase::kIdle:
-      break;
-  }
-  return "thinking";
+// What the thinking theory says it is doing, or a plain word between
+// phases.
+const char* PhaseLabel(const ThinkProgress::Snapshot& s) {
+  return s.InPhase() ? s.phase->label : "thinking";
 }
 
 void DrawBar(const ThinkProgress::Snapshot& s) {
@@ -67,8 +61,8 @@ void DrawBar(const ThinkProgress::Snapshot& s) {
   char bar[kWidth + 1];
   for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = '\0';
-  std::fprintf(stderr, "\r%-16s [%s] %3d%%  %lld/%lld\033[K",
-               PhaseLabel(s.phase), bar, static_cast<int>(done * 100 / total),
+  std::fprintf(stderr, "\r%-16s [%s] %3d%%  %lld/%lld\033[K", PhaseLabel(s),
+               bar, static_cast<int>(done * 100 / total),
                static_cast<long long>(s.done), static_cast<long long>(s.total));
   std::fflush(stderr);
 }
@@ -93,12 +87,10 @@ ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress) {
   thinking.get();  // raises what Think raised
   ThinkOutcome outcome;
   outcome.progress = brain.Progress().Read();
-  // A stop leaves the rules theory in the middle of a phase, or (when the
-  // brain caught the request between theorizers) clears the flag. A Ctrl-C
-  // that came after the last rule was rescored stopped nothing.
-  outcome.interrupted =
-      g_interrupted != 0 && (outcome.progress.phase != ThinkPhase::kIdle ||
-                             !brain.StopThinking.load());
+  // The brain tells a stopped Think from one that a late Ctrl-C, after the
+  // last of the work, found finished.
+  outcome.interrupted = g_interrupted != 0 && brain.LastThink() &&
+                        brain.LastThink()->end == ThinkReport::End::kStopped;
   return outcome;
 }
 
@@ -110,10 +102,13 @@ std::string DescribeCounts(const ThinkOutcome& outcome) {
 
 std::string DescribeStop(const ThinkOutcome& outcome) {
   const ThinkProgress::Snapshot& s = outcome.progress;
-  if (s.phase == ThinkPhase::kIdle) return "stopped before thinking started";
-  const char* unit = s.phase == ThinkPhase::kMining ? "pairs" : "rules";
-  return std::string("stopped while ") + PhaseLabel(s.phase) + ", after " +
-         std::to_string(s.done) + " of " + std::to_string(s.total) + " " + unit;
+  if (!s.InPhase()) return "stopped before thinking started";
+  std::string said = std::string("stopped while ") + s.phase->label;
+  if (s.total > 0) {
+    said += ", after " + std::to_string(s.done) + " of " +
+            std::to_string(s.total) + " " + s.phase->unit;
+  }
+  return said;
 }
 
 }  // namespace orvanel::cli

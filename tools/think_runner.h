@@ -2,12 +2,12 @@
 //
 // RunThink runs brain.Think() on a worker thread. Meanwhile the calling
 // thread polls brain.Progress() ten times a second and draws a one-line
-// progress bar on standard error (mining pairs, then rescoring rules) when
-// asked to. While it runs, Ctrl-C (SIGINT) sets brain.StopThinking; the
-// handler does nothing else, and the atomic flag is lock-free, so that is
-// safe in a signal handler. The rules theory stops at its next look at the
-// flag and leaves a valid rules file. The previous SIGINT disposition is
-// restored before RunThink returns.
+// progress bar on standard error (the label of the phase that the thinking
+// theory is in, and its done/total) when asked to. While it runs, Ctrl-C
+// (SIGINT) sets brain.StopThinking; the handler does nothing else, and the
+// atomic flag is lock-free, so that is safe in a signal handler. The rules
+// theory stops at its next look at the flag and leaves a valid rules file. The
+// previous SIGINT disposition is restored before RunThink returns.
 //
 // The caller must not touch the brain while RunThink runs (it does not
 // return before Think has). An exception that ends Think is raised again on
@@ -23,7 +23,7 @@
 namespace orvanel::cli {
 
 struct ThinkOutcome {
-  bool interrupted = false;          // Ctrl-C arrived while Think ran
+  bool interrupted = false;          // Ctrl-C stopped Think early
   ThinkProgress::Snapshot progress;  // where Think ended
 };
 
@@ -34,8 +34,8 @@ ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress);
 // "rules appended: 1" and "rules rescored: 1", one per line.
 std::string DescribeCounts(const ThinkOutcome& outcome);
 
-// How far an interrupted Think got, in one sentence: "stopped while
-// rescoring rules, after 12 of 40".
+// How far an interrupted Think got, in one sentence, in the words of the
+// phase it was in: "stopped while rescoring rules, after 12 of 40 rules".
 std::string DescribeStop(const ThinkOutcome& outcome);
 
 }  // namespace orvanel::cli

@@ -135,11 +135,14 @@ void TARulesTheory::Think() {
 
 bool TARulesTheory::MineRules(int32_t history_count) {
   const std::atomic<bool>& stop = Brain.StopThinking;
+  // Open from the start, so a stop while the candidates are gathered leaves
+  // the phase open, as a stopped Think does; the pairs are counted later.
+  ThinkProgress& progress = Brain.Progress();
+  progress.BeginPhase(kMiningPhase, 0);
   if (history_count > 0 && stop.load()) return false;
   const MiningCandidates candidates(Brain, history_count, &stop);
   if (candidates.stopped()) return false;
-  ThinkProgress& progress = Brain.Progress();
-  progress.BeginPhase(ThinkPhase::kMining, candidates.PairCount());
+  progress.BeginPhase(kMiningPhase, candidates.PairCount());
 
   int64_t pairs_done = 0;
   for (const MiningCandidates::Candidate& e : candidates.candidates()) {

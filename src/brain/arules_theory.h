@@ -29,6 +29,7 @@
 
 #include "records.h"
 #include "theorizer.h"
+#include "think_progress.h"
 
 namespace orvanel {
 
@@ -38,6 +39,10 @@ class TARulesTheory : public TTheorizer {
  public:
   static constexpr int32_t kID = 4000;
 
+  // The phases of Think, in the order they come (think_progress.h).
+  static constexpr ThinkPhase kMiningPhase{"mining pairs", "pairs"};
+  static constexpr ThinkPhase kRescoringPhase{"rescoring rules", "rules"};
+
   explicit TARulesTheory(TOrvanelBrain& brain);
   ~TARulesTheory() override;
 
@@ -45,6 +50,7 @@ class TARulesTheory : public TTheorizer {
   int32_t GetSurety() const override { return Surety; }
   void Consider(TSentence input) override;
   void Think() override;
+  std::string_view ShortName() const override { return "rules"; }
 
   // True when `sentence` has the pattern's length and every literal of the
   // pattern (id above 0) equals the sentence's word at its position.

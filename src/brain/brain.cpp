@@ -1,12 +1,12 @@
 #include "brain.h"
 
+#include <chrono>
 #include <utility>
 
 #include "arules_theory.h"
 #include "fuzzy_matcher_theory.h"
 #include "random.h"
 #include "random_theory.h"
-#include "shared_history_scan.h"
 
 namespace orvanel {
 
@@ -46,53 +46,116 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   response_ = TSentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
-  // Nothing writes the files until this returns, so the theories may share
-  // one read of the history.
-  const SharedHistoryScan shared_scan(*this);
-  if (theorizers_.empty()) return;
+  explanation_ = ResponseExplanation{};
+  explanation_.kind = ResponseExplanation::Kind::kBest;
 
-  for (const auto& theorizer : theorizers_) {
-    theorizer->Consider(input);
-    if (theorizer->GetSurety() > surety_) {
-      surety_ = theorizer->GetSurety();
-      response_ = theorizer->GetResponse();
-      response_id_ = theorizer->ID;
+  for (size_t i = 0; i < theorizers_.size(); ++i) {
+    TTheorizer& theorizer = *theorizers_[i];
+    theorizer.Consider(input);
+    TheoryAnswer& seen = explanation_.theories.emplace_back();
+    seen.position = i;
+    seen.name = theorizer.ShortName();
+    seen.surety = theorizer.GetSurety();
+    seen.id = theorizer.ID;
+    if (seen.surety > surety_) {
+      surety_ = theorizer.GetSurety();
+      response_ = theorizer.GetResponse();
+      response_id_ = theorizer.ID;
+      seen.answer = response_;
+      seen.id = response_id_;
     }
   }
-  if (surety_ == kNoSurety) return;
-
-  // Every theorizer that reached the best surety gets an equal chance.
-  std::vector<TTheorizer*> tied;
-  for (const auto& theorizer : theorizers_) {
-    if (theorizer->GetSurety() == surety_) tied.push_back(theorizer.get());
+  if (surety_ != kNoSurety) {
+    // Every theorizer that reached the best surety gets an equal chance.
+    for (size_t i = 0; i < theorizers_.size(); ++i) {
+      if (theorizers_[i]->GetSurety() == surety_) {
+        explanation_.tied.push_back(i);
+      }
+    }
+    const size_t kept = explanation_.tied[static_cast<size_t>(
+        Random(static_cast<int32_t>(explanation_.tied.size())))];
+    TTheorizer& chosen = *theorizers_[kept];
+    response_ = chosen.GetResponse();
+    response_id_ = chosen.ID;
+    explanation_.theories[kept].answer = response_;
+    explanation_.theories[kept].id = response_id_;
+    explanation_.kept = kept;
   }
-  TTheorizer* chosen = tied[static_cast<size_t>(
-      Random(static_cast<int32_t>(tied.size())))];
-  response_ = chosen->GetResponse();
-  response_id_ = chosen->ID;
+  explanation_.finished = true;
+}
+
+void TOrvanelBrain::CompleteExplanation() {
+  if (explanation_.kind != ResponseExplanation::Kind::kBest ||
+      !explanation_.finished) {
+    return;
+  }
+  for (TheoryAnswer& seen : explanation_.theories) {
+    if (seen.answer) continue;
+    TTheorizer& theorizer = *theorizers_[seen.position];
+    seen.answer = theorizer.GetResponse();
+    seen.id = theorizer.ID;
+  }
 }
 
 void TOrvanelBrain::WildResponse() {
   response_ = TSentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
-  if (theorizers_.empty()) return;
-
-  Randomize();
-  TTheorizer& chosen = *theorizers_[static_cast<size_t>(
-      Random(static_cast<int32_t>(theorizers_.size())))];
-  surety_ = chosen.GetSurety();
-  response_ = chosen.GetResponse();
-  response_id_ = chosen.ID;
+  explanation_ = ResponseExplanation{};
+  explanation_.kind = ResponseExplanation::Kind::kWild;
+  if (!theorizers_.empty()) {
+    Randomize();
+    const auto drawn =
+        static_cast<size_t>(Random(static_cast<int32_t>(theorizers_.size())));
+    TTheorizer& chosen = *theorizers_[drawn];
+    surety_ = chosen.GetSurety();
+    response_ = chosen.GetResponse();
+    response_id_ = chosen.ID;
+    TheoryAnswer& seen = explanation_.theories.emplace_back();
+    seen.position = drawn;
+    seen.name = chosen.ShortName();
+    seen.surety = surety_;
+    seen.id = response_id_;
+    seen.answer = response_;
+    explanation_.kept = 0;
+  }
+  explanation_.finished = true;
 }
 
 void TOrvanelBrain::Think() {
+  const auto started = std::chrono::steady_clock::now();
+  ThinkReport report;
+  const auto record = [&](ThinkReport::End end) {
+    const ThinkProgress::Snapshot progress = progress_.Read();
+    report.end = end;
+    report.rules_appended = progress.rules_appended;
+    report.rules_rescored = progress.rules_rescored;
+    report.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    last_think_ = report;
+  };
+  bool stopped = false;
+  try {
+    stopped = ThinkInTurn();
+  } catch (...) {
+    record(ThinkReport::End::kFailed);
+    throw;
+  }
+  // A theorizer that stops on the request leaves its phase open and the
+  // flag set; one that finished its phase closed it, so a request that came
+  // after the last of the work stopped nothing.
+  if (StopThinking.load() && progress_.Read().InPhase()) stopped = true;
+  record(stopped ? ThinkReport::End::kStopped : ThinkReport::End::kFinished);
+}
+
+bool TOrvanelBrain::ThinkInTurn() {
   progress_.Reset();
-  if (StopThinking.exchange(false)) return;
+  if (StopThinking.exchange(false)) return true;
   for (const auto& theorizer : theorizers_) {
-    if (StopThinking.exchange(false)) return;
+    if (StopThinking.exchange(false)) return true;
     theorizer->Think();
   }
+  return false;
 }
 
 }  // namespace orvanel

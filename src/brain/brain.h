@@ -21,6 +21,10 @@
 // WildResponse and Think unchanged; the current response then stays as far
 // as it had got.
 //
+// Explaining. BestResponse and WildResponse leave behind why they answered
+// as they did (Explanation()), and Think what it did (LastThink()), so the
+// front ends show the brain's own choice instead of working it out again.
+//
 // Threads. The brain is used by one thread at a time, with one exception:
 // StopThinking and Progress() may be touched from another thread while
 // Think runs there. The owner must not call any other operation, nor
@@ -32,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +45,12 @@
 #include "history_add.h"
 #include "record_file.h"
 #include "records.h"
+#include "response_explanation.h"
 #include "sentence.h"
 #include "string_list.h"
 #include "theorizer.h"
 #include "think_progress.h"
+#include "think_report.h"
 
 namespace orvanel {
 
@@ -213,16 +220,36 @@ class TOrvanelBrain {
   // Resets the current response, then lets every theorizer consider
   // `input` and keeps the surest answer; equal best sureties are decided
   // at random. With no surety above -100000 the response stays empty with
-  // Surety -100000 and ResponseID 0.
+  // Surety -100000 and ResponseID 0. Leaves the Explanation() of the
+  // choice. A theorizer is asked for its response only when it takes the
+  // lead and when it is drawn.
   void BestResponse(const TSentence& input);
 
   // Resets the current response, then takes Surety, Response and ID of one
-  // theorizer drawn at random, as its last Consider left them.
+  // theorizer drawn at random, as its last Consider left them. The
+  // Explanation() names the theorizer drawn.
   void WildResponse();
 
+  // Why the last BestResponse or WildResponse answered as it did; kind
+  // kNone before the first.
+  const ResponseExplanation& Explanation() const { return explanation_; }
+
+  // After a BestResponse: asks each theorizer that it did not ask for its
+  // response (one GetResponse each, in registry order) and puts the answer
+  // into Explanation(), so every theory's answer can be shown. Changes
+  // neither Response, Surety nor ResponseID. Does nothing after a
+  // WildResponse or a failed BestResponse, or when every answer is there.
+  // Errors of GetResponse pass out unchanged.
+  void CompleteExplanation();
+
   // Runs each theorizer's Think in registry order, testing StopThinking
-  // before each; on a stop request it clears the flag and returns.
+  // before each; on a stop request it clears the flag and returns. Leaves
+  // LastThink() behind, also when a theorizer raises.
   void Think();
+
+  // What the last Think did; empty before the first has returned. Read it
+  // only once Think has returned.
+  const std::optional<ThinkReport>& LastThink() const { return last_think_; }
 
   const TSentence& Response() const { return response_; }
   int32_t Surety() const { return surety_; }
@@ -245,6 +272,10 @@ class TOrvanelBrain {
   const std::string& RulesFileName() const { return rules_file_name_; }
 
  private:
+  // Think's steps; returns true when it stopped on StopThinking between
+  // theorizers.
+  bool ThinkInTurn();
+
   // Appends `token` to `sentence`, adding it to the dictionary when new.
   void AddWord(std::string_view token, TSentence& sentence);
   void ClearDictionary();
@@ -271,6 +302,8 @@ class TOrvanelBrain {
   std::string rules_file_name_;
 
   ThinkProgress progress_;
+  ResponseExplanation explanation_;
+  std::optional<ThinkReport> last_think_;
 };
 
 }  // namespace orvanel

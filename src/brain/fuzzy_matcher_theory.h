@@ -34,6 +34,7 @@ class TFuzzyMatcherTheory : public TTheorizer {
   int32_t GetSurety() const override { return Surety; }
   void Consider(TSentence input) override;
   void Think() override {}
+  std::string_view ShortName() const override { return "fuzzy matcher"; }
 
   int32_t Surety = 0;
   TSentence Response;
@@ -49,6 +50,7 @@ class TFuzzyMatcher2Theory : public TTheorizer {
   int32_t GetSurety() const override { return Surety; }
   void Consider(TSentence input) override;
   void Think() override {}
+  std::string_view ShortName() const override { return "fuzzy matcher 2"; }
 
   int32_t Surety = 0;
   TSentence Response;

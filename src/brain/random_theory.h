@@ -31,6 +31,7 @@ class TRandomTheory : public TTheorizer {
   int32_t GetSurety() const override { return Surety; }
   void Consider(TSentence input) override;
   void Think() override {}
+  std::string_view ShortName() const override { return "random"; }
 
   TSentence Input;     // the input of the last Consider
   int32_t Surety = 0;  // drawn by the last Consider, 1..120

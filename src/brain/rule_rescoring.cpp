@@ -177,7 +177,7 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
                   int32_t history_count, int64_t rule_count) {
   const std::atomic<bool>& stop = brain.StopThinking;
   ThinkProgress& progress = brain.Progress();
-  progress.BeginPhase(ThinkPhase::kRescoring, rule_count);
+  progress.BeginPhase(TARulesTheory::kRescoringPhase, rule_count);
   std::vector<uint8_t> images(
       static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count)) *
       kRuleRecSize);

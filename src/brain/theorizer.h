@@ -3,7 +3,7 @@
 // A theory looks at an input sentence, prepares one response sentence with
 // an integer surety, and may learn offline when the brain thinks. The brain
 // (TOrvanelBrain) owns one instance of each theory in its registry and talks
-// to them only through the four operations below and the field ID:
+// to them only through the operations below and the field ID:
 //
 //   Consider(input)  Looks at `input` and prepares the response and surety.
 //                    The input is passed by value; a theory copies what it
@@ -16,7 +16,12 @@
 //                    sentence on every call (the random theory does).
 //   Think()          The offline learning step. May run long, and may watch
 //                    the brain's StopThinking and return early. A theory
-//                    with nothing to learn implements it as a no-op.
+//                    with nothing to learn implements it as a no-op. A
+//                    theory that works long reports its phases and counts
+//                    in the brain's Progress() (think_progress.h).
+//   ShortName()      A few lower-case words naming the theory to a person
+//                    ("fuzzy matcher 2"), shown beside its answers wherever
+//                    the front ends explain a response. Constant.
 //
 // Before the first Consider a theory answers from its zeroed initial state
 // (empty response, surety 0), because "Wild Response" may ask it at any time.
@@ -31,6 +36,7 @@
 #define ORVANEL_BRAIN_THEORIZER_H_
 
 #include <cstdint>
+#include <string_view>
 
 #include "sentence.h"
 
@@ -50,6 +56,7 @@ class TTheorizer {
   virtual int32_t GetSurety() const = 0;
   virtual void Consider(TSentence input) = 0;
   virtual void Think() = 0;
+  virtual std::string_view ShortName() const = 0;
 
   // The theorizer ID reported with this theory's responses; -1 until the
   // concrete theory's constructor sets its own value.

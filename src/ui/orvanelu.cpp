@@ -410,6 +410,8 @@ void TForm1::Respond(Answer answer) {
   const TSentence input = brain.TextToSentence(Bytes(edtInStr->text()));
   if (answer == Answer::kBest) {
     brain.BestResponse(input);
+    // Every theory's answer, for whoever shows the explanation.
+    brain.CompleteExplanation();
   } else {
     brain.WildResponse();  // the sentence only brought its words in
   }
@@ -438,13 +440,25 @@ void TForm1::RefreshDictionaryList() {
 }
 
 void TForm1::ExplainBestResponse() {
-  TOrvanelBrain& brain = TheBrain();
+  const ResponseExplanation& why = TheBrain().Explanation();
   QStringList lines{Text(text::kWhyHeading)};
-  for (const auto& theorizer : brain.Theorizers()) {
-    QString line =
-        Text(text::kWhyLine).arg(theorizer->ID).arg(theorizer->GetSurety());
-    if (theorizer->ID == brain.ResponseID()) line += Text(text::kWhyChosen);
+  for (size_t i = 0; i < why.theories.size(); ++i) {
+    const TheoryAnswer& theory = why.theories[i];
+    QString line = Text(text::kWhyLine)
+                       .arg(QString::fromStdString(theory.name))
+                       .arg(theory.id)
+                       .arg(theory.surety);
+    if (why.kept == i) line += Text(text::kWhyChosen);
     lines << line;
+  }
+  if (why.Tie()) {
+    QStringList ids;
+    for (const int32_t id : why.TiedIds()) ids << QString::number(id);
+    lines << Text(text::kWhyTie)
+                 .arg(ids.join(QStringLiteral(", ")))
+                 .arg(why.Kept()->surety);
+  } else if (why.Kept() == nullptr) {
+    lines << Text(text::kWhyNone);
   }
   edtSurety->setToolTip(lines.join(u'\n'));
 }

@@ -55,33 +55,31 @@ TForm2::TForm2(QWidget* owner)
   progressBar->setTextVisible(false);
   progressBar->setRange(0, kBarSteps);
   progressBar->setValue(0);
-  progressBar->setToolTip(QString::fromUtf8(text::kPreparingProgress));
+  ShowProgress(ThinkProgress::Snapshot{});
   progressBar->setGeometry(kLabelPlace.x(),
                            RzLabel1->geometry().bottom() + 1 + kBarGap,
                            kBarWidth, kBarHeight);
 }
 
 void TForm2::ShowProgress(const ThinkProgress::Snapshot& progress) {
-  const char* format = nullptr;
-  switch (progress.phase) {
-    case ThinkPhase::kMining:
-      format = text::kMiningProgress;
-      break;
-    case ThinkPhase::kRescoring:
-      format = text::kRescoringProgress;
-      break;
-    case ThinkPhase::kIdle:
-      break;
-  }
-  if (format == nullptr || progress.total <= 0) {
+  const QString rules = QString::fromUtf8(text::kRulesProgress)
+                            .arg(progress.rules_appended)
+                            .arg(progress.rules_rescored);
+  if (!progress.InPhase() || progress.total <= 0) {
     progressBar->setValue(0);
-    progressBar->setToolTip(QString::fromUtf8(text::kPreparingProgress));
+    progressBar->setToolTip(QString::fromUtf8(text::kPreparingProgress) +
+                            u'\n' + rules);
     return;
   }
   const int64_t done = std::clamp<int64_t>(progress.done, 0, progress.total);
   progressBar->setValue(static_cast<int>(done * kBarSteps / progress.total));
-  progressBar->setToolTip(
-      QString::fromUtf8(format).arg(progress.done).arg(progress.total));
+  QString label = QString::fromUtf8(progress.phase->label);
+  if (!label.isEmpty()) label[0] = label[0].toUpper();
+  progressBar->setToolTip(QString::fromUtf8(text::kPhaseProgress)
+                              .arg(label)
+                              .arg(progress.done)
+                              .arg(progress.total) +
+                          u'\n' + rules);
 }
 
 }  // namespace orvanel::ui

@@ -32,7 +32,9 @@ class TForm2 : public QWidget {
   // Creates the window hidden, owned by `owner`.
   explicit TForm2(QWidget* owner = nullptr);
 
-  // Shows how far Think has got: the current phase's share of its work.
+  // Shows how far Think has got: the bar fills with the current phase's
+  // share of its work, and its tooltip gives the phase's own label, the
+  // counts done and in all, and the rules appended and rescored so far.
   void ShowProgress(const ThinkProgress::Snapshot& progress);
 
   BlinkingLabel* RzLabel1;

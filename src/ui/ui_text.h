@@ -53,17 +53,23 @@ inline constexpr char kDictionaryMissing[] =
 // Thinking window.
 inline constexpr char kThinkingCaption[] = "Thinking...";
 inline constexpr char kThinkingLabel[] = "Thinking...";
-// %1 work done, %2 work in all.
-inline constexpr char kMiningProgress[] =
-    "Mining pairs of history records: %1 of %2";
-inline constexpr char kRescoringProgress[] = "Rescoring rules: %1 of %2";
+// The progress bar's tooltip while Think runs: the phase that the thinking
+// theory is in (%1 its label, %2 work done, %3 work in all), or "Getting
+// ready" between phases; then the rules so far.
+inline constexpr char kPhaseProgress[] = "%1: %2 of %3";
 inline constexpr char kPreparingProgress[] = "Getting ready";
+inline constexpr char kRulesProgress[] = "Rules appended: %1, rescored: %2";
 
-// The surety box's tooltip after "Best Response": one line per theory.
+// The surety box's tooltip after "Best Response", from the brain's
+// explanation: one line per theory, then how the answer was chosen.
 inline constexpr char kWhyHeading[] = "What each theory said:";
-// %1 the theory's ID, %2 its surety.
-inline constexpr char kWhyLine[] = "Theory %1: surety %2";
+// %1 the theory's short name, %2 its ID, %3 its surety.
+inline constexpr char kWhyLine[] = "%1 (id %2): surety %3";
 inline constexpr char kWhyChosen[] = " (answered)";
+// %1 the tied IDs, %2 their surety.
+inline constexpr char kWhyTie[] =
+    "A tie among ids %1 at surety %2, decided at random.";
+inline constexpr char kWhyNone[] = "No theory answered.";
 
 }  // namespace orvanel::ui::text
 

@@ -475,8 +475,10 @@ TEST(ARulesMiningThreadTest, AStopFromAnotherThreadEndsThinkWithWholeRules) {
   ASSERT_FALSE(error);
 
   // Think ended early: it never finished rescoring.
-  EXPECT_NE(brain.Progress().Read().phase, ThinkPhase::kIdle);
+  EXPECT_TRUE(brain.Progress().Read().InPhase());
   EXPECT_TRUE(brain.StopThinking);  // set during the last theorizer's step
+  ASSERT_TRUE(brain.LastThink().has_value());
+  EXPECT_EQ(brain.LastThink()->end, ThinkReport::End::kStopped);
   EXPECT_FALSE(brain.RulesFile().IsOpen());
 
   const uintmax_t size = dir.Size("orvanel.ars");

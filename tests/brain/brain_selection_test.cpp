@@ -3,6 +3,8 @@
 // counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -52,6 +54,7 @@ class FakeTheorizer : public TTheorizer {
     think_log_->push_back(ID);
     if (on_think) on_think();
   }
+  std::string_view ShortName() const override { return "fake"; }
 
   void set_surety(int32_t surety) { surety_ = surety; }
 
@@ -72,8 +75,8 @@ class BrainSelectionTest : public ::testing::Test {
   // Builds a brain whose theorizers have IDs 1, 2, ... and these sureties.
   void MakeBrain(const std::vector<int32_t>& sureties) {
     fakes_.clear();
-    brain_ = std::make_unique<TOrvanelBrain>(
-        dir_.path(), [&](TOrvanelBrain& brain) {
+    brain_ =
+        std::make_unique<TOrvanelBrain>(dir_.path(), [&](TOrvanelBrain& brain) {
           TOrvanelBrain::TheorizerList list;
           for (size_t i = 0; i < sureties.size(); ++i) {
             auto fake = std::make_unique<FakeTheorizer>(
@@ -113,6 +116,12 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_EQ(theorizers[1]->ID, 200);
   EXPECT_EQ(theorizers[2]->ID, 300);
   EXPECT_EQ(theorizers[3]->ID, 4000);
+  EXPECT_EQ(theorizers[0]->ShortName(), "random");
+  EXPECT_EQ(theorizers[1]->ShortName(), "fuzzy matcher");
+  EXPECT_EQ(theorizers[2]->ShortName(), "fuzzy matcher 2");
+  EXPECT_EQ(theorizers[3]->ShortName(), "rules");
+  EXPECT_EQ(brain.Explanation().kind, ResponseExplanation::Kind::kNone);
+  EXPECT_FALSE(brain.LastThink().has_value());
   for (const auto& theorizer : theorizers) {
     EXPECT_EQ(&theorizer->Brain, &brain);
   }
@@ -315,6 +324,220 @@ TEST_F(BrainSelectionTest, AFailingStepSkipsTheRemainingSteps) {
   Fake(0).on_think = [] { throw IoError("orvanel.ars: cannot write"); };
   EXPECT_THROW(brain_->Think(), IoError);
   EXPECT_EQ(think_log_, (std::vector<int32_t>{1}));
+}
+
+// ---- The explanation Best Response and Wild Response leave ----
+
+TEST_F(BrainSelectionTest, BestResponseExplainsEveryTheoryAndTheChoice) {
+  static const struct {
+    const char* name;
+    std::vector<int32_t> sureties;
+    std::vector<size_t> tied;  // positions at the highest surety
+  } kCases[] = {
+      {"tie", {5, 9, 9, 2}, {1, 2}},
+      {"single best", {3, 7, -5, 6}, {1}},
+      {"the first leads throughout", {8, 1, 8, 8}, {0, 2, 3}},
+      {"nobody answers", {-100000, -100001}, {}},
+      {"no theorizers", {}, {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeBrain(c.sureties);
+    for (uint64_t seed = 1; seed <= 8; ++seed) {
+      SeedRandom(seed);
+      std::vector<int> calls_before(c.sureties.size());
+      for (size_t i = 0; i < c.sureties.size(); ++i) {
+        calls_before[i] = Fake(i).get_response_calls;
+      }
+      brain_->BestResponse(kInput);
+      const ResponseExplanation& why = brain_->Explanation();
+      EXPECT_EQ(why.kind, ResponseExplanation::Kind::kBest);
+      EXPECT_TRUE(why.finished);
+      EXPECT_EQ(why.tied, c.tied);
+      ASSERT_EQ(why.theories.size(), c.sureties.size());
+      int32_t lead = kNoSurety;
+      for (size_t i = 0; i < c.sureties.size(); ++i) {
+        const TheoryAnswer& theory = why.theories[i];
+        EXPECT_EQ(theory.position, i);
+        EXPECT_EQ(theory.id, static_cast<int32_t>(i + 1));
+        EXPECT_EQ(theory.name, "fake");
+        EXPECT_EQ(theory.surety, c.sureties[i]);
+        // Only those that took the lead or were drawn were asked.
+        const bool led = c.sureties[i] > lead;
+        lead = std::max(lead, c.sureties[i]);
+        EXPECT_EQ(theory.answer.has_value(), led || why.kept == i) << i;
+        EXPECT_EQ(Fake(i).get_response_calls - calls_before[i],
+                  (led ? 1 : 0) + (why.kept == i ? 1 : 0))
+            << i;
+      }
+      if (c.tied.empty()) {
+        EXPECT_EQ(why.Kept(), nullptr);
+        EXPECT_FALSE(why.Tie());
+        continue;
+      }
+      ASSERT_NE(why.Kept(), nullptr);
+      EXPECT_NE(std::find(c.tied.begin(), c.tied.end(), *why.kept),
+                c.tied.end());
+      EXPECT_EQ(why.Tie(), c.tied.size() > 1);
+      EXPECT_EQ(why.Kept()->id, brain_->ResponseID());
+      EXPECT_EQ(why.Kept()->surety, brain_->Surety());
+      EXPECT_EQ(why.Kept()->answer, brain_->Response());
+      std::vector<int32_t> tied_ids;
+      for (const size_t i : c.tied) tied_ids.push_back(Fake(i).ID);
+      EXPECT_EQ(why.TiedIds(), tied_ids);
+    }
+  }
+}
+
+TEST_F(BrainSelectionTest, CompletingTheExplanationAsksOnlyTheOthersOnce) {
+  MakeBrain({5, 9, 9, 2});
+  SeedRandom(7);
+  brain_->BestResponse(kInput);
+  const TSentence response = brain_->Response();
+  const int32_t id = brain_->ResponseID();
+  std::vector<int> calls;
+  std::vector<bool> asked;
+  for (size_t i = 0; i < 4; ++i) {
+    calls.push_back(Fake(i).get_response_calls);
+    asked.push_back(brain_->Explanation().theories[i].answer.has_value());
+  }
+
+  brain_->CompleteExplanation();
+  brain_->CompleteExplanation();  // nothing left to ask
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Fake(i).get_response_calls, calls[i] + (asked[i] ? 0 : 1));
+    const TheoryAnswer& theory = brain_->Explanation().theories[i];
+    ASSERT_TRUE(theory.answer.has_value());
+    EXPECT_EQ(theory.answer->Word(1), Fake(i).ID);
+  }
+  // The choice stands.
+  EXPECT_EQ(brain_->Response(), response);
+  EXPECT_EQ(brain_->ResponseID(), id);
+  EXPECT_EQ(brain_->Surety(), 9);
+}
+
+TEST_F(BrainSelectionTest, AFailedBestResponseLeavesAnUnfinishedExplanation) {
+  MakeBrain({5, 8, 9});
+  Fake(1).on_consider = [] { throw RangeError("sentence position 31"); };
+  EXPECT_THROW(brain_->BestResponse(kInput), RangeError);
+  const ResponseExplanation& why = brain_->Explanation();
+  EXPECT_FALSE(why.finished);
+  ASSERT_EQ(why.theories.size(), 1u);  // the one before the failure
+  EXPECT_EQ(why.theories[0].surety, 5);
+  EXPECT_EQ(why.Kept(), nullptr);
+  const int calls = Fake(2).get_response_calls;
+  brain_->CompleteExplanation();  // nothing to complete after a failure
+  EXPECT_EQ(Fake(2).get_response_calls, calls);
+}
+
+TEST_F(BrainSelectionTest, WildResponseExplainsWhichTheoryWasDrawn) {
+  MakeBrain({4, -200000, 15});
+  brain_->BestResponse(kInput);
+  SeedRandom(9);
+  for (int run = 0; run < 30; ++run) {
+    brain_->WildResponse();
+    const ResponseExplanation& why = brain_->Explanation();
+    EXPECT_EQ(why.kind, ResponseExplanation::Kind::kWild);
+    EXPECT_TRUE(why.finished);
+    EXPECT_TRUE(why.tied.empty());
+    ASSERT_EQ(why.theories.size(), 1u);
+    ASSERT_NE(why.Kept(), nullptr);
+    EXPECT_EQ(why.Kept()->position,
+              static_cast<size_t>(brain_->ResponseID() - 1));
+    EXPECT_EQ(why.Kept()->id, brain_->ResponseID());
+    EXPECT_EQ(why.Kept()->surety, brain_->Surety());
+    EXPECT_EQ(why.Kept()->answer, brain_->Response());
+  }
+  const int calls = Fake(0).get_response_calls;
+  brain_->CompleteExplanation();  // a wild answer ran no race
+  EXPECT_EQ(Fake(0).get_response_calls, calls);
+}
+
+// ---- What Think leaves behind ----
+
+constexpr ThinkPhase kTestPhase{"testing", "tests"};
+
+TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
+  enum class Step {
+    kNothing,
+    kStop,
+    kStopInPhase,
+    kFinishPhaseThenStop,
+    kFail
+  };
+  static const struct {
+    const char* name;
+    Step first;
+    Step last;
+    ThinkReport::End end;
+  } kCases[] = {
+      {"finished", Step::kNothing, Step::kNothing, ThinkReport::End::kFinished},
+      {"stopped between theorizers", Step::kStop, Step::kNothing,
+       ThinkReport::End::kStopped},
+      {"stopped inside the last phase", Step::kNothing, Step::kStopInPhase,
+       ThinkReport::End::kStopped},
+      {"a stop after the last of the work stops nothing", Step::kNothing,
+       Step::kFinishPhaseThenStop, ThinkReport::End::kFinished},
+      {"failed", Step::kNothing, Step::kFail, ThinkReport::End::kFailed},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MakeBrain({0, 0});
+    const auto step = [this](Step what) {
+      ThinkProgress& progress = brain_->Progress();
+      progress.RuleAppended();
+      switch (what) {
+        case Step::kNothing:
+          break;
+        case Step::kStop:
+          brain_->StopThinking = true;
+          break;
+        case Step::kStopInPhase:
+          progress.BeginPhase(kTestPhase, 10);
+          progress.RuleRescored();
+          brain_->StopThinking = true;
+          break;
+        case Step::kFinishPhaseThenStop:
+          progress.BeginPhase(kTestPhase, 10);
+          progress.RuleRescored();
+          progress.EndPhase();
+          brain_->StopThinking = true;
+          break;
+        case Step::kFail:
+          throw IoError("orvanel.ars: cannot write");
+      }
+    };
+    Fake(0).on_think = [&] { step(c.first); };
+    Fake(1).on_think = [&] { step(c.last); };
+    if (c.end == ThinkReport::End::kFailed) {
+      EXPECT_THROW(brain_->Think(), IoError);
+    } else {
+      brain_->Think();
+    }
+    ASSERT_TRUE(brain_->LastThink().has_value());
+    const ThinkReport& report = *brain_->LastThink();
+    EXPECT_EQ(report.end, c.end);
+    const ThinkProgress::Snapshot progress = brain_->Progress().Read();
+    EXPECT_EQ(report.rules_appended, progress.rules_appended);
+    EXPECT_EQ(report.rules_rescored, progress.rules_rescored);
+    EXPECT_GE(report.duration.count(), 0);
+  }
+}
+
+TEST(ThinkReportTest, DescribesItselfInOneLine) {
+  static const struct {
+    ThinkReport report;
+    const char* text;
+  } kCases[] = {
+      {{ThinkReport::End::kFinished, 3, 40, std::chrono::milliseconds(1234)},
+       "finished in 1.2 s: rules appended 3, rescored 40"},
+      {{ThinkReport::End::kStopped, 0, 0, std::chrono::milliseconds(49)},
+       "stopped after 0.0 s: rules appended 0, rescored 0"},
+      {{ThinkReport::End::kFailed, 1, 2, std::chrono::milliseconds(61950)},
+       "failed after 62.0 s: rules appended 1, rescored 2"},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.report.Describe(), c.text);
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ TEST_F(CommandsRespondTest, ExplainShowsTheMinedRuleAnswering) {
   ASSERT_NE(fuzzy2, nullptr);
   EXPECT_EQ((*fuzzy2)["surety"], 160);
   EXPECT_EQ((*fuzzy2)["response"], "i like blue");
+  // Each theory by its own name; the tie Best Response drew from, and what
+  // it kept.
+  const char* const kNames[] = {"random", "fuzzy matcher", "fuzzy matcher 2",
+                                "rules"};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(explained["theories"][i]["name"], kNames[i]);
+  }
+  EXPECT_EQ(explained["tied"], nlohmann::json::array({300, 4000}));
+  EXPECT_TRUE(explained["kept"] == 300 || explained["kept"] == 4000)
+      << explained["kept"];
 }
 
 TEST_F(CommandsRespondTest, ExplainTextNamesTheTieBestResponseDrawsFrom) {
@@ -58,6 +68,44 @@ TEST_F(CommandsRespondTest, ExplainTextNamesTheTieBestResponseDrawsFrom) {
   EXPECT_NE(result.out.find("i like pink"), std::string::npos);
   EXPECT_NE(result.out.find("one of ids 300, 4000"), std::string::npos)
       << result.out;
+  // The line of the kept answer is marked, and the last line names it.
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  int kept = 0;
+  ASSERT_EQ(std::sscanf(lines[5].c_str(),
+                        "Best Response keeps one of ids 300, 4000, drawn at "
+                        "random (a tie at surety 160): it drew id %d",
+                        &kept),
+            1)
+      << lines[5];
+  const std::string& kept_line = lines[kept == 300 ? 3 : 4];
+  EXPECT_NE(kept_line.find("<- kept"), std::string::npos) << result.out;
+  EXPECT_EQ(lines[kept == 300 ? 4 : 3].find("<- kept"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(kept_line.rfind(kept == 300 ? "fuzzy matcher 2" : "rules", 0), 0u)
+      << kept_line;
+}
+
+TEST_F(CommandsRespondTest, ExplainSaysWhenASingleTheoryOrNoneIsKept) {
+  // Both fuzzy matchers answer "hi" with surety 40; with a rule that makes
+  // the rules theory surer (strength 5: 170), it is kept alone.
+  Import(kFuzzyHistory);
+  TRuleRec rule;
+  rule.Pattern = TSentence::Of({-1});
+  rule.Template = TSentence::Of({-1});
+  rule.Strength = 5;
+  std::vector<unsigned char> bytes(kRuleRecSize);
+  EncodeRuleRec(rule, bytes.data());
+  data().WriteBytes("orvanel.ars", bytes);
+  const CliResult result = Run({"explain", "hi"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_EQ(lines.size(), 6u) << result.out;
+  EXPECT_EQ(lines[5], "Best Response keeps id 4000 (surety 170)");
+  EXPECT_NE(lines[4].find("<- kept"), std::string::npos) << lines[4];
+  const auto explained = RunJson({"explain", "--json", "hi"});
+  EXPECT_EQ(explained["tied"], nlohmann::json::array({4000}));
+  EXPECT_EQ(explained["kept"], 4000);
 }
 
 TEST_F(CommandsRespondTest, ExplainOnTheFuzzyMatcherWorkedExample) {

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 
+#include "arules_theory.h"
 #include "data_directory_lock.h"
 #include "errors.h"
 #include "program_icon.h"
@@ -147,6 +148,7 @@ class OrvanelUTest : public QObject {
   void cleanup();
 
   void windowHasDesignedCaptionPlaceAndFont();
+  void resizingLeavesControlsWhereTheyWere();
   void controlsAreAsDesigned_data();
   void controlsAreAsDesigned();
   void ratingGroupStartsAtNeutralWithFiveItemsInOneColumn();
@@ -176,6 +178,7 @@ class OrvanelUTest : public QObject {
   void newWordsShowInDictionaryListOnlyAtNextResponse();
   void bestResponseResetsAlternateAndRating();
   void bestResponseExplainsEveryTheorysSurety();
+  void bestResponseExplainsATie();
   void failingBestResponseKeepsPreviousAnswer();
   void closingSavesDictionaryAndHistory_data();
   void closingSavesDictionaryAndHistory();
@@ -205,7 +208,11 @@ class OrvanelUTest : public QObject {
   void WaitForMining() {
     QVERIFY(QTest::qWaitFor(
         [this] {
-          return form_->Brain->Progress().Read().phase == ThinkPhase::kMining;
+          // Past gathering the candidates: the pairs are counted.
+          const ThinkProgress::Snapshot progress =
+              form_->Brain->Progress().Read();
+          return progress.phase == &TARulesTheory::kMiningPhase &&
+                 progress.total > 0;
         },
         kThinkTimeoutMs));
   }
@@ -247,6 +254,43 @@ void OrvanelUTest::windowHasDesignedCaptionPlaceAndFont() {
   QVERIFY(!form.windowIcon().isNull());
   QCOMPARE(form.windowIcon().pixmap(32, 32).size(), QSize(32, 32));
   QVERIFY(form.windowFlags() & Qt::WindowMinMaxButtonsHint);
+  QVERIFY(boxes_->errors.isEmpty());
+}
+
+void OrvanelUTest::resizingLeavesControlsWhereTheyWere() {
+  TForm1& form = Open();
+  std::map<QWidget*, QRect> places;
+  for (QWidget* control :
+       form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    places[control] = control->geometry();
+  }
+  const auto expect_controls_in_place = [&] {
+    for (const auto& [control, place] : places) {
+      QCOMPARE(control->geometry(), place);
+    }
+  };
+
+  // A drag of the border: the window grows, the controls stay put.
+  form.resize(900, 700);
+  QTRY_COMPARE(form.size(), QSize(900, 700));
+  expect_controls_in_place();
+  // Shown again, the window keeps the size the user gave it.
+  form.hide();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.size(), QSize(900, 700));
+
+  // Maximise and restore.
+  form.resize(580, 389);
+  QTRY_COMPARE(form.size(), QSize(580, 389));
+  form.showMaximized();
+  QTRY_VERIFY(form.isMaximized());
+  QTRY_VERIFY(form.width() > 580 && form.height() > 389);
+  expect_controls_in_place();
+  form.showNormal();
+  QTRY_VERIFY(!form.isMaximized());
+  QTRY_COMPARE(form.size(), QSize(580, 389));
+  expect_controls_in_place();
   QVERIFY(boxes_->errors.isEmpty());
 }
 
@@ -838,16 +882,21 @@ void OrvanelUTest::bestResponseExplainsEveryTheorysSurety() {
   TForm1& form = Open();
   Type(form.edtInStr, "what do you think");
   Click(form.btnBest);
+  // With no history and no rules only the random theory is above zero, so
+  // it answers alone: one line per theory and no word of a tie.
   const QStringList lines = form.edtSurety->toolTip().split('\n');
   const auto& theorizers = form.Brain->Theorizers();
   QCOMPARE(lines.size(), qsizetype(theorizers.size()) + 1);
+  QCOMPARE(lines[0], QStringLiteral("What each theory said:"));
   int answered = 0;
   for (size_t i = 0; i < theorizers.size(); ++i) {
     const QString line = lines[qsizetype(i) + 1];
-    QVERIFY2(line.startsWith(QStringLiteral("Theory %1: surety %2")
-                                 .arg(theorizers[i]->ID)
-                                 .arg(theorizers[i]->GetSurety())),
-             qPrintable(line));
+    QVERIFY2(
+        line.startsWith(QStringLiteral("%1 (id %2): surety %3")
+                            .arg(QString::fromUtf8(theorizers[i]->ShortName()))
+                            .arg(theorizers[i]->ID)
+                            .arg(theorizers[i]->GetSurety())),
+        qPrintable(line));
     if (line.endsWith(QStringLiteral("(answered)"))) {
       ++answered;
       QCOMPARE(theorizers[i]->ID, form.Brain->ResponseID());
@@ -859,6 +908,49 @@ void OrvanelUTest::bestResponseExplainsEveryTheorysSurety() {
   // A wild answer runs no race, so there is nothing to explain.
   Click(form.btnWild);
   QVERIFY(form.edtSurety->toolTip().isEmpty());
+}
+
+void OrvanelUTest::bestResponseExplainsATie() {
+  // Ten good answers to the same words lift both fuzzy matchers above
+  // anything the random theory can draw (at most 120), to the same surety.
+  WriteFixture(std::vector<Exchange>(
+      10, Exchange{"hi there", "hello friend", "", kGood}));
+  TForm1& form = Open();
+  Type(form.edtInStr, "hi there");
+  Click(form.btnBest);
+
+  const ResponseExplanation& why = form.Brain->Explanation();
+  QVERIFY(why.Tie());
+  QVERIFY(why.TiedIds() == (std::vector<int32_t>{200, 300}));
+  QVERIFY(why.Kept() != nullptr);
+  QCOMPARE(QString::number(why.Kept()->id), form.edtID->text());
+  // The window completed the explanation: every theory's answer is there,
+  // the fuzzy matchers' in words.
+  for (const TheoryAnswer& theory : why.theories) {
+    QVERIFY2(theory.answer.has_value(), theory.name.c_str());
+  }
+  QCOMPARE(QString::fromStdString(
+               form.Brain->SentenceToText(*why.theories[1].answer)),
+           QStringLiteral("hello friend"));
+  QCOMPARE(QString::fromStdString(
+               form.Brain->SentenceToText(*why.theories[2].answer)),
+           QStringLiteral("hello friend"));
+
+  const QStringList lines = form.edtSurety->toolTip().split('\n');
+  QCOMPARE(lines.size(), qsizetype(6));
+  const QString surety = form.edtSurety->text();
+  QCOMPARE(lines[5], QStringLiteral("A tie among ids 200, 300 at surety %1, "
+                                    "decided at random.")
+                         .arg(surety));
+  const QString answered = QStringLiteral("(id %1): surety %2 (answered)")
+                               .arg(form.edtID->text(), surety);
+  QCOMPARE(lines.filter(QStringLiteral("(answered)")).size(), qsizetype(1));
+  QVERIFY2(lines.filter(answered).size() == 1,
+           qPrintable(form.edtSurety->toolTip()));
+  QVERIFY(lines[2].startsWith(
+      QStringLiteral("fuzzy matcher (id 200): surety ") + surety));
+  QVERIFY(lines[3].startsWith(
+      QStringLiteral("fuzzy matcher 2 (id 300): surety ") + surety));
 }
 
 void OrvanelUTest::failingBestResponseKeepsPreviousAnswer() {
@@ -1015,6 +1107,10 @@ void OrvanelUTest::stopBeforeThinkHasNoEffect() {
   // The rule was mined and rescored: Think ran to its end.
   QCOMPARE(RulesFileSize(), int64_t{126});
   QCOMPARE(form.Brain->Progress().Read().rules_rescored, int64_t{1});
+  QVERIFY(form.Brain->LastThink().has_value());
+  QCOMPARE(form.Brain->LastThink()->end, ThinkReport::End::kFinished);
+  QCOMPARE(form.Brain->LastThink()->rules_appended, int64_t{1});
+  QCOMPARE(form.Brain->LastThink()->rules_rescored, int64_t{1});
 }
 
 void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
@@ -1027,7 +1123,9 @@ void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
   QVERIFY(WaitForThinkToEnd());
 
   const ThinkProgress::Snapshot progress = form.Brain->Progress().Read();
-  QCOMPARE(progress.phase, ThinkPhase::kMining);
+  QCOMPARE(progress.phase, &TARulesTheory::kMiningPhase);
+  QVERIFY(form.Brain->LastThink().has_value());
+  QCOMPARE(form.Brain->LastThink()->end, ThinkReport::End::kStopped);
   QVERIFY(progress.done < progress.total);
   QCOMPARE(progress.rules_rescored, int64_t{0});
   // The rules file holds whole records only, the first pair's rule among
@@ -1044,7 +1142,12 @@ void OrvanelUTest::thinkingWindowShowsProgress() {
   Click(form.btnThink);
   QProgressBar* bar = Form2->progressBar;
   QVERIFY(QTest::qWaitFor([bar] { return bar->value() > 0; }, kThinkTimeoutMs));
-  QVERIFY(bar->toolTip().startsWith(QStringLiteral("Mining")));
+  // The tooltip names the phase in the rules theory's own words, then the
+  // rules so far.
+  QVERIFY2(bar->toolTip().startsWith(QStringLiteral("Mining pairs: ")),
+           qPrintable(bar->toolTip()));
+  QVERIFY2(bar->toolTip().contains(QStringLiteral("\nRules appended: ")),
+           qPrintable(bar->toolTip()));
   // Inside the client area, under the label, which stays where it was put.
   QCOMPARE(Form2->RzLabel1->pos(), QPoint(20, 16));
   QVERIFY(bar->y() > Form2->RzLabel1->geometry().bottom());

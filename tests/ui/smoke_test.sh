@@ -11,6 +11,12 @@
 # exchange with "Add To History" before "Exit"; afterwards "check" must find
 # the files clean and "dump history" must show the window's record.
 #
+# Where openbox is installed, the program runs under it, a real window
+# manager: the window must come up framed at its designed place and size,
+# and a maximise (openbox's own action, bound to a key for the test) must
+# make it larger, and a restore bring it back, with the controls still
+# where the clicks below expect them.
+#
 # usage: smoke_test.sh PATH-TO-ORVANEL [PATH-TO-ORVANEL-CLI]
 set -euo pipefail
 
@@ -21,12 +27,73 @@ readonly kSentence="Hello zebra, hello quokka!"
 if [[ "${1:-}" == --inside-x ]]; then
   program=$2
   cli=${3:-}
+  wm_pid=""
+  if command -v openbox >/dev/null; then
+    # Only the keys the test needs; openbox takes its defaults for the rest.
+    cat >openbox-rc.xml <<'RC'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard>
+    <keybind key="C-A-Up"><action name="Maximize"/></keybind>
+    <keybind key="C-A-Down"><action name="Unmaximize"/></keybind>
+  </keyboard>
+</openbox_config>
+RC
+    openbox --config-file "$PWD/openbox-rc.xml" >openbox.log 2>&1 &
+    wm_pid=$!
+    trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null' EXIT
+    for _ in $(seq 50); do  # until openbox manages the screen
+      command -v xprop >/dev/null || { sleep 1; break; }
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
+        break
+      sleep 0.1
+    done
+  fi
   "$program" &
   pid=$!
   # xdotool's --sync waits for the window to be mapped.
   window=$(timeout 30 xdotool search --sync --onlyvisible \
     --name '^Orvanel Test Program$' | head -n 1)
   xdotool windowfocus --sync "$window" || true
+
+  if [[ -n "$wm_pid" ]]; then
+    size_of() {
+      xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'
+    }
+    sleep 1  # the frame is drawn and the designed rectangle applied
+    designed=$(size_of)
+    # ORVANEL_SMOKE_SCREENSHOTS=DIR keeps pictures of the screen there.
+    shots=${ORVANEL_SMOKE_SCREENSHOTS:-}
+    if [[ -n "$shots" ]] && command -v import >/dev/null; then
+      import -window root "$shots/designed.png"
+    fi
+    xdotool key ctrl+alt+Up
+    maximised=""
+    for _ in $(seq 50); do
+      maximised=$(size_of)
+      [[ "$maximised" != "$designed" ]] && break
+      sleep 0.1
+    done
+    [[ "$maximised" != "$designed" ]] ||
+      fail "maximise left the window at $designed"
+    wide=${maximised%x*}
+    high=${maximised#*x}
+    ((wide > ${designed%x*} && high > ${designed#*x})) ||
+      fail "maximised to $maximised, not larger than $designed"
+    if [[ -n "$shots" ]] && command -v import >/dev/null; then
+      import -window root "$shots/maximised.png"
+    fi
+    xdotool key ctrl+alt+Down
+    restored=""
+    for _ in $(seq 50); do
+      restored=$(size_of)
+      [[ "$restored" == "$designed" ]] && break
+      sleep 0.1
+    done
+    [[ "$restored" == "$designed" ]] ||
+      fail "restore left the window at $restored, not $designed"
+    xdotool windowfocus --sync "$window" || true
+  fi
 
   if [[ -n "$cli" ]]; then
     # The window holds the lock from its start: a writing command waits its

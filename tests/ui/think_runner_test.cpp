@@ -23,6 +23,8 @@ namespace {
 constexpr int kTimeoutMs = 10000;
 
 // A theory whose Think does whatever the test says.
+constexpr ThinkPhase kScriptedPhase{"scripting", "lines"};
+
 class ScriptedTheory : public TTheorizer {
  public:
   ScriptedTheory(TOrvanelBrain& brain,
@@ -34,6 +36,7 @@ class ScriptedTheory : public TTheorizer {
   int32_t GetSurety() const override { return 0; }
   void Consider(TSentence) override {}
   void Think() override { think_(Brain); }
+  std::string_view ShortName() const override { return "scripted"; }
 
  private:
   std::function<void(TOrvanelBrain&)> think_;
@@ -115,7 +118,7 @@ class ThinkRunnerTest : public QObject {
 
   void reportsProgressWhileThinking() {
     auto brain = BrainThatThinks([](TOrvanelBrain& b) {
-      b.Progress().BeginPhase(ThinkPhase::kRescoring, 10);
+      b.Progress().BeginPhase(kScriptedPhase, 10);
       b.Progress().SetDone(3);
       ThinkUntilStopped(b);
     });
@@ -132,7 +135,7 @@ class ThinkRunnerTest : public QObject {
         },
         kTimeoutMs));
     const auto last = progressed.last().at(0).value<ThinkProgress::Snapshot>();
-    QCOMPARE(last.phase, ThinkPhase::kRescoring);
+    QCOMPARE(last.phase, &kScriptedPhase);
     QCOMPARE(last.total, int64_t{10});
     runner.RequestStop();
     runner.WaitForFinished();

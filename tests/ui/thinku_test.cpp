@@ -9,6 +9,11 @@
 
 namespace orvanel::testing {
 
+// Phases of a made-up theory: the window shows whatever label the
+// thinking theory gives.
+constexpr ThinkPhase kSorting{"sorting pebbles", "pebbles"};
+constexpr ThinkPhase kCounting{"counting", "pebbles"};
+
 class ThinkUTest : public QObject {
   Q_OBJECT
 
@@ -67,30 +72,30 @@ class ThinkUTest : public QObject {
   }
 
   void progressBarShowsCurrentPhasesShare_data() {
-    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("phase");  // index into kPhases
     QTest::addColumn<qint64>("done");
     QTest::addColumn<qint64>("total");
     QTest::addColumn<int>("value");
     QTest::addColumn<QString>("tip");
-    const int mining = int(ThinkPhase::kMining);
-    const int rescoring = int(ThinkPhase::kRescoring);
-    QTest::newRow("idle") << int(ThinkPhase::kIdle) << qint64(0) << qint64(0)
-                          << 0 << "Getting ready";
-    QTest::newRow("mining starts")
-        << mining << qint64(0) << qint64(45) << 0
-        << "Mining pairs of history records: 0 of 45";
-    QTest::newRow("mining a third")
-        << mining << qint64(15) << qint64(45) << 333
-        << "Mining pairs of history records: 15 of 45";
-    QTest::newRow("no pairs")
-        << mining << qint64(0) << qint64(0) << 0 << "Getting ready";
-    QTest::newRow("rescoring half") << rescoring << qint64(2) << qint64(4)
-                                    << 500 << "Rescoring rules: 2 of 4";
-    QTest::newRow("rescoring done") << rescoring << qint64(4) << qint64(4)
-                                    << 1000 << "Rescoring rules: 4 of 4";
-    QTest::newRow("huge history")
-        << mining << qint64(1) << (qint64(1) << 40) << 0
-        << "Mining pairs of history records: 1 of 1099511627776";
+    const int between = 0;
+    const int sorting = 1;
+    const int counting = 2;
+    QTest::newRow("between phases")
+        << between << qint64(0) << qint64(0) << 0 << "Getting ready";
+    QTest::newRow("sorting starts") << sorting << qint64(0) << qint64(45) << 0
+                                    << "Sorting pebbles: 0 of 45";
+    QTest::newRow("sorting a third") << sorting << qint64(15) << qint64(45)
+                                     << 333 << "Sorting pebbles: 15 of 45";
+    QTest::newRow("nothing to sort")
+        << sorting << qint64(0) << qint64(0) << 0 << "Getting ready";
+    QTest::newRow("counting half")
+        << counting << qint64(2) << qint64(4) << 500 << "Counting: 2 of 4";
+    QTest::newRow("counting done")
+        << counting << qint64(4) << qint64(4) << 1000 << "Counting: 4 of 4";
+    QTest::newRow("done beyond total")
+        << counting << qint64(9) << qint64(4) << 1000 << "Counting: 9 of 4";
+    QTest::newRow("huge history") << sorting << qint64(1) << (qint64(1) << 40)
+                                  << 0 << "Sorting pebbles: 1 of 1099511627776";
   }
   void progressBarShowsCurrentPhasesShare() {
     QFETCH(int, phase);
@@ -100,12 +105,24 @@ class ThinkUTest : public QObject {
     QFETCH(QString, tip);
     ui::TForm2 form;
     ThinkProgress::Snapshot progress;
-    progress.phase = static_cast<ThinkPhase>(phase);
+    const ThinkPhase* const kPhases[] = {nullptr, &kSorting, &kCounting};
+    progress.phase = kPhases[phase];
     progress.done = done;
     progress.total = total;
+    progress.rules_appended = 3;
+    progress.rules_rescored = 7;
     form.ShowProgress(progress);
     QCOMPARE(form.progressBar->value(), value);
-    QCOMPARE(form.progressBar->toolTip(), tip);
+    // The counts of rules follow on a line of their own.
+    QCOMPARE(form.progressBar->toolTip(),
+             tip + QStringLiteral("\nRules appended: 3, rescored: 7"));
+  }
+
+  void aNewWindowIsGettingReady() {
+    ui::TForm2 form;
+    QCOMPARE(form.progressBar->value(), 0);
+    QCOMPARE(form.progressBar->toolTip(),
+             QStringLiteral("Getting ready\nRules appended: 0, rescored: 0"));
   }
 
   void progressBarFitsUnderTheLabel() {

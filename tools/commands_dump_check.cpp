@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -29,7 +31,7 @@ struct DumpOptions {
   bool json = false;
 };
 
-void DumpDictionary(const TOrvanelBrain& brain, bool json) {
+void DumpDictionary(const TOrvanelBrain &brain, bool json) {
   Json words = Json::array();
   for (int id = 1; id <= brain.WordCount(); ++id) {
     const std::string word(brain.Words(id));
@@ -39,15 +41,16 @@ void DumpDictionary(const TOrvanelBrain& brain, bool json) {
       std::printf("%5d  %s\n", id, EscapeForTerminal(word).c_str());
     }
   }
-  if (json) PrintJson(words);
+  if (json)
+    PrintJson(words);
 }
 
-void DumpHistory(const TOrvanelBrain& brain, const HistoryContents& history,
+void DumpHistory(const TOrvanelBrain &brain, const HistoryContents &history,
                  bool json) {
-  const std::string& path = brain.HistoryFileName();
+  const std::string &path = brain.HistoryFileName();
   Json records = Json::array();
   for (size_t i = 0; i < history.records.size(); ++i) {
-    const THistoryRec& rec = history.records[i];
+    const THistoryRec &rec = history.records[i];
     if (json) {
       records.push_back(
           {{"index", i},
@@ -65,16 +68,17 @@ void DumpHistory(const TOrvanelBrain& brain, const HistoryContents& history,
           FormatHistoryRecord(brain, static_cast<int64_t>(i), rec).c_str());
     }
   }
-  if (json) PrintJson(records);
+  if (json)
+    PrintJson(records);
   WarnAboutTrailingBytes(path, history.records.size(), history.trailing_bytes);
 }
 
-void DumpRules(const TOrvanelBrain& brain, const RulesContents& rules,
+void DumpRules(const TOrvanelBrain &brain, const RulesContents &rules,
                bool json) {
-  const std::string& path = brain.RulesFileName();
+  const std::string &path = brain.RulesFileName();
   Json records = Json::array();
   for (size_t i = 0; i < rules.records.size(); ++i) {
-    const TRuleRec& rule = rules.records[i];
+    const TRuleRec &rule = rules.records[i];
     if (json) {
       records.push_back({{"index", i},
                          {"pattern", SentenceJson(brain, rule.Pattern,
@@ -87,11 +91,12 @@ void DumpRules(const TOrvanelBrain& brain, const RulesContents& rules,
                   FormatRule(brain, static_cast<int64_t>(i), rule).c_str());
     }
   }
-  if (json) PrintJson(records);
+  if (json)
+    PrintJson(records);
   WarnAboutTrailingBytes(path, rules.records.size(), rules.trailing_bytes);
 }
 
-int RunDump(const GlobalOptions& global, const DumpOptions& options) {
+int RunDump(const GlobalOptions &global, const DumpOptions &options) {
   // The records first, the dictionary after them: words are saved before
   // the records that name them, so this order never sees an id whose word
   // is not yet in the file, even while a writer runs.
@@ -108,7 +113,7 @@ int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   return kExitOk;
 }
 
-std::string Plural(size_t n, const char* one, const char* many) {
+std::string Plural(size_t n, const char *one, const char *many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
@@ -121,23 +126,25 @@ struct CheckOptions {
 // writing: it is listed while holding the lock, for a moment (a writer
 // that starts meanwhile waits that moment), and while another program holds
 // the lock its files are its own business.
-void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
-                    std::vector<Problem>& problems) {
-  if (FindLeftoverTemporaryFiles(global.dir).empty()) return;
+void CheckLeftovers(const GlobalOptions &global, const CheckOptions &options,
+                    std::vector<Problem> &problems) {
+  if (FindLeftoverTemporaryFiles(global.dir).empty())
+    return;
   const DataDirectoryLock lock =
       options.fix ? LockForWriting(global)
                   : DataDirectoryLock::TryAcquire(global.dir, kToolName);
-  if (lock.state() == DataDirectoryLock::State::kBusy) return;
+  if (lock.state() == DataDirectoryLock::State::kBusy)
+    return;
   std::vector<std::string> leftovers = FindLeftoverTemporaryFiles(global.dir);
   if (options.fix) {
-    for (const std::string& path : leftovers) {
+    for (const std::string &path : leftovers) {
       if (::unlink(path.c_str()) == 0) {
         std::printf("removed %s\n", EscapeForTerminal(path).c_str());
       }
     }
     leftovers = FindLeftoverTemporaryFiles(global.dir);
   }
-  for (const std::string& path : leftovers) {
+  for (const std::string &path : leftovers) {
     problems.push_back({path, "",
                         "a temporary file left by an interrupted write "
                         "(remove it with '" +
@@ -145,54 +152,110 @@ void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
   }
 }
 
-int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
+int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
   // Only the file names are taken from the brain; nothing is loaded.
   const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
-  std::vector<Problem> problems;
-  auto take = [&problems](std::vector<Problem> found) {
-    problems.insert(problems.end(), found.begin(), found.end());
+  // A file that cannot be read at all is one problem of its own, listed
+  // before the others, and is looked at no further: it counts as empty.
+  struct Unreadable {
+    std::optional<Problem> rules, history, dictionary;
+  } unreadable;
+  auto as_problem = [](const std::string &path, const IoError &error) {
+    std::string what = error.what(); // "<path>: cannot read: ..."
+    if (what.rfind(path + ": ", 0) == 0)
+      what.erase(0, path.size() + 2);
+    return Problem{path, "", what};
   };
-  // A file that cannot be read at all is one problem of its own, and is
-  // looked at no further.
-  auto read = [&problems](const std::string& path) -> std::optional<FileBytes> {
+  auto open =
+      [&](const std::string &path, size_t record_size,
+          std::optional<Problem> &problem) -> std::unique_ptr<RecordStream> {
     try {
-      return ReadFileBytes(path);
-    } catch (const IoError& error) {
-      std::string what = error.what();  // "<path>: cannot read: ..."
-      if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
-      problems.push_back({path, "", what});
-      return std::nullopt;
+      return std::make_unique<RecordStream>(path, record_size);
+    } catch (const IoError &error) {
+      problem = as_problem(path, error);
+      return nullptr;
     }
   };
 
-  // Read the rules, then the history, then the dictionary: a writer saves
-  // the words before the records that name them, and the records before
-  // the rules mined from them, so files read in this order agree even
-  // while a writer runs.
-  const std::optional<FileBytes> rules_file = read(names.RulesFileName());
-  const std::optional<FileBytes> history_file = read(names.HistoryFileName());
-  const std::optional<FileBytes> dictionary = read(names.DictFileName());
-  const HistoryContents history =
-      SplitHistory(history_file.value_or(FileBytes{}));
-  const RulesContents rules = SplitRules(rules_file.value_or(FileBytes{}));
+  // Open the rules, then the history, then read the dictionary: a writer
+  // saves the words before the records that name them, and the records
+  // before the rules mined from them, so files taken in this order agree
+  // even while a writer runs. Each stream reads its file only as large as
+  // it was when opened, a block at a time.
+  const auto rules =
+      open(names.RulesFileName(), kRuleRecSize, unreadable.rules);
+  const auto history =
+      open(names.HistoryFileName(), kHistoryRecSize, unreadable.history);
+  std::optional<FileBytes> dictionary;
+  try {
+    dictionary = ReadFileBytes(names.DictFileName());
+  } catch (const IoError &error) {
+    unreadable.dictionary = as_problem(names.DictFileName(), error);
+  }
 
   std::optional<int> word_count;
-  if (dictionary && !dictionary->exists && !history.records.empty()) {
+  std::vector<Problem> dictionary_problems;
+  const int64_t history_count = history ? history->records() : 0;
+  if (dictionary && !dictionary->exists && history_count > 0) {
     // One line for the cause, rather than one per id it leaves unnamed.
-    problems.push_back(
+    dictionary_problems.push_back(
         {names.DictFileName(), "",
          "missing, but " + names.HistoryFileName() + " holds " +
-             Plural(history.records.size(), "record", "records") +
+             Plural(static_cast<size_t>(history_count), "record", "records") +
              " whose words it held; every command that writes refuses until "
              "it is back"});
   } else if (dictionary) {
-    take(CheckDictionary(names.DictFileName(), *dictionary, &word_count));
+    dictionary_problems =
+        CheckDictionary(names.DictFileName(), *dictionary, &word_count);
   }
-  take(CheckHistory(names.HistoryFileName(), history, word_count));
-  take(CheckRules(names.RulesFileName(), rules, word_count));
+
+  // Streams one file through `check`; a read that fails part-way makes the
+  // file unreadable after all, and what was found in it is dropped.
+  auto stream = [&](const std::unique_ptr<RecordStream> &file,
+                    const std::string &path, std::optional<Problem> &problem,
+                    auto check) {
+    std::vector<Problem> found;
+    if (!file)
+      return std::pair{found, size_t{0}};
+    try {
+      const auto records = static_cast<size_t>(
+          file->ForEach([&](int64_t index, const uint8_t *image) {
+            check(static_cast<size_t>(index), image, found);
+          }));
+      CheckTrailingBytes(path, records, file->trailing_bytes(), found);
+      return std::pair{found, records};
+    } catch (const IoError &error) {
+      problem = as_problem(path, error);
+      return std::pair{std::vector<Problem>{}, size_t{0}};
+    }
+  };
+  const auto [history_problems, history_records] = stream(
+      history, names.HistoryFileName(), unreadable.history,
+      [&](size_t index, const uint8_t *image, std::vector<Problem> &found) {
+        CheckHistoryRecord(names.HistoryFileName(), index,
+                           DecodeHistoryRec(image), word_count, found);
+      });
+  const auto [rule_problems, rule_records] = stream(
+      rules, names.RulesFileName(), unreadable.rules,
+      [&](size_t index, const uint8_t *image, std::vector<Problem> &found) {
+        CheckRule(names.RulesFileName(), index, DecodeRuleRec(image),
+                  word_count, found);
+      });
+
+  std::vector<Problem> problems;
+  for (const auto *problem :
+       {&unreadable.rules, &unreadable.history, &unreadable.dictionary}) {
+    if (*problem)
+      problems.push_back(**problem);
+  }
+  for (const std::vector<Problem> *found :
+       std::array<const std::vector<Problem> *, 3>{
+           &dictionary_problems, &history_problems, &rule_problems}) {
+    problems.insert(problems.end(), found->begin(), found->end());
+  }
   CheckLeftovers(global, options, problems);
 
-  for (const Problem& problem : problems) {
+  for (const Problem &problem : problems) {
     std::printf("%s\n", FormatProblem(problem).c_str());
   }
   if (!problems.empty()) {
@@ -203,19 +266,18 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   std::printf(
       "check: no problems (%s, %s, %s)\n",
       Plural(word_count.value_or(0), "word", "words").c_str(),
-      Plural(history.records.size(), "history record", "history records")
-          .c_str(),
-      Plural(rules.records.size(), "rule", "rules").c_str());
+      Plural(history_records, "history record", "history records").c_str(),
+      Plural(rule_records, "rule", "rules").c_str());
   return kExitOk;
 }
 
-}  // namespace
+} // namespace
 
-void AddDumpCheckCommands(CommandSet& commands) {
-  const GlobalOptions& global = commands.options();
+void AddDumpCheckCommands(CommandSet &commands) {
+  const GlobalOptions &global = commands.options();
 
   auto dump = std::make_shared<DumpOptions>();
-  CLI::App* dump_command = commands.Add(
+  CLI::App *dump_command = commands.Add(
       "dump",
       "List the dictionary (words with ids), the history (numbered records) "
       "or the rules (variables as *k, references as <k>)",
@@ -226,7 +288,7 @@ void AddDumpCheckCommands(CommandSet& commands) {
   dump_command->add_flag("--json", dump->json, "Print one JSON array instead");
 
   auto check = std::make_shared<CheckOptions>();
-  CLI::App* check_command = commands.Add(
+  CLI::App *check_command = commands.Add(
       "check",
       "Validate the three files without changing them; exit status 0 when "
       "clean, 1 when any problem is found",
@@ -236,4 +298,4 @@ void AddDumpCheckCommands(CommandSet& commands) {
                           "writes left (waits for the directory's lock)");
 }
 
-}  // namespace orvanel::cli
+} // namespace orvanel::cli

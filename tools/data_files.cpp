@@ -36,14 +36,13 @@ RecordsFile<Record> Split(const FileBytes& file, size_t record_size,
   return contents;
 }
 
-}  // namespace
-
-FileBytes ReadFileBytes(const std::string& path) {
-  FileBytes file;
-  // Without blocking: a FIFO at the name must be refused, not waited on.
+// Opens the regular file at `path` for reading without blocking and
+// returns its descriptor and size, or -1 when it is missing. Raises IoError
+// for anything but a regular file (a FIFO must be refused, not waited on).
+int OpenRegularFile(const std::string& path, off_t* size) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT) return file;
+    if (errno == ENOENT) return -1;
     FailToRead(path, errno);
   }
   struct stat info;
@@ -56,10 +55,21 @@ FileBytes ReadFileBytes(const std::string& path) {
     ::close(fd);
     throw IoError(path + ": is not a regular file; refusing to read it");
   }
+  *size = info.st_size;
+  return fd;
+}
+
+}  // namespace
+
+FileBytes ReadFileBytes(const std::string& path) {
+  FileBytes file;
+  off_t size = 0;
+  const int fd = OpenRegularFile(path, &size);
+  if (fd < 0) return file;
   file.exists = true;
   // Read no more than the file held when it was opened: a file that grows
   // meanwhile (a writer appending) is read as it was.
-  file.bytes.resize(static_cast<size_t>(info.st_size));
+  file.bytes.resize(static_cast<size_t>(size));
   size_t done = 0;
   while (done < file.bytes.size()) {
     const ssize_t got =
@@ -77,6 +87,39 @@ FileBytes ReadFileBytes(const std::string& path) {
   file.bytes.resize(done);
   ::close(fd);
   return file;
+}
+
+RecordStream::RecordStream(const std::string& path, size_t record_size)
+    : path_(path), record_size_(record_size) {
+  off_t size = 0;
+  fd_ = OpenRegularFile(path, &size);
+  if (fd_ < 0) return;
+  records_ = static_cast<int64_t>(size) / static_cast<int64_t>(record_size);
+  trailing_bytes_ = static_cast<size_t>(size) % record_size;
+}
+
+RecordStream::~RecordStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t RecordStream::Read(void* self, int64_t first, size_t count,
+                          uint8_t* out) {
+  const auto& stream = *static_cast<RecordStream*>(self);
+  const size_t want = count * stream.record_size_;
+  size_t done = 0;
+  while (done < want) {
+    const ssize_t got = ::pread(
+        stream.fd_, out + done, want - done,
+        static_cast<off_t>(first * static_cast<int64_t>(stream.record_size_) +
+                           static_cast<int64_t>(done)));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailToRead(stream.path_, errno);
+    }
+    if (got == 0) break;  // it shrank meanwhile
+    done += static_cast<size_t>(got);
+  }
+  return done / stream.record_size_;
 }
 
 void WarnAboutTrailingBytes(const std::string& path, size_t records,

@@ -24,15 +24,6 @@ std::string NamesNoWord(int id, int word_count) {
          std::to_string(word_count) + ")";
 }
 
-// Reports a trailing partial record as a problem of the record it would be.
-void CheckTrailing(const std::string& path, size_t records, size_t trailing,
-                   std::vector<Problem>& problems) {
-  if (trailing == 0) return;
-  problems.push_back({path, "record " + std::to_string(records),
-                      "trailing partial record of " + std::to_string(trailing) +
-                          " bytes (left by an interrupted write)"});
-}
-
 // Checks a sentence's Count, then asks `check_id` about every id in use; it
 // returns what is wrong with the id, or nothing.
 template <typename IdCheck>
@@ -147,76 +138,71 @@ std::vector<Problem> CheckDictionary(const std::string& path,
   return problems;
 }
 
-std::vector<Problem> CheckHistory(const std::string& path,
-                                  const HistoryContents& history,
-                                  std::optional<int> word_count) {
-  std::vector<Problem> problems;
+void CheckTrailingBytes(const std::string& path, size_t records,
+                        size_t trailing, std::vector<Problem>& problems) {
+  if (trailing == 0) return;
+  problems.push_back({path, "record " + std::to_string(records),
+                      "trailing partial record of " + std::to_string(trailing) +
+                          " bytes (left by an interrupted write)"});
+}
+
+void CheckHistoryRecord(const std::string& path, size_t index,
+                        const THistoryRec& rec, std::optional<int> word_count,
+                        std::vector<Problem>& problems) {
   auto word_check = [&](int16_t id) -> std::string {
     if (!word_count || (id >= 1 && id <= *word_count)) return {};
     return NamesNoWord(id, *word_count);
   };
-  for (size_t i = 0; i < history.records.size(); ++i) {
-    const THistoryRec& rec = history.records[i];
-    CheckSentence(path, i, "Input", rec.Input, problems, word_check);
-    CheckSentence(path, i, "Response", rec.Response, problems, word_check);
-    if (rec.Rating > kHighestRating) {
-      problems.push_back({path, Record(i, "Rating"),
-                          std::to_string(rec.Rating) + " is above " +
-                              std::to_string(kHighestRating) + " (" +
-                              RatingName(kHighestRating) + ")"});
-    }
-    CheckSentence(path, i, "Alternate", rec.Alternate, problems, word_check);
+  CheckSentence(path, index, "Input", rec.Input, problems, word_check);
+  CheckSentence(path, index, "Response", rec.Response, problems, word_check);
+  if (rec.Rating > kHighestRating) {
+    problems.push_back({path, Record(index, "Rating"),
+                        std::to_string(rec.Rating) + " is above " +
+                            std::to_string(kHighestRating) + " (" +
+                            RatingName(kHighestRating) + ")"});
   }
-  CheckTrailing(path, history.records.size(), history.trailing_bytes, problems);
-  return problems;
+  CheckSentence(path, index, "Alternate", rec.Alternate, problems, word_check);
 }
 
-std::vector<Problem> CheckRules(const std::string& path,
-                                const RulesContents& rules,
-                                std::optional<int> word_count) {
-  std::vector<Problem> problems;
+void CheckRule(const std::string& path, size_t index, const TRuleRec& rule,
+               std::optional<int> word_count, std::vector<Problem>& problems) {
   auto literal_check = [&](int16_t id) -> std::string {
     if (!word_count || (id >= 1 && id <= *word_count)) return {};
     return NamesNoWord(id, *word_count);
   };
-  for (size_t r = 0; r < rules.records.size(); ++r) {
-    const TRuleRec& rule = rules.records[r];
-    // In a pattern an id of 0 or less is a variable and matches any word.
-    CheckSentence(path, r, "Pattern", rule.Pattern, problems,
-                  [&](int16_t id) -> std::string {
-                    return id <= 0 ? std::string() : literal_check(id);
-                  });
-    // In a template a negative id -k stands for the input's word k, which
-    // only makes sense where the pattern holds a variable.
-    const int pattern_words = std::min<int>(rule.Pattern.Count, kMaxWords);
-    CheckSentence(path, r, "Template", rule.Template, problems,
-                  [&](int16_t id) -> std::string {
-                    if (id >= 0) return literal_check(id);
-                    const int k = -id;
-                    const std::string ref =
-                        "reference <" + std::to_string(k) + ">";
-                    if (k > pattern_words) {
-                      return ref + " lies outside the pattern's " +
-                             std::to_string(pattern_words) + " words";
-                    }
-                    if (rule.Pattern.Words[k - 1] > 0) {
-                      return ref +
-                             " points at a literal word of the pattern, not a "
-                             "variable";
-                    }
-                    return {};
-                  });
-    const int64_t surety = static_cast<int64_t>(rule.Strength) * 10 + 120;
-    if (surety > std::numeric_limits<int32_t>::max() ||
-        surety < std::numeric_limits<int32_t>::min()) {
-      problems.push_back({path, Record(r, "Strength"),
-                          std::to_string(rule.Strength) +
-                              " makes the surety (strength * 10 + 120) "
-                              "leave 32 bits"});
-    }
+  // In a pattern an id of 0 or less is a variable and matches any word.
+  CheckSentence(path, index, "Pattern", rule.Pattern, problems,
+                [&](int16_t id) -> std::string {
+                  return id <= 0 ? std::string() : literal_check(id);
+                });
+  // In a template a negative id -k stands for the input's word k, which
+  // only makes sense where the pattern holds a variable.
+  const int pattern_words = std::min<int>(rule.Pattern.Count, kMaxWords);
+  CheckSentence(path, index, "Template", rule.Template, problems,
+                [&](int16_t id) -> std::string {
+                  if (id >= 0) return literal_check(id);
+                  const int k = -id;
+                  const std::string ref =
+                      "reference <" + std::to_string(k) + ">";
+                  if (k > pattern_words) {
+                    return ref + " lies outside the pattern's " +
+                           std::to_string(pattern_words) + " words";
+                  }
+                  if (rule.Pattern.Words[k - 1] > 0) {
+                    return ref +
+                           " points at a literal word of the pattern, not a "
+                           "variable";
+                  }
+                  return {};
+                });
+  const int64_t surety = static_cast<int64_t>(rule.Strength) * 10 + 120;
+  if (surety > std::numeric_limits<int32_t>::max() ||
+      surety < std::numeric_limits<int32_t>::min()) {
+    problems.push_back({path, Record(index, "Strength"),
+                        std::to_string(rule.Strength) +
+                            " makes the surety (strength * 10 + 120) "
+                            "leave 32 bits"});
   }
-  CheckTrailing(path, rules.records.size(), rules.trailing_bytes, problems);
-  return problems;
 }
 
 }  // namespace orvanel::cli

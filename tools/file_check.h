@@ -49,13 +49,23 @@ std::vector<Problem> CheckDictionary(const std::string& path,
                                      const FileBytes& file,
                                      std::optional<int>* word_count);
 
-std::vector<Problem> CheckHistory(const std::string& path,
-                                  const HistoryContents& history,
-                                  std::optional<int> word_count);
+// The history and the rules are checked one record at a time, so that a
+// file of any size is checked in a fixed amount of memory; each function
+// appends the problems it finds to `problems`.
 
-std::vector<Problem> CheckRules(const std::string& path,
-                                const RulesContents& rules,
-                                std::optional<int> word_count);
+// Checks history record `index`.
+void CheckHistoryRecord(const std::string& path, size_t index,
+                        const THistoryRec& rec, std::optional<int> word_count,
+                        std::vector<Problem>& problems);
+
+// Checks rule `index`.
+void CheckRule(const std::string& path, size_t index, const TRuleRec& rule,
+               std::optional<int> word_count, std::vector<Problem>& problems);
+
+// Reports `trailing` bytes after `records` whole records (a partial record
+// left by an interrupted write) as a problem of the record they would be.
+void CheckTrailingBytes(const std::string& path, size_t records,
+                        size_t trailing, std::vector<Problem>& problems);
 
 }  // namespace orvanel::cli
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "brain.h"
+#include "buffer_lease.h"
 #include "coding.h"
 #include "errors.h"
 
@@ -34,17 +35,6 @@ int64_t HistoryRecordsOnDisk(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
   return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
-}
-
-// A buffer for one whole dictionary file, kept for the thread's next load
-// or save: a fresh 105 KB block costs page faults on every use (and a
-// zero-filled one a pass over it as well), which take longer than the load
-// itself. Every load reads and every save encodes all of it, so it needs no
-// zeros first.
-uint8_t* DictionaryFileBuffer() {
-  thread_local const auto buffer =
-      std::make_unique_for_overwrite<uint8_t[]>(kDictionaryFileSize);
-  return buffer.get();
 }
 
 // How many of the first `limit` word entries of a dictionary file image
@@ -92,8 +82,11 @@ bool TOrvanelBrain::LoadDictionary() {
   // Until this load succeeds, an existing file is one that failed to load.
   unloadable_dictionary_on_disk_ = found && S_ISREG(info.st_mode);
   // The read fills the whole image or fails; the words are decoded from it
-  // straight into the dictionary.
-  uint8_t* const image = DictionaryFileBuffer();
+  // straight into the dictionary. The buffer is leased: a fresh 105 KB
+  // block costs page faults on every load, which take longer than the load
+  // itself.
+  BufferLease lease(kDictionaryFileSize);
+  uint8_t* const image = lease.Bytes(kDictionaryFileSize);
   try {
     RecordFile file;
     file.Assign(dict_file_name_, kDictionaryFileSize);
@@ -156,7 +149,9 @@ void TOrvanelBrain::WriteDictionary() {
     }
     unloadable_dictionary_on_disk_ = false;
   }
-  uint8_t* const image = DictionaryFileBuffer();
+  // Encoded whole, so the leased buffer needs no zeros first.
+  BufferLease lease(kDictionaryFileSize);
+  uint8_t* const image = lease.Bytes(kDictionaryFileSize);
   dictionary_.Encode(image);
   WriteFileAtomically(dict_file_name_, image, kDictionaryFileSize);
   dictionary_changed_ = false;

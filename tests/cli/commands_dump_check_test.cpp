@@ -343,6 +343,57 @@ TEST_F(CommandsDumpCheckTest, CheckFlagsWordsTheTokenizerCouldNotHaveMade) {
   }
 }
 
+// check reads the history and the rules a block at a time; problems on both
+// sides of a block's edge, in the last record and in a trailing partial
+// record are each found once, at the right index, and the counts are whole.
+TEST_F(CommandsDumpCheckTest, CheckFindsProblemsAcrossBlockEdgesOfLargeFiles) {
+  WriteCleanFiles();
+  const std::vector<unsigned char> clean_history =
+      data().ReadBytes("orvanel.hst");
+  const std::vector<unsigned char> clean_rules =
+      data().ReadBytes("orvanel.ars");
+  // 1 MiB blocks hold 5577 history records and 8322 rules.
+  constexpr size_t kHistoryRecords = 12000;
+  constexpr size_t kRules = 9000;
+  std::vector<unsigned char> history;
+  for (size_t i = 0; i < kHistoryRecords; ++i) {
+    history.insert(history.end(), clean_history.begin(),
+                   clean_history.begin() + kHistoryRecSize);
+  }
+  std::vector<unsigned char> rules;
+  for (size_t i = 0; i < kRules; ++i) {
+    rules.insert(rules.end(), clean_rules.begin(),
+                 clean_rules.begin() + kRuleRecSize);
+  }
+  data().WriteBytes("orvanel.hst", history);
+  data().WriteBytes("orvanel.ars", rules);
+  const CliResult clean = Run({"check"});
+  EXPECT_EQ(clean.status, 0) << clean.out;
+  EXPECT_EQ(clean.out,
+            "check: no problems (5 words, 12000 history records, 9000 "
+            "rules)\n");
+
+  for (const size_t index : {size_t{5576}, size_t{5577}, kHistoryRecords - 1}) {
+    history[index * kHistoryRecSize + history_layout::kRating] = 7;
+  }
+  history.push_back(1);
+  rules[8322 * kRuleRecSize + rule_layout::kPattern] = 31;
+  data().WriteBytes("orvanel.hst", history);
+  data().WriteBytes("orvanel.ars", rules);
+  const CliResult result = Run({"check"});
+  EXPECT_EQ(result.status, 1);
+  const std::string hst = data().File("orvanel.hst");
+  EXPECT_EQ(result.out,
+            hst + " record 5576 field Rating: 7 is above 4 (good)\n" + hst +
+                " record 5577 field Rating: 7 is above 4 (good)\n" + hst +
+                " record 11999 field Rating: 7 is above 4 (good)\n" + hst +
+                " record 12000: trailing partial record of 1 bytes (left by "
+                "an interrupted write)\n" +
+                data().File("orvanel.ars") +
+                " record 8322 field Pattern.Count: 31 is above 30\n"
+                "check: 5 problems found\n");
+}
+
 // Without its dictionary every id of the history names nothing; the one
 // cause is reported once, not one line per id.
 TEST_F(CommandsDumpCheckTest, CheckNamesAMissingDictionaryAsTheOneCause) {

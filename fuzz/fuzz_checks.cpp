@@ -830,8 +830,23 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   Require(brain.WordCount() == words, "tokenising the rendering adds no word");
 
   // Back to the dictionary as loaded for the next input, within this one:
-  // the words it added are freed as it ends.
+  // the words it added are freed as it ends. The reload keeps the lookup
+  // of the words it had and drops the rest: afterwards each word of the
+  // sentence is found at its id when it was known before, and not at all
+  // when the input added it.
+  std::vector<std::string> texts;
+  for (int i = 1; i <= sentence.Count; ++i) {
+    texts.emplace_back(brain.Words(sentence.Word(i)));
+  }
   AsLoaded(slot, workspace.directory());
+  for (int i = 1; i <= sentence.Count; ++i) {
+    const int id = sentence.Word(i);
+    const int found = brain.WordId(texts[static_cast<size_t>(i - 1)]);
+    Require(found == (id <= known ? id : 0), [i] {
+      return "after the reload, word " + std::to_string(i) +
+             " is found exactly when it was known before the input";
+    });
+  }
 }
 
 namespace {

@@ -9,8 +9,10 @@
 //                        empty dictionary otherwise, and the loaded words
 //                        tokenise, render, save and load back unchanged.
 //   CheckTokenizer       TextToSentence splits the text as the tokenizer's
-//                        rules say, and rendering the sentence and
-//                        tokenising the rendering gives the same sentence.
+//                        rules say, rendering the sentence and tokenising
+//                        the rendering gives the same sentence, and a
+//                        reload of the dictionary finds the sentence's
+//                        words exactly when they were known before.
 //   CheckBrainFiles      the whole brain on arbitrary "orvanel.dic",
 //                        "orvanel.hst" and "orvanel.ars": BestResponse,
 //                        WildResponse, Think and AddHistory. Think keeps

@@ -30,11 +30,14 @@ FLOOR = "Floor/SequentialRead/{n}"
 MIB = 1024 * 1024
 
 
-def _within(limit_s=None, floor_ratio=None, rss_mib=None, worst_ms=None):
+def _within(limit_s=None, floor_ratio=None, rss_mib=None, worst_ms=None,
+            growth=None):
     def check(row):
         verdicts = []
         if limit_s is not None:
             verdicts.append(row["seconds"] <= limit_s)
+        if growth is not None and row.get("growth") is not None:
+            verdicts.append(row["growth"] <= growth)
         if floor_ratio is not None and row.get("ratio") is not None:
             verdicts.append(row["ratio"] <= floor_ratio)
         if rss_mib is not None and row.get("rss") is not None:
@@ -53,8 +56,10 @@ TARGETS = [
     (r"^BestResponse/Brain/1000000$", "<= 6x floor, <= 64 MiB",
      _within(floor_ratio=6, rss_mib=64)),
     (r"^Think/Brain/10000$", "<= 1 s", _within(limit_s=1)),
-    (r"^Think/Brain/100000$", "<= 60 s, <= 128 MiB",
-     _within(limit_s=60, rss_mib=128)),
+    (r"^Think/Brain/100000$", "<= 1 s, <= 128 MiB",
+     _within(limit_s=1, rss_mib=128)),
+    (r"^Think/Brain/1000000$", "<= 20 s, <= 10x 100k, <= 256 MiB",
+     _within(limit_s=20, growth=10, rss_mib=256)),
     (r"^StopLatency/", "worst <= 50 ms", _within(worst_ms=50)),
     (r"^TextToSentence/", "<= 20 us", _within(limit_s=20e-6)),
 ]
@@ -192,8 +197,8 @@ def notes_of(row):
 
 
 def format_table(rows):
-    header = ["benchmark", "median", "floor", "ratio", "peak RSS", "target",
-              "", "notes"]
+    header = ["benchmark", "median", "growth", "floor", "ratio", "peak RSS",
+              "target", "", "notes"]
     lines = []
     for row in rows:
         ok = row.get("target_ok")
@@ -201,6 +206,7 @@ def format_table(rows):
             re.sub(r"/iterations:\d+|/manual_time", "", row["name"]),
             format_seconds(row.get("seconds")) if row["status"] == "ok"
             else row["status"],
+            f"{row['growth']:.1f}x" if row.get("growth") is not None else "",
             format_seconds(row.get("floor")),
             f"{row['ratio']:.2f}x" if row.get("ratio") is not None else "-",
             format_bytes(row.get("rss")),
@@ -297,6 +303,12 @@ def main():
     for name in names:
         row = rows[name]
         n = size_of(name)
+        # Beside a figure at 1,000,000 records, how many times its figure
+        # at 100,000 it took: 10x is linear growth.
+        smaller = rows.get(name.replace("/1000000", "/100000", 1))
+        if (n == 1000000 and smaller and smaller is not row
+                and smaller["status"] == "ok" and row["status"] == "ok"):
+            row["growth"] = row["seconds"] / smaller["seconds"]
         floor = rows.get(FLOOR.format(n=n)) if has_floor(name) else None
         if floor and floor["status"] == "ok" and row["status"] == "ok":
             row["floor"] = floor["seconds"]

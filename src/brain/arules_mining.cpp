@@ -9,10 +9,15 @@
 // rescoring pass (rule_rescoring.cpp) then recomputes every rule's strength
 // from the whole history.
 //
-// Only pairs that can pass are visited (MiningCandidates), in the order of
-// the full pair loop (0,1), (0,2), ..., (1,2), ..., and stored patterns are
-// looked up in memory (PatternIndex), so the rules file ends up byte for
-// byte as if every pair had been tried against a reread rules file.
+// The mining pass does not try every pair: FindFirstPairRules computes
+// directly which new patterns the pair loop (0,1), (0,2), ..., (1,2), ...
+// would append, at which first pair and with which template, from an index
+// of the records with alternates by input word; the rules are then appended
+// in the order of those first pairs. Stored patterns are looked up in
+// memory (PatternIndex). So the rules file ends up byte for byte as if
+// every pair had been tried against a reread rules file. Histories with
+// damaged records (counts above 30) take the pair loop itself, which
+// raises RangeError where the plain pass would.
 
 #include <array>
 #include <atomic>
@@ -21,6 +26,7 @@
 
 #include "arules_theory.h"
 #include "brain.h"
+#include "first_pair_mining.h"
 #include "mining_candidates.h"
 #include "pattern_index.h"
 #include "rule_rescoring.h"
@@ -133,17 +139,17 @@ void TARulesTheory::Think() {
   scope.Close();
 }
 
-bool TARulesTheory::MineRules(int32_t history_count) {
-  const std::atomic<bool>& stop = Brain.StopThinking;
-  // Open from the start, so a stop while the candidates are gathered leaves
-  // the phase open, as a stopped Think does; the pairs are counted later.
-  ThinkProgress& progress = Brain.Progress();
-  progress.BeginPhase(kMiningPhase, 0);
-  if (history_count > 0 && stop.load()) return false;
-  const MiningCandidates candidates(Brain, history_count, &stop);
-  if (candidates.stopped()) return false;
-  progress.BeginPhase(kMiningPhase, candidates.PairCount());
+namespace {
 
+// The pair-by-pair pass: every pair of a group in the order (0,1), (0,2),
+// ..., (1,2), ..., each passing pair's pattern checked against `stored`
+// (kept in step by `append`). Mining takes it for histories with damaged
+// records, where the position checks of the pair test must raise exactly
+// where this pass raises. Returns false when stopped.
+template <typename Append>
+bool MinePairByPair(const MiningCandidates& candidates,
+                    const PatternIndex& stored, const std::atomic<bool>& stop,
+                    ThinkProgress& progress, Append&& append) {
   int64_t pairs_done = 0;
   for (const MiningCandidates::Candidate& e : candidates.candidates()) {
     const std::vector<uint32_t>& group = candidates.Group(e.group);
@@ -156,20 +162,56 @@ bool TARulesTheory::MineRules(int32_t history_count) {
       const MiningCandidates::Candidate& l = candidates.candidates()[group[g]];
       const TSentence l_input = candidates.Input(l);
       const TSentence l_alternate = candidates.Alternate(l);
-      if (!CanGeneralise(l_input, e_input, l_alternate, e_alternate)) continue;
-      const TSentence pattern = GeneralisePattern(l_input, e_input);
-      // The stored patterns are loaded when the first pair passes, before
-      // anything is appended; from then on RuleExists asks the set.
-      if (!stored_patterns_) {
-        stored_patterns_ = std::make_unique<PatternIndex>();
-        stored_patterns_->Load(Brain.RulesFile());
+      if (!TARulesTheory::CanGeneralise(l_input, e_input, l_alternate,
+                                        e_alternate)) {
+        continue;
       }
-      if (RuleExists(pattern)) continue;
+      const TSentence pattern =
+          TARulesTheory::GeneralisePattern(l_input, e_input);
+      if (stored.Contains(pattern)) continue;
       TRuleRec rule;
       rule.Pattern = pattern;
-      rule.Template = BuildTemplate(l_input, e_input, l_alternate);
+      rule.Template =
+          TARulesTheory::BuildTemplate(l_input, e_input, l_alternate);
       rule.Strength = 1;
-      AppendRule(rule);
+      append(rule);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TARulesTheory::MineRules(int32_t history_count) {
+  const std::atomic<bool>& stop = Brain.StopThinking;
+  // Open from the start, so a stop while the candidates are gathered leaves
+  // the phase open, as a stopped Think does; the pairs are counted later.
+  ThinkProgress& progress = Brain.Progress();
+  progress.BeginPhase(kMiningPhase, 0);
+  if (history_count > 0 && stop.load()) return false;
+  const MiningCandidates candidates(Brain, history_count, &stop);
+  if (candidates.stopped()) return false;
+  progress.BeginPhase(kMiningPhase, candidates.PairCount());
+  if (candidates.PairCount() == 0) return true;
+
+  stored_patterns_ = std::make_unique<PatternIndex>();
+  stored_patterns_->Load(Brain.RulesFile());
+  if (candidates.damaged()) {
+    if (!MinePairByPair(candidates, *stored_patterns_, stop, progress,
+                        [&](const TRuleRec& rule) { AppendRule(rule); })) {
+      return false;
+    }
+  } else {
+    std::vector<FirstPairRule> found;
+    if (!FindFirstPairRules(candidates, *stored_patterns_, stop, progress,
+                            found)) {
+      return false;
+    }
+    // Appended in the order of their first pairs, a stop check before
+    // each: a stop leaves the prefix the pair-by-pair pass would leave.
+    for (const FirstPairRule& mined : found) {
+      if (stop.load(std::memory_order_relaxed)) return false;
+      AppendRule(mined.rule);
     }
   }
   progress.SetDone(candidates.PairCount());

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "brain.h"
-#include "coding.h"
 #include "history_scan.h"
 #include "records.h"
 
@@ -62,20 +61,22 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         const uint8_t alternate_count = rec[history_layout::kAlternate];
         if (alternate_count == 0) return true;
         const uint8_t input_count = rec[history_layout::kInput];
+        if (input_count > kMaxWords || alternate_count > kMaxWords) {
+          damaged_ = true;
+        }
 
         Candidate c;
         c.index = i;
         c.words = static_cast<uint32_t>(words_.size());
         c.input_count = input_count;
         c.alternate_count = alternate_count;
-        for (int p = 0; p < StoredWords(input_count); ++p) {
-          words_.push_back(
-              DecodeInt16(rec + history_layout::kInput + 1 + 2 * p));
-        }
-        for (int p = 0; p < StoredWords(alternate_count); ++p) {
-          words_.push_back(
-              DecodeInt16(rec + history_layout::kAlternate + 1 + 2 * p));
-        }
+        const TSentence input = DecodeSentence(rec + history_layout::kInput);
+        const TSentence alternate =
+            DecodeSentence(rec + history_layout::kAlternate);
+        words_.insert(words_.end(), input.Words.begin(),
+                      input.Words.begin() + StoredWords(input_count));
+        words_.insert(words_.end(), alternate.Words.begin(),
+                      alternate.Words.begin() + StoredWords(alternate_count));
         const auto next_group = static_cast<uint32_t>(groups_.size());
         c.group = group_of.Find(input_count, alternate_count, next_group);
         if (c.group == next_group) groups_.emplace_back();

@@ -17,8 +17,10 @@
 #ifndef ORVANEL_BRAIN_MINING_CANDIDATES_H_
 #define ORVANEL_BRAIN_MINING_CANDIDATES_H_
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "sentence.h"
@@ -30,11 +32,11 @@ class TOrvanelBrain;
 class MiningCandidates {
  public:
   struct Candidate {
-    int32_t index;       // the record's index in the history
-    uint32_t words;      // offset of its input words, then alternate words
+    int32_t index;   // the record's index in the history
+    uint32_t words;  // offset of its input words, then alternate words
     uint8_t input_count;
     uint8_t alternate_count;
-    uint32_t group;      // which group it belongs to
+    uint32_t group;           // which group it belongs to
     uint32_t group_position;  // its place in that group
   };
 
@@ -45,6 +47,10 @@ class MiningCandidates {
 
   bool stopped() const { return stopped_; }
 
+  // True when some candidate's input or alternate claims more than 30
+  // words (a damaged history); the word index cannot take those.
+  bool damaged() const { return damaged_; }
+
   const std::vector<Candidate>& candidates() const { return candidates_; }
 
   // The members of `group`, as positions into candidates(), in index order.
@@ -52,11 +58,24 @@ class MiningCandidates {
     return groups_[group];
   }
 
+  size_t GroupCount() const { return groups_.size(); }
+
   // The number of pairs the mining pass will test.
   int64_t PairCount() const { return pair_count_; }
 
   TSentence Input(const Candidate& c) const;
   TSentence Alternate(const Candidate& c) const;
+
+  // The stored input words of `c` (at most 30), without making a sentence.
+  std::span<const int16_t> InputWords(const Candidate& c) const {
+    return InputWordsAt(c.words, c.input_count);
+  }
+  // The same from a copy of the candidate's `words` and `input_count`.
+  std::span<const int16_t> InputWordsAt(uint32_t words,
+                                        uint8_t input_count) const {
+    return std::span<const int16_t>(words_).subspan(
+        words, std::min<size_t>(input_count, kMaxWords));
+  }
 
  private:
   TSentence Sentence(uint32_t offset, uint8_t count) const;
@@ -66,6 +85,7 @@ class MiningCandidates {
   std::vector<std::vector<uint32_t>> groups_;
   int64_t pair_count_ = 0;
   bool stopped_ = false;
+  bool damaged_ = false;
 };
 
 }  // namespace orvanel

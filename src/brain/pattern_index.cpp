@@ -6,19 +6,45 @@
 
 namespace orvanel {
 
-std::string PatternIndex::Key(const TSentence& pattern) {
-  std::string key(1 + 2 * pattern.Count, '\0');
-  key[0] = static_cast<char>(pattern.Count);
-  for (int i = 0; i < pattern.Count; ++i) {
-    const auto id = static_cast<uint16_t>(pattern.Words[static_cast<size_t>(i)]);
-    key[static_cast<size_t>(1 + 2 * i)] = static_cast<char>(id & 0xFF);
-    key[static_cast<size_t>(2 + 2 * i)] = static_cast<char>(id >> 8);
+uint64_t PatternIndex::Hash(const TSentence& pattern) {
+  uint64_t h = (pattern.Count + 1) * 0x9E3779B97F4A7C15ull;
+  for (int p = 0; p < pattern.Count; ++p) {
+    h = (h ^ static_cast<uint16_t>(pattern.Words[static_cast<size_t>(p)])) *
+        0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
   }
-  return key;
+  return h;
+}
+
+uint32_t PatternIndex::Find(const TSentence& pattern) const {
+  if (pattern.Count > kMaxWords) return kAbsent;
+  const uint32_t* first = first_of_hash_.Find(Hash(pattern));
+  for (uint32_t n = first ? *first : kAbsent; n != kAbsent; n = next_[n]) {
+    if (SameSentence(patterns_[n], pattern)) return n;
+  }
+  return kAbsent;
+}
+
+uint32_t PatternIndex::Add(const TSentence& pattern) {
+  if (pattern.Count > kMaxWords) return kAbsent;
+  const uint64_t hash = Hash(pattern);
+  const auto n = static_cast<uint32_t>(patterns_.size());
+  const auto [first, added] = first_of_hash_.Insert(hash, n);
+  if (!added) {
+    uint32_t last = first;
+    while (true) {
+      if (SameSentence(patterns_[last], pattern)) return last;
+      if (next_[last] == kAbsent) break;
+      last = next_[last];
+    }
+    next_[last] = n;
+  }
+  patterns_.push_back(pattern);
+  next_.push_back(kAbsent);
+  return n;
 }
 
 void PatternIndex::Load(RecordFile& rules_file) {
-  keys_.clear();
   ScanRules(rules_file, [&](int64_t, const uint8_t* image) {
     Add(DecodeSentence(image + rule_layout::kPattern));
     return false;

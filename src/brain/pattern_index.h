@@ -1,18 +1,25 @@
-// PatternIndex: the set of rule patterns stored in the rules file.
+// PatternIndex: a set of rule patterns, each numbered in order of addition.
 //
 // Mining must not append a rule whose pattern is already stored, whether it
 // was stored by an earlier Think or a moment ago by this one. Rather than
 // reread the rules file for every candidate rule, Think loads the patterns
-// once into this set and adds each pattern it appends. Two patterns are the
-// same when their counts and their words up to the count are equal (the
-// bytes after the count do not matter). A stored pattern that claims more
-// than 30 words can never equal a pattern mining builds, so it is skipped.
+// once into this set and adds each pattern it appends; mining also keeps
+// the patterns it has found in one, numbered so that facts about each can
+// live in a plain vector beside it. Two patterns are the same when their
+// counts and their words up to the count are equal (the words after the
+// count do not matter). A pattern that claims more than 30 words can never
+// equal a pattern mining builds, so it is never added.
+//
+// Patterns are found by a 64-bit hash and confirmed by comparing them. The
+// set holds about 100 bytes per pattern. A plain value: use from one
+// thread at a time.
 #ifndef ORVANEL_BRAIN_PATTERN_INDEX_H_
 #define ORVANEL_BRAIN_PATTERN_INDEX_H_
 
-#include <string>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
+#include "flat_key_table.h"
 #include "sentence.h"
 
 namespace orvanel {
@@ -21,20 +28,31 @@ class RecordFile;
 
 class PatternIndex {
  public:
-  // Reads every whole record of the open rules file. Raises IoError.
+  static constexpr uint32_t kAbsent = UINT32_MAX;
+
+  // Adds the pattern of every whole record of the open rules file. Raises
+  // IoError.
   void Load(RecordFile& rules_file);
 
+  // The number of `pattern`, or kAbsent when it is not in the set.
+  uint32_t Find(const TSentence& pattern) const;
+
   bool Contains(const TSentence& pattern) const {
-    return pattern.Count <= kMaxWords && keys_.count(Key(pattern)) > 0;
+    return Find(pattern) != kAbsent;
   }
-  void Add(const TSentence& pattern) {
-    if (pattern.Count <= kMaxWords) keys_.insert(Key(pattern));
-  }
+
+  // Adds `pattern` unless it is present; returns its number (0, 1, ... in
+  // order of addition), or kAbsent for a count above 30.
+  uint32_t Add(const TSentence& pattern);
+
+  size_t size() const { return patterns_.size(); }
 
  private:
-  static std::string Key(const TSentence& pattern);
+  static uint64_t Hash(const TSentence& pattern);
 
-  std::unordered_set<std::string> keys_;
+  FlatKeyTable first_of_hash_;  // hash -> first pattern with that hash
+  std::vector<TSentence> patterns_;
+  std::vector<uint32_t> next_;  // the next pattern with the same hash
 };
 
 }  // namespace orvanel

@@ -8,17 +8,17 @@
 #include "arules_theory.h"
 #include "brain.h"
 #include "checked_int.h"
-#include "coding.h"
 #include "errors.h"
 #include "history_scan.h"
 #include "records.h"
+#include "rule_match_index.h"
 
 namespace orvanel {
 
 namespace {
 
 // Rules taken per chunk: one history scan serves this many rules.
-constexpr size_t kChunkRules = 8192;
+constexpr size_t kChunkRules = 65536;
 
 // The adjustment for a response rated `rating` that the template matches.
 int32_t RatingAdjustment(uint8_t rating) {
@@ -49,21 +49,10 @@ int32_t Contribution(const TRuleRec& rule, const THistoryRec& h) {
              : 0;
 }
 
-// A literal word of a pattern or template: the byte offset of its position
-// inside a 61-byte sentence image, and the id it requires there.
-struct Literal {
-  uint8_t offset;
-  int16_t id;
-};
-
-// A rule prepared for matching against raw record images.
+// A rule with the strength it is gathering.
 struct PreparedRule {
   TRuleRec rule;
   int32_t strength = 0;
-  uint32_t pattern_literals = 0;   // [pattern_literals, template_literals)
-  uint32_t template_literals = 0;  // [template_literals, literals_end)
-  uint32_t literals_end = 0;
-  bool exact = false;  // both counts within 30: the fast path applies
 };
 
 class Chunk {
@@ -73,41 +62,56 @@ class Chunk {
     for (size_t n = 0; n < count; ++n) {
       PreparedRule& r = rules_[n];
       r.rule = DecodeRuleRec(images + n * kRuleRecSize);
-      r.exact = r.rule.Pattern.Count <= kMaxWords &&
-                r.rule.Template.Count <= kMaxWords;
-      if (!r.exact) {
+      // Counts above 30 (damaged rules) are left to the whole-record test,
+      // whose position checks raise where the one-by-one pass raises.
+      if (r.rule.Pattern.Count > kMaxWords ||
+          r.rule.Template.Count > kMaxWords) {
         inexact_.push_back(static_cast<uint32_t>(n));
-        continue;
+      } else {
+        index_.Add(static_cast<uint32_t>(n), r.rule.Pattern);
       }
-      r.pattern_literals = AddLiterals(r.rule.Pattern);
-      r.template_literals = AddLiterals(r.rule.Template);
-      r.literals_end = static_cast<uint32_t>(literals_.size());
-      by_length_[r.rule.Pattern.Count].push_back(static_cast<uint32_t>(n));
     }
+    index_.Build();
   }
 
   size_t size() const { return rules_.size(); }
   const PreparedRule& rule(size_t n) const { return rules_[n]; }
 
-  // Adds history record `rec` (index `k`) to the strength of every rule
-  // before `limit`; a rule that fails lowers `limit` to itself and keeps
-  // its error, so that the earliest failing rule decides, as it would when
-  // the rules are taken one by one.
+  // Adds history record `rec` to the strength of every rule before
+  // `limit`; a rule that fails lowers `limit` to itself and keeps its
+  // error, so that the earliest failing rule decides, as it would when the
+  // rules are taken one by one.
   void Add(const uint8_t* rec, size_t& limit, std::exception_ptr& error) {
-    const uint8_t length = rec[history_layout::kInput];
-    if (length <= kMaxWords) {
-      for (const uint32_t n : by_length_[length]) {
-        if (n >= limit) continue;
-        PreparedRule& r = rules_[n];
-        const int32_t amount = FastContribution(r, rec);
-        if (amount == 0) continue;
-        try {
-          r.strength = CheckedAdd(r.strength, amount);
-        } catch (...) {
-          Fail(n, limit, error);
+    const TSentence input = DecodeSentence(rec + history_layout::kInput);
+    const TSentence alternate =
+        DecodeSentence(rec + history_layout::kAlternate);
+    const bool has_alternate = alternate.Count > 0;
+    TSentence response;
+    bool response_decoded = false;
+    index_.ForEachOffer(input, [&](uint32_t n) {
+      if (n >= limit) return;
+      PreparedRule& r = rules_[n];
+      if (!TARulesTheory::PatternMatches(r.rule.Pattern, input)) return;
+      int32_t amount;
+      if (has_alternate) {
+        amount =
+            TARulesTheory::PatternMatches(r.rule.Template, alternate) ? 1 : 0;
+      } else {
+        if (!response_decoded) {
+          response = DecodeSentence(rec + history_layout::kResponse);
+          response_decoded = true;
         }
+        amount = TARulesTheory::PatternMatches(r.rule.Template, response)
+                     ? RatingAdjustment(rec[history_layout::kRating])
+                     : 0;
       }
-    }
+      if (amount == 0) return;
+      try {
+        r.strength = CheckedAdd(r.strength, amount);
+      } catch (...) {
+        Fail(n, limit, error);
+      }
+    });
     if (inexact_.empty()) return;
     const THistoryRec h = DecodeHistoryRec(rec);
     for (const uint32_t n : inexact_) {
@@ -122,42 +126,6 @@ class Chunk {
   }
 
  private:
-  uint32_t AddLiterals(const TSentence& s) {
-    const auto begin = static_cast<uint32_t>(literals_.size());
-    for (int p = 1; p <= s.Count; ++p) {
-      const int16_t id = s.Words[static_cast<size_t>(p - 1)];
-      if (id > 0) literals_.push_back({static_cast<uint8_t>(1 + 2 * (p - 1)), id});
-    }
-    return begin;
-  }
-
-  bool LiteralsMatch(uint32_t begin, uint32_t end,
-                     const uint8_t* sentence) const {
-    for (uint32_t i = begin; i < end; ++i) {
-      if (DecodeInt16(sentence + literals_[i].offset) != literals_[i].id) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  // The contribution for a rule whose counts are within 30, on the raw
-  // image of a record whose input has the pattern's length.
-  int32_t FastContribution(const PreparedRule& r, const uint8_t* rec) const {
-    if (!LiteralsMatch(r.pattern_literals, r.template_literals,
-                       rec + history_layout::kInput)) {
-      return 0;
-    }
-    const uint8_t* alternate = rec + history_layout::kAlternate;
-    const uint8_t* answer =
-        alternate[0] > 0 ? alternate : rec + history_layout::kResponse;
-    if (answer[0] != r.rule.Template.Count ||
-        !LiteralsMatch(r.template_literals, r.literals_end, answer)) {
-      return 0;
-    }
-    return alternate[0] > 0 ? 1 : RatingAdjustment(rec[history_layout::kRating]);
-  }
-
   static void Fail(uint32_t n, size_t& limit, std::exception_ptr& error) {
     if (n < limit) {
       limit = n;
@@ -166,8 +134,7 @@ class Chunk {
   }
 
   std::vector<PreparedRule> rules_;
-  std::vector<Literal> literals_;
-  std::array<std::vector<uint32_t>, kMaxWords + 1> by_length_;
+  RuleMatchIndex index_;
   std::vector<uint32_t> inexact_;
 };
 
@@ -185,8 +152,8 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
   for (int64_t first = 0; first < rule_count;
        first += static_cast<int64_t>(kChunkRules)) {
     if (stop.load(std::memory_order_relaxed)) return false;
-    const size_t wanted = static_cast<size_t>(
-        std::min<int64_t>(kChunkRules, rule_count - first));
+    const size_t wanted =
+        static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count - first));
     const size_t got = rules_file.ReadRecords(first, wanted, images.data());
     if (got < wanted) {
       // The file shrank under us: fail on the first missing rule, as a

@@ -4,12 +4,16 @@
 // pattern matches, of the record's contribution: +1 when the record has an
 // alternate that the rule's template matches; otherwise, when the template
 // matches the record's response, Bad -2, Poor -1, Neutral +1, Fair +1,
-// Good +2 (0 for a rating above Good). Only records whose input has the
-// pattern's length can match, so the work is spent on those alone.
+// Good +2 (0 for a rating above Good). A record reaches only the rules
+// whose fixed pattern words it holds (RuleMatchIndex), each confirmed with
+// PatternMatches, so the work grows with the matches, not with rules times
+// records.
 //
-// The rules are taken a chunk at a time: the chunk is read in one block,
-// the history is scanned once in blocks for the whole chunk, and the
-// chunk's rules are written back in index order. The outcome equals taking
+// The rules are taken a chunk at a time (65,536 rules, about 10 MiB with
+// their index, so memory stays bounded however many there are): the chunk
+// is read in one block, the history is scanned once in blocks for the
+// whole chunk, and the chunk's rules are written back in index order, each
+// as one whole record. The outcome equals taking
 // the rules one by one: on a stop request the rules of earlier chunks carry
 // their new strength and the current chunk and later ones keep their old
 // one; on an error every rule before the failing one is written first.

@@ -13,6 +13,7 @@
 #include "../brain/temp_dir.h"
 #include "arules_theory.h"
 #include "brain.h"
+#include "case_files.h"
 #include "fuzzy_matcher_theory.h"
 #include "random.h"
 #include "reference.h"
@@ -20,6 +21,8 @@
 namespace orvanel {
 namespace {
 
+using differential::RulesImage;
+using differential::WriteCase;
 using testing::TempDir;
 
 class RandomCase {
@@ -105,32 +108,6 @@ class RandomCase {
   int length_limit_;
 };
 
-template <typename Rec, size_t kSize,
-          void (*Encode)(const Rec&, uint8_t*)>
-std::vector<unsigned char> Image(const std::vector<Rec>& records) {
-  std::vector<unsigned char> bytes(records.size() * kSize);
-  for (size_t i = 0; i < records.size(); ++i) {
-    Encode(records[i], bytes.data() + i * kSize);
-  }
-  return bytes;
-}
-
-std::vector<unsigned char> HistoryImage(const std::vector<THistoryRec>& h) {
-  return Image<THistoryRec, kHistoryRecSize, EncodeHistoryRec>(h);
-}
-
-std::vector<unsigned char> RulesImage(const std::vector<TRuleRec>& r) {
-  return Image<TRuleRec, kRuleRecSize, EncodeRuleRec>(r);
-}
-
-std::vector<TRuleRec> DecodeRules(const std::vector<unsigned char>& bytes) {
-  std::vector<TRuleRec> rules;
-  for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
-    rules.push_back(DecodeRuleRec(bytes.data() + at));
-  }
-  return rules;
-}
-
 // The three theories whose answers are not random.
 TOrvanelBrain::TheorizerList DeterministicTheories(TOrvanelBrain& brain) {
   TOrvanelBrain::TheorizerList list;
@@ -141,13 +118,6 @@ TOrvanelBrain::TheorizerList DeterministicTheories(TOrvanelBrain& brain) {
 }
 
 constexpr uint32_t kCases = 400;
-
-// Writes the history and rules files of one case into `dir`.
-void WriteCase(const TempDir& dir, const std::vector<THistoryRec>& history,
-               const std::vector<TRuleRec>& rules) {
-  dir.WriteBytes("orvanel.hst", HistoryImage(history));
-  dir.WriteBytes("orvanel.ars", RulesImage(rules));
-}
 
 TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
   size_t mined = 0;  // the cases must really exercise mining

@@ -10,6 +10,7 @@
 #include "checked_int.h"
 #include "errors.h"
 #include "history_scan.h"
+#include "record_blocks.h"
 #include "records.h"
 #include "rule_match_index.h"
 
@@ -145,16 +146,15 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
   const std::atomic<bool>& stop = brain.StopThinking;
   ThinkProgress& progress = brain.Progress();
   progress.BeginPhase(TARulesTheory::kRescoringPhase, rule_count);
-  std::vector<uint8_t> images(
-      static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count)) *
-      kRuleRecSize);
+  RecordBlocks rules = RecordBlocks::File(rules_file, rule_count, kChunkRules);
 
   for (int64_t first = 0; first < rule_count;
        first += static_cast<int64_t>(kChunkRules)) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const size_t wanted =
         static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count - first));
-    const size_t got = rules_file.ReadRecords(first, wanted, images.data());
+    size_t got = 0;
+    const uint8_t* images = rules.Load(first, wanted, &got);
     if (got < wanted) {
       // The file shrank under us: fail on the first missing rule, as a
       // record-by-record read would.
@@ -162,7 +162,7 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
       uint8_t probe[kRuleRecSize];
       rules_file.Read(probe);
     }
-    Chunk chunk(images.data(), got);
+    Chunk chunk(images, got);
 
     size_t limit = chunk.size();
     std::exception_ptr error;

@@ -2,11 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "errors.h"
 #include "file_check.h"
 #include "json_output.h"
+#include "plural.h"
 #include "ratings.h"
 #include "render.h"
 #include "session.h"
@@ -111,10 +116,6 @@ int RunDump(const GlobalOptions &global, const DumpOptions &options) {
     DumpDictionary(*OpenDictionaryForReading(global.dir), options.json);
   }
   return kExitOk;
-}
-
-std::string Plural(size_t n, const char *one, const char *many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 struct CheckOptions {
@@ -262,6 +263,22 @@ int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
     std::printf("check: %s found\n",
                 Plural(problems.size(), "problem", "problems").c_str());
     return kExitFailure;
+  }
+  // A folder without the files is clean, but seldom the one meant.
+  const std::string files[] = {names.DictFileName(), names.HistoryFileName(),
+                               names.RulesFileName()};
+  if (std::none_of(std::begin(files), std::end(files), [](const auto& file) {
+        std::error_code error;
+        return std::filesystem::symlink_status(file, error).type() !=
+               std::filesystem::file_type::not_found;
+      })) {
+    const std::filesystem::path folder =
+        std::filesystem::absolute(files[0]).parent_path().lexically_normal();
+    std::printf(
+        "check: none of orvanel.dic, orvanel.hst and orvanel.ars is in %s: "
+        "nothing to check (Orvanel makes them as it learns)\n",
+        EscapeForTerminal(folder.string()).c_str());
+    return kExitOk;
   }
   std::printf(
       "check: no problems (%s, %s, %s)\n",

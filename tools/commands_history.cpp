@@ -21,6 +21,7 @@
 #include "import_undo.h"
 #include "interruption.h"
 #include "json_output.h"
+#include "plural.h"
 #include "ratings.h"
 #include "record_file.h"
 #include "render.h"
@@ -219,9 +220,12 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   const int new_words = brain.WordCount() - words_before;
   if (!tracker.dropped().empty()) {
     std::fprintf(stderr,
-                 "%s: import: the dictionary is full (%d words): %zu new "
-                 "words were dropped from the sentences: %s\n",
-                 kToolName, kMaxDictionaryWords, tracker.dropped().size(),
+                 "%s: import: the dictionary is full (%d words): %s "
+                 "dropped from the sentences: %s\n",
+                 kToolName, kMaxDictionaryWords,
+                 Plural(static_cast<int64_t>(tracker.dropped().size()),
+                        "new word was", "new words were")
+                     .c_str(),
                  ListSome(tracker.dropped()).c_str());
   }
   if (!errors.empty()) {
@@ -261,9 +265,10 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     return give_up("interrupted by " + latch.SignalName());
   session.Close();
   std::printf(
-      "imported %zu records; the dictionary got %d new words "
-      "(%d of %d in use)\n",
-      records.size(), new_words, brain.WordCount(), kMaxDictionaryWords);
+      "imported %s; the dictionary got %s (%d of %d in use)\n",
+      Plural(static_cast<int64_t>(records.size()), "record", "records").c_str(),
+      Plural(new_words, "new word", "new words").c_str(), brain.WordCount(),
+      kMaxDictionaryWords);
   return kExitOk;
 }
 
@@ -393,7 +398,7 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
       throw CommandError(
           "forget: index " + std::to_string(index) +
           " is out of range: the history holds " + std::to_string(count) +
-          " records" +
+          (count == 1 ? " record" : " records") +
           (count > 0 ? " (0.." + std::to_string(count - 1) + ")" : "") +
           "; nothing removed");
     }
@@ -414,9 +419,11 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
                     .c_str());
   }
   std::printf(
-      "the history now holds %zu records; the rules keep their "
-      "strengths until the next 'think' rescores them\n",
-      kept.size() / kHistoryRecSize);
+      "the history now holds %s; the rules keep their strengths until the "
+      "next 'think' rescores them\n",
+      Plural(static_cast<int64_t>(kept.size() / kHistoryRecSize), "record",
+             "records")
+          .c_str());
   return kExitOk;
 }
 

@@ -120,6 +120,41 @@ TEST_F(CliMainTest, ChatHelpListsItsCommandsAndTheRatingKeys) {
   }
 }
 
+TEST_F(CliMainTest, CountsAgreeWithTheirNouns) {
+  const CliResult one = Run({"import", "-"}, "hi\thello\tgood\n");
+  EXPECT_EQ(one.out,
+            "imported 1 record; the dictionary got 2 new words (2 of 5000 in "
+            "use)\n");
+  const CliResult two = Run({"import", "-"}, "hi\thello there\tgood\n");
+  EXPECT_EQ(two.out,
+            "imported 1 record; the dictionary got 1 new word (3 of 5000 in "
+            "use)\n");
+  const CliResult forget = Run({"forget", "0"});
+  EXPECT_EQ(Lines(forget.out).back(),
+            "the history now holds 1 record; the rules keep their strengths "
+            "until the next 'think' rescores them");
+  const CliResult out_of_range = Run({"forget", "4"});
+  EXPECT_EQ(out_of_range.status, 1);
+  EXPECT_NE(out_of_range.err.find("the history holds 1 record (0..0)"),
+            std::string::npos)
+      << out_of_range.err;
+}
+
+TEST_F(CliMainTest, CheckInAFolderWithoutTheFilesSaysSo) {
+  const CliResult empty = Run({"check"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out,
+            "check: none of orvanel.dic, orvanel.hst and "
+            "orvanel.ars is in " +
+                data().path() +
+                ": nothing to check (Orvanel makes them as it "
+                "learns)\n");
+  // One file is enough to be checked as usual.
+  Import("hi\thello\tgood\n");
+  EXPECT_EQ(Run({"check"}).out,
+            "check: no problems (2 words, 1 history record, 0 rules)\n");
+}
+
 TEST_F(CliMainTest, CommandWordsInsideATextAreNotCommands) {
   const CliResult result = Run({"ask", "how", "do", "i", "add", "or", "check"});
   EXPECT_EQ(result.status, 0) << result.err;

@@ -1128,9 +1128,13 @@ void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
   QCOMPARE(form.Brain->LastThink()->end, ThinkReport::End::kStopped);
   QVERIFY(progress.done < progress.total);
   QCOMPARE(progress.rules_rescored, int64_t{0});
-  // The rules file holds whole records only, the first pair's rule among
-  // them.
-  QCOMPARE(RulesFileSize(), int64_t{126});
+  // The rules file holds whole records only: mining appends its rules in
+  // the order of their first pairs once it has found them, so a stop while
+  // it looks leaves none, and one after leaves the pair's one rule.
+  const int64_t rules_size = RulesFileSize();
+  QVERIFY2(rules_size == 0 || rules_size == 126,
+           qPrintable(QString::number(rules_size)));
+  QCOMPARE(progress.rules_appended, rules_size / 126);
   QVERIFY(!Form2->isVisible());
   QVERIFY(form.btnBest->isEnabled());
   QVERIFY(boxes_->errors.isEmpty());

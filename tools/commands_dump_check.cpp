@@ -22,7 +22,7 @@
 #include "json_output.h"
 #include "plural.h"
 #include "ratings.h"
-#include "render.h"
+#include "listing_text.h"
 #include "session.h"
 #include "temporary_files.h"
 #include "terminal_text.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "brain.h"
-#include "render.h"
+#include "listing_text.h"
 #include "sentence.h"
 
 namespace orvanel::cli {

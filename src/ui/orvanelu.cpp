@@ -12,6 +12,7 @@
 #include "errors.h"
 #include "history_add.h"
 #include "int_text.h"
+#include "knowledge_menu.h"
 #include "outer_geometry.h"
 #include "program_icon.h"
 #include "records.h"
@@ -146,10 +147,16 @@ TForm1::TForm1(MessageBoxes& boxes, QWidget* parent)
   edtInStr->setFocus();  // takes effect when the window is first activated
 
   Handle([this] { FormCreate(); });
+  if (Brain) {
+    knowledge_ = new KnowledgeMenu(*this, *lbDict, *Brain, boxes_,
+                                   [this] { FillDictionaryList(); });
+  }
 }
 
 TForm1::~TForm1() {
   LetThinkEnd();
+  delete knowledge_;  // its windows read the brain
+  knowledge_ = nullptr;
   if (!cancelled_) Handle([this] { FormDestroy(); });
   // Whatever FormDestroy got to: the brain goes before the lock does.
   thinker_.reset();
@@ -342,6 +349,7 @@ void TForm1::btnAddHistClick() {
                        WithFullStop(QString::fromStdString(outcome.Message())));
       break;
   }
+  if (knowledge_) knowledge_->HistoryChanged();
 }
 
 void TForm1::btnThinkClick() {
@@ -355,6 +363,7 @@ void TForm1::btnThinkClick() {
   Form2->show();
   Form2->raise();
   brain.StopThinking = false;
+  if (knowledge_) knowledge_->ThinkingChanged(true);
   thinker_->Start();
 }
 
@@ -424,6 +433,7 @@ void TForm1::Respond(Answer answer) {
   } else {
     edtSurety->setToolTip(QString());  // no race was run
   }
+  if (knowledge_) knowledge_->Answered();
 }
 
 void TForm1::FillDictionaryList() {
@@ -473,6 +483,7 @@ void TForm1::ThinkFinished(std::exception_ptr error) {
   Handle([this, error] {
     if (Form2) Form2->close();
     SetAnswerButtonsEnabled(true);
+    if (knowledge_) knowledge_->ThinkingChanged(false);
     if (error) std::rethrow_exception(error);
   });
 }

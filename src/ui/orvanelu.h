@@ -38,6 +38,10 @@
 // answered and how the answer was chosen, read from the brain's
 // Explanation(), which the window completes with every theory's answer.
 //
+// Everything beyond the classic window (the knowledge window, Import...,
+// Export...) is reached from a context menu and shortcuts (KnowledgeMenu),
+// which the window tells when the brain changed.
+//
 // The controls are public so the tests can drive the window as a user
 // would. UI thread only.
 #ifndef ORVANEL_UI_ORVANELU_H_
@@ -62,6 +66,8 @@
 
 namespace orvanel::ui {
 
+class KnowledgeMenu;
+
 class TForm1 : public QWidget {
   Q_OBJECT
 
@@ -84,6 +90,10 @@ class TForm1 : public QWidget {
   // directory: the window has no brain, touched no file, and is not to be
   // shown.
   bool Cancelled() const { return cancelled_; }
+
+  // The context menu's actions and the knowledge window; null without a
+  // brain (after Cancel).
+  KnowledgeMenu* Knowledge() const { return knowledge_; }
 
   // The controls, in the order the window declares them.
   QListWidget* lbDict;
@@ -151,6 +161,7 @@ class TForm1 : public QWidget {
   // brain; empty where the directory allows no lock or after Cancel.
   std::optional<DataDirectoryLock> lock_;
   bool cancelled_ = false;
+  KnowledgeMenu* knowledge_ = nullptr;  // a child of the window
   // Set when closing the window wrote (or failed to write) the dictionary,
   // so FormDestroy does not write it again; showing the window clears it.
   bool dictionary_written_at_close_ = false;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace orvanel::cli {
+namespace orvanel {
 
 namespace {
 
@@ -85,4 +85,4 @@ std::string EscapeForTerminal(std::string_view text) {
   return out;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

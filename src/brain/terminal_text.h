@@ -26,17 +26,17 @@
 // words would need escaping, since no import line could bring such a word
 // back (see commands_history.cpp). --json output needs none of this: JSON
 // escapes the control bytes itself (see json_output.h).
-#ifndef ORVANEL_TOOLS_TERMINAL_TEXT_H_
-#define ORVANEL_TOOLS_TERMINAL_TEXT_H_
+#ifndef ORVANEL_BRAIN_TERMINAL_TEXT_H_
+#define ORVANEL_BRAIN_TERMINAL_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-namespace orvanel::cli {
+namespace orvanel {
 
 // Returns `text` with the bytes above written as escapes.
 std::string EscapeForTerminal(std::string_view text);
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_TERMINAL_TEXT_H_
+#endif  // ORVANEL_BRAIN_TERMINAL_TEXT_H_

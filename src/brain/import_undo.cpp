@@ -5,12 +5,44 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
-#include "data_files.h"
 #include "errors.h"
 #include "record_file.h"
 
-namespace orvanel::cli {
+namespace orvanel {
+
+namespace {
+
+struct FileBytes {
+  bool exists = false;
+  std::vector<uint8_t> bytes;
+};
+
+// The whole file at `path`, as large as it was when opened; a missing file
+// reads as not existing. Raises IoError, without waiting, for anything but
+// a regular file.
+FileBytes ReadFileBytes(const std::string& path) {
+  FileBytes file;
+  RecordFile bytes;
+  bytes.Assign(path, 1);
+  try {
+    bytes.OpenForReading();
+  } catch (const IoError&) {
+    // A missing file, or a link to one, holds nothing to put back.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return file;
+    throw;
+  }
+  file.exists = true;
+  file.bytes.resize(static_cast<size_t>(bytes.Size()));
+  const size_t got = bytes.ReadRecords(0, file.bytes.size(), file.bytes.data());
+  file.bytes.resize(got);
+  bytes.Close();
+  return file;
+}
+
+}  // namespace
 
 ImportUndo::ImportUndo(const TOrvanelBrain& brain)
     : history_path_(brain.HistoryFileName()),
@@ -58,4 +90,4 @@ std::string ImportUndo::Undo() {
   return problems;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

@@ -7,8 +7,8 @@
 // theorizers and never loads or saves a file, and reads the tokens back
 // from its dictionary. The scratch dictionary is renewed before it could
 // fill up, so the probe never drops a token itself.
-#ifndef ORVANEL_TOOLS_TOKEN_PROBE_H_
-#define ORVANEL_TOOLS_TOKEN_PROBE_H_
+#ifndef ORVANEL_BRAIN_TOKEN_PROBE_H_
+#define ORVANEL_BRAIN_TOKEN_PROBE_H_
 
 #include <memory>
 #include <string>
@@ -17,7 +17,7 @@
 
 #include "brain.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 class TokenProbe {
  public:
@@ -35,6 +35,6 @@ class TokenProbe {
   std::unique_ptr<TOrvanelBrain> scratch_;
 };
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_TOKEN_PROBE_H_
+#endif  // ORVANEL_BRAIN_TOKEN_PROBE_H_

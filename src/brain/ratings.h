@@ -4,15 +4,15 @@
 // 4 good. The tool writes the names in lower case and reads a name in any
 // case or the digit itself. A byte above 4 (only a damaged file holds one)
 // has no name and is written as its number.
-#ifndef ORVANEL_TOOLS_RATINGS_H_
-#define ORVANEL_TOOLS_RATINGS_H_
+#ifndef ORVANEL_BRAIN_RATINGS_H_
+#define ORVANEL_BRAIN_RATINGS_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace orvanel::cli {
+namespace orvanel {
 
 inline constexpr uint8_t kHighestRating = 4;
 
@@ -29,6 +29,6 @@ std::optional<uint8_t> ParseRating(std::string_view text);
 inline constexpr const char* kRatingChoices =
     "bad, poor, neutral, fair, good or 0-4";
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_RATINGS_H_
+#endif  // ORVANEL_BRAIN_RATINGS_H_

@@ -5,7 +5,7 @@
 
 #include "ratings.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::string FormatHistoryLine(const HistoryLine& record) {
   return line;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

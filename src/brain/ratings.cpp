@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace orvanel::cli {
+namespace orvanel {
 
 namespace {
 
@@ -36,4 +36,4 @@ std::optional<uint8_t> ParseRating(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

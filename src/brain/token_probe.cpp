@@ -3,7 +3,7 @@
 #include "dictionary.h"
 #include "sentence.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 namespace {
 
@@ -32,4 +32,4 @@ std::vector<std::string> TokenProbe::Tokens(std::string_view text) {
   return tokens;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

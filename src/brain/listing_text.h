@@ -17,8 +17,8 @@
 // A rule reads `#0  my colour is *4  =>  i like <4>   strength 4`.
 //
 // The functions only read the brain's dictionary.
-#ifndef ORVANEL_TOOLS_RENDER_H_
-#define ORVANEL_TOOLS_RENDER_H_
+#ifndef ORVANEL_BRAIN_LISTING_TEXT_H_
+#define ORVANEL_BRAIN_LISTING_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -27,7 +27,7 @@
 #include "records.h"
 #include "sentence.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 enum class SentenceRole { kPlain, kPattern, kTemplate };
 
@@ -47,6 +47,6 @@ std::string FormatHistoryRecord(const TOrvanelBrain& brain, int64_t index,
 // The ids a sentence holds in use: positions 1..Count, at most 30.
 int UsedWords(const TSentence& s);
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_RENDER_H_
+#endif  // ORVANEL_BRAIN_LISTING_TEXT_H_

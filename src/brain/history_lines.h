@@ -13,14 +13,14 @@
 // FormatHistoryLine writes the fields in the shortest form that reads back
 // to the same record: the alternate only when there is one or when an id
 // other than 0 follows it.
-#ifndef ORVANEL_TOOLS_HISTORY_LINES_H_
-#define ORVANEL_TOOLS_HISTORY_LINES_H_
+#ifndef ORVANEL_BRAIN_HISTORY_LINES_H_
+#define ORVANEL_BRAIN_HISTORY_LINES_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace orvanel::cli {
+namespace orvanel {
 
 struct HistoryLine {
   std::string input;
@@ -43,6 +43,6 @@ bool ParseHistoryLine(std::string_view line, HistoryLine* out,
 // hold tabs or line breaks (rendered sentences never do).
 std::string FormatHistoryLine(const HistoryLine& record);
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_HISTORY_LINES_H_
+#endif  // ORVANEL_BRAIN_HISTORY_LINES_H_

@@ -10,8 +10,8 @@
 //
 // REQUIRES: the caller holds the data directory's lock for the whole
 // import, so nobody else appended meanwhile.
-#ifndef ORVANEL_TOOLS_IMPORT_UNDO_H_
-#define ORVANEL_TOOLS_IMPORT_UNDO_H_
+#ifndef ORVANEL_BRAIN_IMPORT_UNDO_H_
+#define ORVANEL_BRAIN_IMPORT_UNDO_H_
 
 #include <sys/types.h>
 
@@ -20,7 +20,7 @@
 
 #include "brain.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 class ImportUndo {
  public:
@@ -40,6 +40,6 @@ class ImportUndo {
   std::vector<uint8_t> dictionary_bytes_;
 };
 
-}  // namespace orvanel::cli
+}  // namespace orvanel
 
-#endif  // ORVANEL_TOOLS_IMPORT_UNDO_H_
+#endif  // ORVANEL_BRAIN_IMPORT_UNDO_H_

@@ -1,4 +1,4 @@
-#include "render.h"
+#include "listing_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "ratings.h"
 #include "terminal_text.h"
 
-namespace orvanel::cli {
+namespace orvanel {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string FormatHistoryRecord(const TOrvanelBrain& brain, int64_t index,
   return line;
 }
 
-}  // namespace orvanel::cli
+}  // namespace orvanel

@@ -1,0 +1,107 @@
+#include "history_export.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "ratings.h"
+#include "record_file.h"
+#include "records.h"
+#include "terminal_text.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr size_t kBlockRecords = 4096;
+constexpr char kCheckAdvice[] = " (run 'orvanel-cli check')";
+
+void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
+                            const std::string& where) {
+  for (int i = 1; i <= s.Count; ++i) {
+    const std::string_view word = brain.Words(s.Word(i));
+    if (EscapeForTerminal(word) == word) continue;
+    throw ExportRefused(where + ": word " + std::to_string(s.Word(i)) + " \"" +
+                        std::string(word) +
+                        "\" cannot be written as an import line" +
+                        kCheckAdvice);
+  }
+}
+
+HistoryLine LineFor(const TOrvanelBrain& brain, const THistoryRec& rec,
+                    const std::string& where, ExportForm form) {
+  if (rec.Rating > kHighestRating) {
+    throw ExportRefused(where + " field Rating: " + std::to_string(rec.Rating) +
+                        " is above " + std::to_string(kHighestRating) +
+                        kCheckAdvice);
+  }
+  auto text = [&](const TSentence& s, const char* field) {
+    try {
+      std::string text = brain.SentenceToText(s);
+      if (form == ExportForm::kImportLines) {
+        RequireImportableWords(brain, s, where + " field " + field);
+      }
+      return text;
+    } catch (const RangeError& error) {
+      throw ExportRefused(where + " field " + field + ": " + error.what() +
+                          kCheckAdvice);
+    }
+  };
+  HistoryLine line;
+  line.input = text(rec.Input, "Input");
+  line.response = text(rec.Response, "Response");
+  line.rating = rec.Rating;
+  line.alternate = text(rec.Alternate, "Alternate");
+  line.id = rec.ResponseID;
+  return line;
+}
+
+}  // namespace
+
+ExportSummary ExportHistory(
+    const std::string& history_path,
+    const std::function<const TOrvanelBrain&()>& dictionary, ExportForm form,
+    const std::function<void(int64_t index, const HistoryLine& line)>& visit) {
+  ExportSummary summary;
+  struct stat info;
+  if (::stat(history_path.c_str(), &info) != 0 && errno == ENOENT) {
+    dictionary();  // a damaged dictionary is still refused
+    return summary;
+  }
+  RecordFile file;
+  file.Assign(history_path, kHistoryRecSize);
+  file.OpenForReading();  // refuses what is not a regular file
+  // Only what the file held when opened: a writer appending meanwhile is
+  // not followed.
+  if (::stat(history_path.c_str(), &info) != 0) info.st_size = 0;
+  const auto size = static_cast<int64_t>(info.st_size);
+  const int64_t count = size / static_cast<int64_t>(kHistoryRecSize);
+  const TOrvanelBrain& words = dictionary();
+  std::vector<uint8_t> block(kBlockRecords * kHistoryRecSize);
+  for (int64_t first = 0; first < count;
+       first += static_cast<int64_t>(kBlockRecords)) {
+    const auto want =
+        static_cast<size_t>(std::min<int64_t>(kBlockRecords, count - first));
+    const size_t got = file.ReadRecords(first, want, block.data());
+    for (size_t k = 0; k < got; ++k) {
+      const int64_t index = first + static_cast<int64_t>(k);
+      const THistoryRec rec =
+          DecodeHistoryRec(block.data() + k * kHistoryRecSize);
+      visit(index,
+            LineFor(words, rec,
+                    history_path + " record " + std::to_string(index), form));
+      ++summary.records;
+    }
+    if (got < want) break;  // the file got shorter meanwhile
+  }
+  file.Close();
+  summary.trailing_bytes =
+      size - summary.records * static_cast<int64_t>(kHistoryRecSize);
+  if (summary.records < count) summary.trailing_bytes = 0;
+  return summary;
+}
+
+}  // namespace orvanel

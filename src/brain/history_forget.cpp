@@ -1,0 +1,132 @@
+#include "history_forget.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "record_file.h"
+#include "sentence.h"
+
+namespace orvanel {
+
+namespace {
+
+constexpr size_t kBlockRecords = 4096;
+
+// What the refusals advise.
+constexpr char kNothingRemoved[] =
+    "; nothing removed (run 'orvanel-cli check')";
+
+// The history file opened for reading, or nothing when it is missing.
+struct OpenHistoryFile {
+  RecordFile file;
+  bool exists = false;
+  int64_t records = 0;
+  int64_t trailing_bytes = 0;
+};
+
+void Open(const std::string& path, OpenHistoryFile& out) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
+  out.file.Assign(path, kHistoryRecSize);
+  out.file.OpenForReading();  // refuses what is not a regular file
+  out.exists = true;
+  // Only what the file held when opened.
+  if (::stat(path.c_str(), &info) != 0) info.st_size = 0;
+  const auto size = static_cast<int64_t>(info.st_size);
+  out.records = size / static_cast<int64_t>(kHistoryRecSize);
+  out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);
+}
+
+// Calls visit(index, image) for every record, a block per read.
+void ForEachRecord(OpenHistoryFile& history,
+                   const std::function<void(int64_t, const uint8_t*)>& visit) {
+  std::vector<uint8_t> block(kBlockRecords * kHistoryRecSize);
+  for (int64_t first = 0; first < history.records;
+       first += static_cast<int64_t>(kBlockRecords)) {
+    const auto want = static_cast<size_t>(
+        std::min<int64_t>(kBlockRecords, history.records - first));
+    const size_t got = history.file.ReadRecords(first, want, block.data());
+    if (got < want) {
+      throw IoError(history.file.path() + ": cannot read record " +
+                    std::to_string(first + static_cast<int64_t>(got)) +
+                    ": the file got shorter");
+    }
+    for (size_t k = 0; k < got; ++k) {
+      visit(first + static_cast<int64_t>(k),
+            block.data() + k * kHistoryRecSize);
+    }
+  }
+}
+
+void RequireWhole(const std::string& path, OpenHistoryFile& history) {
+  if (history.trailing_bytes != 0) {
+    throw ForgetRefused(path +
+                        ": the history is damaged: it ends in a partial "
+                        "record of " +
+                        std::to_string(history.trailing_bytes) + " bytes" +
+                        kNothingRemoved);
+  }
+  ForEachRecord(history, [&path](int64_t index, const uint8_t* image) {
+    const THistoryRec rec = DecodeHistoryRec(image);
+    for (const auto& [field, count] :
+         {std::pair{"Input", rec.Input.Count},
+          std::pair{"Response", rec.Response.Count},
+          std::pair{"Alternate", rec.Alternate.Count}}) {
+      if (count > kMaxWords) {
+        throw ForgetRefused(path + ": the history is damaged: record " +
+                            std::to_string(index) + " field " + field +
+                            ".Count is " + std::to_string(count) +
+                            kNothingRemoved);
+      }
+    }
+  });
+}
+
+}  // namespace
+
+int64_t RequireRewritableHistory(const std::string& history_path) {
+  OpenHistoryFile history;
+  Open(history_path, history);
+  RequireWhole(history_path, history);
+  return history.records;
+}
+
+ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
+                                   const std::set<int64_t>& indexes) {
+  OpenHistoryFile history;
+  Open(history_path, history);
+  RequireWhole(history_path, history);
+  const int64_t count = history.records;
+  for (const int64_t index : indexes) {
+    if (index < 0 || index >= count) {
+      throw ForgetRefused(
+          "forget: index " + std::to_string(index) +
+          " is out of range: the history holds " + std::to_string(count) +
+          (count == 1 ? " record" : " records") +
+          (count > 0 ? " (0.." + std::to_string(count - 1) + ")" : "") +
+          "; nothing removed");
+    }
+  }
+  ForgetOutcome outcome;
+  std::vector<uint8_t> kept;
+  kept.reserve(
+      static_cast<size_t>(count - static_cast<int64_t>(indexes.size())) *
+      kHistoryRecSize);
+  ForEachRecord(history, [&](int64_t index, const uint8_t* image) {
+    if (indexes.count(index)) {
+      outcome.removed.emplace_back(index, DecodeHistoryRec(image));
+    } else {
+      kept.insert(kept.end(), image, image + kHistoryRecSize);
+    }
+  });
+  if (history.exists) history.file.Close();
+  // A crash leaves the old history or the new one, never a mix.
+  WriteFileAtomically(history_path, kept.data(), kept.size());
+  outcome.remaining = static_cast<int64_t>(kept.size() / kHistoryRecSize);
+  return outcome;
+}
+
+}  // namespace orvanel

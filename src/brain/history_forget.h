@@ -1,0 +1,59 @@
+// Forgetting history records: the one way records leave the history.
+//
+// The window's Forget and "orvanel-cli forget" both call
+// ForgetHistoryRecords, so they refuse the same histories with the same
+// words and rewrite the file the same safe way: the records to keep go to a
+// temporary file that is renamed over the history (WriteFileAtomically), so
+// a crash leaves the old history or the new one, never a mix. The kept
+// records stay in their order, byte for byte.
+//
+// A history whose record boundaries are in doubt is not rewritten: one that
+// ends in a partial record, or holds a sentence whose Count is above 30
+// (damage, or a file that is not a history at all). Rewriting it would cut
+// records at the wrong places.
+//
+// REQUIRES: the caller holds the data directory's lock. A brain that keeps
+// the history open must close it before and reopen it after, since the
+// file is replaced.
+#ifndef ORVANEL_BRAIN_HISTORY_FORGET_H_
+#define ORVANEL_BRAIN_HISTORY_FORGET_H_
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "errors.h"
+#include "records.h"
+
+namespace orvanel {
+
+// Raised when the history is not rewritten: it is damaged, or an index is
+// out of range. The message says which and that nothing was removed.
+class ForgetRefused : public OrvanelError {
+ public:
+  using OrvanelError::OrvanelError;
+};
+
+struct ForgetOutcome {
+  // The records taken out, by their index before the rewrite, ascending.
+  std::vector<std::pair<int64_t, THistoryRec>> removed;
+  int64_t remaining = 0;  // records the history holds now
+};
+
+// Removes the records at `indexes` (0-based, as "dump history" numbers
+// them) from the history file at `history_path`. Raises ForgetRefused as
+// above and IoError when the file cannot be read or replaced; in both
+// cases the file is unchanged.
+ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
+                                   const std::set<int64_t>& indexes);
+
+// Raises ForgetRefused when the history at `history_path` could not be
+// rewritten safely, IoError when it cannot be read; returns its record
+// count otherwise. A missing file holds no records.
+int64_t RequireRewritableHistory(const std::string& history_path);
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_HISTORY_FORGET_H_

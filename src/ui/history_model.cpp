@@ -1,0 +1,238 @@
+#include "history_model.h"
+
+#include <QMetaObject>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "errors.h"
+#include "knowledge_text.h"
+#include "listing_text.h"
+#include "ratings.h"
+#include "word_filter.h"
+
+namespace orvanel::ui {
+
+namespace {
+
+// Records the filter reads per call, and between two progress reports.
+constexpr size_t kFilterBlockRecords = 4096;
+
+QString Listing(const TOrvanelBrain& brain, const TSentence& s) {
+  return QString::fromStdString(
+      RenderForListing(brain, s, SentenceRole::kPlain));
+}
+
+}  // namespace
+
+HistoryModel::HistoryModel(const TOrvanelBrain& brain, QObject* parent)
+    : QAbstractTableModel(parent), brain_(brain) {
+  OpenFile();
+}
+
+HistoryModel::~HistoryModel() { StopWorker(); }
+
+void HistoryModel::OpenFile() {
+  blocks_.clear();
+  record_count_ = 0;
+  try {
+    file_.Assign(brain_.HistoryFileName(), kHistoryRecSize);
+    if (RecordFile::Exists(brain_.HistoryFileName())) {
+      file_.OpenForReading();
+      record_count_ = file_.Size();
+    }
+  } catch (const IoError&) {
+    // Shown as an empty history; the brain says what is wrong with it
+    // where it matters (Add To History, Forget).
+    record_count_ = 0;
+  }
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid()) return 0;
+  return filtered_
+             ? static_cast<int>(rows_.size())
+             : static_cast<int>(std::min<int64_t>(record_count_, INT32_MAX));
+}
+
+int HistoryModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+int64_t HistoryModel::RecordIndex(int row) const {
+  return filtered_ ? rows_[static_cast<size_t>(row)] : row;
+}
+
+const uint8_t* HistoryModel::RecordImage(int64_t index) const {
+  const int64_t first = index - index % kBlockRecords;
+  auto hit = std::find_if(blocks_.begin(), blocks_.end(),
+                          [first](const Block& b) { return b.first == first; });
+  if (hit == blocks_.end()) {
+    Block block;
+    block.first = first;
+    block.bytes.resize(static_cast<size_t>(kBlockRecords) * kHistoryRecSize);
+    try {
+      block.count = file_.IsOpen() ? file_.ReadRecords(first, kBlockRecords,
+                                                       block.bytes.data())
+                                   : 0;
+    } catch (const IoError&) {
+      block.count = 0;
+    }
+    if (static_cast<int>(blocks_.size()) >= kCachedBlocks) blocks_.pop_back();
+    blocks_.push_front(std::move(block));
+    hit = blocks_.begin();
+  } else if (hit != blocks_.begin()) {
+    blocks_.splice(blocks_.begin(), blocks_, hit);
+    hit = blocks_.begin();
+  }
+  const auto offset = static_cast<size_t>(index - first);
+  if (offset >= hit->count) return zero_record_.data();  // read failed
+  return hit->bytes.data() + offset * kHistoryRecSize;
+}
+
+THistoryRec HistoryModel::Record(int row) const {
+  return DecodeHistoryRec(RecordImage(RecordIndex(row)));
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  const int64_t record = RecordIndex(index.row());
+  if (index.column() == kIndex) return QString::number(record);
+  const THistoryRec rec = DecodeHistoryRec(RecordImage(record));
+  switch (index.column()) {
+    case kInput:
+      return Listing(brain_, rec.Input);
+    case kResponse:
+      return Listing(brain_, rec.Response);
+    case kRating:
+      return QString::fromStdString(RatingName(rec.Rating));
+    case kAlternate:
+      return Listing(brain_, rec.Alternate);
+    case kID:
+      return QString::number(rec.ResponseID);
+    default:
+      return {};
+  }
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation,
+                                  int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Vertical) return {};
+  if (section < 0 || section >= kColumnCount) return {};
+  return QString::fromUtf8(text::kHistoryColumns[section]);
+}
+
+void HistoryModel::Reload() {
+  StopWorker();
+  beginResetModel();
+  filtered_ = false;
+  rows_.clear();
+  rows_.shrink_to_fit();
+  OpenFile();
+  endResetModel();
+  if (!filter_text_.trimmed().isEmpty()) StartFilter();
+}
+
+void HistoryModel::SetFilter(const QString& typed) {
+  filter_text_ = typed;
+  StopWorker();
+  if (typed.trimmed().isEmpty()) {
+    if (filtered_) {
+      beginResetModel();
+      filtered_ = false;
+      rows_.clear();
+      rows_.shrink_to_fit();
+      endResetModel();
+    }
+    emit FilterFinished(false);
+    return;
+  }
+  StartFilter();
+}
+
+void HistoryModel::CancelFilter() {
+  if (!FilterRunning()) return;
+  StopWorker();
+  emit FilterFinished(true);
+}
+
+void HistoryModel::StopWorker() {
+  ++generation_;  // whatever the old worker posted is stale now
+  if (worker_.joinable()) {
+    stop_worker_ = true;
+    worker_.join();
+  }
+  stop_worker_ = false;
+  filter_done_ = true;
+}
+
+void HistoryModel::StartFilter() {
+  const WordFilter filter(brain_, filter_text_.toStdString());
+  const std::string path = brain_.HistoryFileName();
+  const int64_t count = record_count_;
+  const uint64_t generation = ++generation_;
+  filter_done_ = false;
+  emit FilterStarted();
+  worker_ = std::thread([this, filter, path, count, generation] {
+    std::vector<int32_t> rows;
+    bool cancelled = false;
+    try {
+      RecordFile file;
+      file.Assign(path, kHistoryRecSize);
+      if (count > 0 && !filter.MatchesNone()) file.OpenForReading();
+      std::vector<uint8_t> block(kFilterBlockRecords * kHistoryRecSize);
+      for (int64_t first = 0; first < count && !filter.MatchesNone();
+           first += static_cast<int64_t>(kFilterBlockRecords)) {
+        if (stop_worker_) {
+          cancelled = true;
+          break;
+        }
+        const auto want = static_cast<size_t>(std::min<int64_t>(
+            static_cast<int64_t>(kFilterBlockRecords), count - first));
+        const size_t got = file.ReadRecords(first, want, block.data());
+        for (size_t k = 0; k < got; ++k) {
+          const THistoryRec rec =
+              DecodeHistoryRec(block.data() + k * kHistoryRecSize);
+          if (filter.Matches({&rec.Input, &rec.Response, &rec.Alternate})) {
+            rows.push_back(
+                static_cast<int32_t>(first + static_cast<int64_t>(k)));
+          }
+        }
+        const qint64 done = first + static_cast<int64_t>(want);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, done, count] {
+              if (generation == generation_) emit FilterProgress(done, count);
+            },
+            Qt::QueuedConnection);
+        if (got < want) break;  // the file got shorter
+      }
+    } catch (const IoError&) {
+      // An unreadable history filters to what was read.
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, rows = std::move(rows), cancelled]() mutable {
+          FilterDone(generation, std::move(rows), cancelled);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void HistoryModel::FilterDone(uint64_t generation, std::vector<int32_t> rows,
+                              bool cancelled) {
+  if (generation != generation_) return;
+  if (worker_.joinable()) worker_.join();
+  filter_done_ = true;
+  if (!cancelled) {
+    beginResetModel();
+    filtered_ = true;
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  emit FilterFinished(cancelled);
+}
+
+}  // namespace orvanel::ui

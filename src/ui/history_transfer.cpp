@@ -1,0 +1,141 @@
+#include "history_transfer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dictionary.h"
+#include "history_export.h"
+#include "history_import.h"
+#include "knowledge_text.h"
+#include "record_file.h"
+
+namespace orvanel::ui {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// "Nothing was imported: 2 bad lines." and the first problems.
+QString BadLinesMessage(const std::vector<std::string>& errors) {
+  QStringList shown;
+  for (size_t i = 0; i < errors.size() && i < kProblemsShown; ++i) {
+    shown << Utf8(errors[i]);
+  }
+  if (errors.size() > kProblemsShown) {
+    shown << Text(text::kMoreProblems).arg(errors.size() - kProblemsShown);
+  }
+  const QString count =
+      Text(errors.size() == 1 ? text::kBadLineOne : text::kBadLineMany)
+          .arg(errors.size());
+  return Text(text::kImportBadLines).arg(count, shown.join(u'\n'));
+}
+
+// Records in an import before it shows a progress dialog.
+constexpr size_t kQuietImport = 2000;
+
+}  // namespace
+
+bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
+                         MessageBoxes& boxes, const QString& path) {
+  const std::string file = path.toStdString();
+  const std::string name = QFileInfo(path).fileName().toStdString();
+  std::vector<std::string> lines;
+  try {
+    lines = ReadImportFile(file);
+  } catch (const IoError& error) {
+    boxes.ShowError(
+        parent,
+        WithFullStop(Text(text::kImportFailed).arg(Utf8(error.what()))));
+    return false;
+  }
+  const ImportCheck check = CheckImportLines(lines, name);
+  if (!check.errors.empty()) {
+    boxes.ShowError(parent, BadLinesMessage(check.errors));
+    return false;
+  }
+  // Saved first, so that putting the dictionary back after a refusal
+  // (LoadDictionary) loses none of the words typed before.
+  if (brain.DictionaryChanged()) brain.SaveDictionary();
+  const TokenisedImport tokenised =
+      TokeniseImportLines(brain, check.lines, name);
+  if (!tokenised.errors.empty()) {
+    brain.LoadDictionary();  // the refused lines' words are not kept
+    boxes.ShowError(parent, BadLinesMessage(tokenised.errors));
+    return false;
+  }
+
+  // Only a long import shows progress; its Cancel puts everything back.
+  std::optional<QProgressDialog> progress;
+  ImportHooks hooks;
+  if (tokenised.records.size() > kQuietImport) {
+    progress.emplace(Text(text::kImporting), Text(text::kCancelFilter), 0, 1000,
+                     parent);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    hooks.stop_reason = [&progress]() -> std::string {
+      return progress->wasCanceled() ? text::kImportCancelled : "";
+    };
+    hooks.progress = [&progress](size_t done, size_t total) {
+      progress->setValue(static_cast<int>(done * 1000 / total));
+      QCoreApplication::processEvents();
+    };
+  }
+  AppendOutcome outcome;
+  try {
+    outcome = AppendImportedRecords(brain, tokenised.records, hooks);
+  } catch (const IoError& error) {
+    outcome.reason = error.what();
+  }
+  progress.reset();  // closes the dialog
+  if (!outcome.imported) {
+    brain.LoadDictionary();  // the files are back as they were
+    QString why = Utf8(outcome.reason);
+    if (!outcome.undo_problems.empty()) {
+      why += QStringLiteral("; ") + Utf8(outcome.undo_problems);
+    }
+    boxes.ShowError(parent, WithFullStop(Text(text::kImportFailed).arg(why)));
+    return false;
+  }
+  QString message = Text(text::kImported)
+                        .arg(tokenised.records.size())
+                        .arg(tokenised.new_words);
+  if (!tokenised.dropped_words.empty()) {
+    message += u'\n' + Text(text::kDroppedWords)
+                           .arg(Utf8(ListSomeWords(tokenised.dropped_words)));
+  }
+  boxes.ShowMessage(parent, message);
+  return true;
+}
+
+void ExportHistoryTo(QWidget* parent, TOrvanelBrain& brain, MessageBoxes& boxes,
+                     const QString& path) {
+  std::string out;
+  ExportSummary summary;
+  try {
+    summary = ExportHistory(
+        brain.HistoryFileName(),
+        [&brain]() -> const TOrvanelBrain& { return brain; },
+        ExportForm::kImportLines,
+        [&out](int64_t, const HistoryLine& line) {
+          out += FormatHistoryLine(line);
+          out += '\n';
+        });
+    WriteFileAtomically(path.toStdString(), out.data(), out.size());
+  } catch (const std::exception& error) {
+    boxes.ShowError(
+        parent,
+        WithFullStop(Text(text::kExportFailed).arg(Utf8(error.what()))));
+    return;
+  }
+  boxes.ShowMessage(parent,
+                    Text(text::kExported).arg(summary.records).arg(path));
+}
+
+}  // namespace orvanel::ui

@@ -1,0 +1,128 @@
+#include "knowledge_menu.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QWidget>
+
+#include "history_transfer.h"
+#include "knowledge_text.h"
+#include "lesson_folder.h"
+
+namespace orvanel::ui {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QAction* MakeAction(QWidget& window, const char* name, const char* caption,
+                    const char* keys) {
+  auto* action = new QAction(Text(caption), &window);
+  action->setObjectName(Text(name));
+  action->setShortcut(QKeySequence(Text(keys)));
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setShortcutVisibleInContextMenu(true);
+  window.addAction(action);
+  return action;
+}
+
+}  // namespace
+
+KnowledgeMenu::KnowledgeMenu(QWidget& window, QWidget& dictionary_list,
+                             TOrvanelBrain& brain, MessageBoxes& boxes,
+                             std::function<void()> refresh_dictionary_list)
+    : QObject(&window),
+      main_window_(window),
+      brain_(brain),
+      boxes_(boxes),
+      dialogs_(&DesktopKnowledgeDialogs()),
+      refresh_dictionary_list_(std::move(refresh_dictionary_list)) {
+  knowledgeAction = MakeAction(window, "actKnowledge", text::kKnowledgeAction,
+                               text::kKnowledgeShortcut);
+  importAction = MakeAction(window, "actImport", text::kImportAction,
+                            text::kImportShortcut);
+  exportAction = MakeAction(window, "actExport", text::kExportAction,
+                            text::kExportShortcut);
+  const auto handled = [this](void (KnowledgeMenu::*step)()) {
+    return [this, step] {
+      RunHandler(boxes_, &main_window_, [this, step] { (this->*step)(); });
+    };
+  };
+  connect(knowledgeAction, &QAction::triggered, this,
+          handled(&KnowledgeMenu::OpenKnowledge));
+  connect(importAction, &QAction::triggered, this,
+          handled(&KnowledgeMenu::Import));
+  connect(exportAction, &QAction::triggered, this,
+          handled(&KnowledgeMenu::Export));
+
+  for (QWidget* source : {&window, &dictionary_list}) {
+    source->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(source, &QWidget::customContextMenuRequested, this,
+            [this, source](const QPoint& where) { ShowMenu(source, where); });
+  }
+}
+
+KnowledgeMenu::~KnowledgeMenu() { delete window_; }
+
+void KnowledgeMenu::SetDialogs(KnowledgeDialogs& dialogs) {
+  dialogs_ = &dialogs;
+  if (window_) window_->SetDialogs(dialogs);
+}
+
+QMenu* KnowledgeMenu::MakeMenu(QWidget* parent) const {
+  auto* menu = new QMenu(parent);
+  menu->addAction(knowledgeAction);
+  menu->addSeparator();
+  menu->addAction(importAction);
+  menu->addAction(exportAction);
+  return menu;
+}
+
+void KnowledgeMenu::ShowMenu(QWidget* source, const QPoint& where) {
+  QMenu* menu = MakeMenu(source);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(source->mapToGlobal(where));
+}
+
+void KnowledgeMenu::HistoryChanged() {
+  if (window_) window_->Refresh();
+}
+
+void KnowledgeMenu::Answered() {
+  if (window_) window_->ShowLastAnswer();
+}
+
+void KnowledgeMenu::ThinkingChanged(bool thinking) {
+  thinking_ = thinking;
+  importAction->setEnabled(!thinking);
+  if (window_) window_->SetThinking(thinking);
+}
+
+void KnowledgeMenu::OpenKnowledge() {
+  if (!window_) {
+    window_ = new KnowledgeWindow(brain_, boxes_, *dialogs_, &main_window_);
+    window_->SetThinking(thinking_);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void KnowledgeMenu::Import() {
+  if (thinking_) return;
+  const QString path =
+      dialogs_->ChooseImportFile(&main_window_, LessonFolder());
+  if (path.isEmpty()) return;
+  const bool imported =
+      ImportExchangesFrom(&main_window_, brain_, boxes_, path);
+  refresh_dictionary_list_();
+  if (imported && window_) window_->Refresh();
+}
+
+void KnowledgeMenu::Export() {
+  const QString path = dialogs_->ChooseExportFile(
+      &main_window_, QDir::current().filePath(Text(text::kExportName)));
+  if (path.isEmpty()) return;
+  ExportHistoryTo(&main_window_, brain_, boxes_, path);
+}
+
+}  // namespace orvanel::ui

@@ -1,0 +1,82 @@
+// KnowledgeMenu: how the main window reaches the knowledge window, Import...
+// and Export... without a new control or a menu bar.
+//
+// It gives the main window three actions with their shortcuts, Knowledge...
+// (Ctrl+Shift+K), Import... (Ctrl+Shift+O) and Export... (Ctrl+Shift+S),
+// shown in a context menu on a right-click on the window's background or on
+// the dictionary list. The shortcuts work wherever the focus is in the main
+// window: none of them is a key a line edit or an input method takes.
+//
+// The main window tells it when the brain changed (HistoryChanged,
+// Answered, ThinkingChanged) and it passes that on to the knowledge window,
+// which it creates on first use and keeps, one per main window. While Think
+// runs, Import... is disabled (as is the window's Forget); Knowledge... and
+// Export... only read and stay enabled. UI thread only.
+#ifndef ORVANEL_UI_KNOWLEDGE_MENU_H_
+#define ORVANEL_UI_KNOWLEDGE_MENU_H_
+
+#include <QAction>
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+#include "brain.h"
+#include "knowledge_dialogs.h"
+#include "knowledge_window.h"
+#include "message_boxes.h"
+
+class QMenu;
+class QWidget;
+
+namespace orvanel::ui {
+
+class KnowledgeMenu : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds the actions to `window` and the context menu to it and to
+  // `dictionary_list`; `refresh_dictionary_list` refills that list from the
+  // brain after an import. `window` owns the menu; `brain` and `boxes`
+  // must outlive it.
+  KnowledgeMenu(QWidget& window, QWidget& dictionary_list, TOrvanelBrain& brain,
+                MessageBoxes& boxes,
+                std::function<void()> refresh_dictionary_list);
+  // Closes and frees the knowledge window.
+  ~KnowledgeMenu() override;
+
+  QAction* knowledgeAction;
+  QAction* importAction;
+  QAction* exportAction;
+
+  // The knowledge window, or null before Knowledge... was first chosen.
+  KnowledgeWindow* Window() const { return window_; }
+
+  // For tests: answers the questions and file dialogs instead of a user.
+  void SetDialogs(KnowledgeDialogs& dialogs);
+
+  // The context menu as it pops up; the caller owns it.
+  QMenu* MakeMenu(QWidget* parent) const;
+
+  // Events of the main window.
+  void HistoryChanged();
+  void Answered();
+  void ThinkingChanged(bool thinking);
+
+ private:
+  void OpenKnowledge();
+  void Import();
+  void Export();
+  void ShowMenu(QWidget* source, const QPoint& where);
+
+  QWidget& main_window_;
+  TOrvanelBrain& brain_;
+  MessageBoxes& boxes_;
+  KnowledgeDialogs* dialogs_;
+  std::function<void()> refresh_dictionary_list_;
+  KnowledgeWindow* window_ = nullptr;
+  bool thinking_ = false;
+};
+
+}  // namespace orvanel::ui
+
+#endif  // ORVANEL_UI_KNOWLEDGE_MENU_H_

@@ -1,0 +1,263 @@
+#include "knowledge_window.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QVBoxLayout>
+#include <set>
+
+#include "history_forget.h"
+#include "knowledge_text.h"
+#include "last_answer.h"
+
+namespace orvanel::ui {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The window's first size; the user may resize it.
+constexpr QSize kInitialSize{760, 480};
+
+QTableView* MakeTable(QWidget* parent, QAbstractItemModel* model) {
+  auto* view = new QTableView(parent);
+  view->setModel(model);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setWordWrap(false);
+  view->verticalHeader()->hide();
+  // Fixed row heights let the view place a row without asking for every
+  // row above it: a million rows cost nothing until they are in view.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() +
+                                                4);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  view->horizontalHeader()->setStretchLastSection(true);
+  return view;
+}
+
+QLineEdit* MakeFilter(QWidget* parent) {
+  auto* filter = new QLineEdit(parent);
+  filter->setPlaceholderText(Text(text::kFilterPlaceholder));
+  filter->setClearButtonEnabled(true);
+  return filter;
+}
+
+}  // namespace
+
+KnowledgeWindow::KnowledgeWindow(TOrvanelBrain& brain, MessageBoxes& boxes,
+                                 KnowledgeDialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      brain_(brain),
+      boxes_(boxes),
+      dialogs_(&dialogs) {
+  setObjectName(QStringLiteral("KnowledgeWindow"));
+  setWindowTitle(Text(text::kKnowledgeCaption));
+  resize(kInitialSize);
+
+  history_ = new HistoryModel(brain_, this);
+  rules_ = new RulesModel(brain_, this);
+  rules_proxy_ = new RulesProxy(brain_, rules_, this);
+
+  header = new QLabel(this);
+  header->setObjectName(QStringLiteral("header"));
+  header->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  tabs = new QTabWidget(this);
+  tabs->addTab(MakeHistoryTab(), Text(text::kHistoryTab));
+  tabs->addTab(MakeRulesTab(), Text(text::kRulesTab));
+  tabs->addTab(MakeLastAnswerTab(), Text(text::kLastAnswerTab));
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(header);
+  layout->addWidget(tabs);
+
+  UpdateHeader();
+  UpdateHistoryCount();
+  ShowLastAnswer();
+}
+
+QWidget* KnowledgeWindow::MakeHistoryTab() {
+  auto* page = new QWidget(this);
+  historyFilter = MakeFilter(page);
+  historyFilter->setObjectName(QStringLiteral("historyFilter"));
+  filterProgress = new QProgressBar(page);
+  filterProgress->setObjectName(QStringLiteral("filterProgress"));
+  filterProgress->setVisible(false);
+  filterProgress->setMaximumWidth(160);
+  cancelFilter = new QPushButton(Text(text::kCancelFilter), page);
+  cancelFilter->setObjectName(QStringLiteral("cancelFilter"));
+  cancelFilter->setVisible(false);
+  historyView = MakeTable(page, history_);
+  historyView->setObjectName(QStringLiteral("historyView"));
+  historyCount = new QLabel(page);
+  historyCount->setObjectName(QStringLiteral("historyCount"));
+  forgetButton = new QPushButton(Text(text::kForget), page);
+  forgetButton->setObjectName(QStringLiteral("forgetButton"));
+  forgetButton->setEnabled(false);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(historyFilter);
+  top->addWidget(filterProgress);
+  top->addWidget(cancelFilter);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(historyCount);
+  bottom->addStretch();
+  bottom->addWidget(forgetButton);
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(top);
+  layout->addWidget(historyView);
+  layout->addLayout(bottom);
+
+  connect(historyFilter, &QLineEdit::textChanged, history_,
+          &HistoryModel::SetFilter);
+  connect(cancelFilter, &QPushButton::clicked, history_,
+          &HistoryModel::CancelFilter);
+  connect(history_, &HistoryModel::FilterStarted, this, [this] {
+    filterProgress->setRange(0, 0);  // busy until the first report
+    filterProgress->setVisible(true);
+    cancelFilter->setVisible(true);
+  });
+  connect(history_, &HistoryModel::FilterProgress, this,
+          [this](qint64 done, qint64 total) {
+            // Per mille, so a million records fit an int bar.
+            filterProgress->setRange(0, 1000);
+            filterProgress->setValue(
+                total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+          });
+  connect(history_, &HistoryModel::FilterFinished, this,
+          [this](bool cancelled) {
+            filterProgress->setVisible(false);
+            cancelFilter->setVisible(false);
+            UpdateHistoryCount();
+            if (cancelled) historyCount->setText(Text(text::kFilterCancelled));
+          });
+  connect(history_, &QAbstractItemModel::modelReset, this, [this] {
+    UpdateHistoryCount();
+    UpdateForgetEnabled();
+  });
+  connect(historyView->selectionModel(), &QItemSelectionModel::selectionChanged,
+          this, &KnowledgeWindow::UpdateForgetEnabled);
+  connect(forgetButton, &QPushButton::clicked, this,
+          [this] { RunHandler(boxes_, this, [this] { ForgetSelected(); }); });
+  return page;
+}
+
+QWidget* KnowledgeWindow::MakeRulesTab() {
+  auto* page = new QWidget(this);
+  rulesFilter = MakeFilter(page);
+  rulesFilter->setObjectName(QStringLiteral("rulesFilter"));
+  rulesView = MakeTable(page, rules_proxy_);
+  rulesView->setObjectName(QStringLiteral("rulesView"));
+  rulesView->setSortingEnabled(true);
+  rulesView->sortByColumn(RulesModel::kIndex, Qt::AscendingOrder);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(rulesFilter);
+  layout->addWidget(rulesView);
+  connect(rulesFilter, &QLineEdit::textChanged, rules_proxy_,
+          &RulesProxy::SetFilter);
+  return page;
+}
+
+QWidget* KnowledgeWindow::MakeLastAnswerTab() {
+  auto* page = new QWidget(this);
+  answerSummary = new QLabel(page);
+  answerSummary->setObjectName(QStringLiteral("answerSummary"));
+  answerSummary->setWordWrap(true);
+  answerSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  answerTable = new QTableWidget(page);
+  answerTable->setObjectName(QStringLiteral("answerTable"));
+  answerTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  answerTable->verticalHeader()->hide();
+  answerTable->horizontalHeader()->setStretchLastSection(true);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(answerSummary);
+  layout->addWidget(answerTable);
+  return page;
+}
+
+void KnowledgeWindow::Refresh() {
+  history_->Reload();
+  rules_->Reload();
+  UpdateHeader();
+}
+
+void KnowledgeWindow::ShowLastAnswer() {
+  const LastAnswer answer = DescribeLastAnswer(brain_);
+  answerSummary->setText(answer.summary);
+  answerTable->clear();
+  answerTable->setColumnCount(
+      static_cast<int>(std::size(text::kAnswerColumns)));
+  QStringList headers;
+  for (const char* column : text::kAnswerColumns) headers << Text(column);
+  answerTable->setHorizontalHeaderLabels(headers);
+  answerTable->setRowCount(static_cast<int>(answer.rows.size()));
+  for (int row = 0; row < static_cast<int>(answer.rows.size()); ++row) {
+    const QStringList& cells = answer.rows[static_cast<size_t>(row)];
+    for (int column = 0; column < cells.size(); ++column) {
+      answerTable->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+  }
+  answerTable->resizeColumnsToContents();
+  UpdateHeader();
+}
+
+void KnowledgeWindow::SetThinking(bool thinking) {
+  thinking_ = thinking;
+  UpdateForgetEnabled();
+  if (!thinking) Refresh();
+}
+
+void KnowledgeWindow::UpdateHeader() {
+  const QString directory =
+      QFileInfo(QString::fromStdString(brain_.HistoryFileName()))
+          .absolutePath();
+  header->setText(Text(text::kDataDirectory).arg(directory) + u'\n' +
+                  LastThinkLine(brain_));
+}
+
+void KnowledgeWindow::UpdateHistoryCount() {
+  historyCount->setText(Text(text::kRowsShown)
+                            .arg(history_->rowCount())
+                            .arg(history_->RecordCount()));
+}
+
+void KnowledgeWindow::UpdateForgetEnabled() {
+  forgetButton->setEnabled(!thinking_ &&
+                           historyView->selectionModel()->hasSelection());
+}
+
+void KnowledgeWindow::ForgetSelected() {
+  if (thinking_) return;
+  std::set<int64_t> doomed;
+  for (const QModelIndex& row : historyView->selectionModel()->selectedRows()) {
+    doomed.insert(history_->RecordIndex(row.row()));
+  }
+  if (doomed.empty()) return;
+  const QString question =
+      Text(text::kForgetQuestion)
+          .arg(Text(doomed.size() == 1 ? text::kRecordOne : text::kRecordMany)
+                   .arg(doomed.size()));
+  if (!dialogs_->Confirm(this, question)) return;
+  const std::string path = brain_.HistoryFileName();
+  try {
+    // Refused before the brain lets go of its history.
+    RequireRewritableHistory(path);
+    brain_.CloseHistory();
+    ForgetHistoryRecords(path, doomed);
+  } catch (const std::exception& error) {
+    if (!brain_.HistoryOpen()) brain_.OpenHistory();
+    boxes_.ShowError(
+        this,
+        WithFullStop(
+            Text(text::kForgetRefused).arg(QString::fromUtf8(error.what()))));
+    return;
+  }
+  brain_.OpenHistory();
+  historyView->clearSelection();
+  Refresh();
+  emit HistoryChanged();
+}
+
+}  // namespace orvanel::ui

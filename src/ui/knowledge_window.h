@@ -1,0 +1,106 @@
+// KnowledgeWindow: "Orvanel Knowledge", what the brain knows, in three tabs.
+//
+//   History      every history record (HistoryModel), a filter that runs on
+//                a worker with a progress bar and Cancel, and Forget for
+//                the selected rows;
+//   Rules        every rule in its readable form with its strength
+//                (RulesModel), sortable by each column, with a filter;
+//   Last answer  what each theory said to the last Best Response and how
+//                the answer was chosen, or which theory a Wild Response
+//                drew.
+//
+// Above the tabs a header names the data directory and what the last Think
+// did. The main window owns one, creates it on first use and keeps it;
+// it is non-modal. The window only shows: the brain decides, and the main
+// window tells it when the brain changed (Refresh, ShowLastAnswer,
+// SetThinking).
+//
+// Forget asks for confirmation naming how many records, then removes them
+// through the brain's ForgetHistoryRecords, the code "orvanel-cli forget"
+// runs: the brain closes its history, the file is replaced, the brain
+// reopens it, and the tabs read it afresh. A damaged history is refused
+// with the reason and nothing changes. While Think runs Forget is
+// disabled; the tabs stay readable. UI thread only.
+#ifndef ORVANEL_UI_KNOWLEDGE_WINDOW_H_
+#define ORVANEL_UI_KNOWLEDGE_WINDOW_H_
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QWidget>
+
+#include "brain.h"
+#include "history_model.h"
+#include "knowledge_dialogs.h"
+#include "message_boxes.h"
+#include "rules_model.h"
+
+namespace orvanel::ui {
+
+class KnowledgeWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Shows `brain`'s knowledge; the brain, `boxes` and `dialogs` must
+  // outlive the window. `parent` (the main window) owns it; the window is
+  // a top-level window of its own.
+  KnowledgeWindow(TOrvanelBrain& brain, MessageBoxes& boxes,
+                  KnowledgeDialogs& dialogs, QWidget* parent = nullptr);
+
+  // The tabs and the header follow the brain's files and last Think.
+  void Refresh();
+
+  // The Last answer tab follows the brain's last answer.
+  void ShowLastAnswer();
+
+  // While `thinking`, Forget is disabled and Refresh waits for the end.
+  void SetThinking(bool thinking);
+
+  void SetDialogs(KnowledgeDialogs& dialogs) { dialogs_ = &dialogs; }
+
+  // The parts, public so the tests can look and click as a user would.
+  QLabel* header;
+  QTabWidget* tabs;
+  QLineEdit* historyFilter;
+  QProgressBar* filterProgress;
+  QPushButton* cancelFilter;
+  QLabel* historyCount;
+  QTableView* historyView;
+  QPushButton* forgetButton;
+  QLineEdit* rulesFilter;
+  QTableView* rulesView;
+  QLabel* answerSummary;
+  QTableWidget* answerTable;
+
+  HistoryModel* historyModel() const { return history_; }
+  RulesProxy* rulesProxy() const { return rules_proxy_; }
+
+ signals:
+  // The history file changed under the main window (a Forget).
+  void HistoryChanged();
+
+ private:
+  QWidget* MakeHistoryTab();
+  QWidget* MakeRulesTab();
+  QWidget* MakeLastAnswerTab();
+  void UpdateHeader();
+  void UpdateHistoryCount();
+  void UpdateForgetEnabled();
+  void ForgetSelected();
+
+  TOrvanelBrain& brain_;
+  MessageBoxes& boxes_;
+  KnowledgeDialogs* dialogs_;
+  HistoryModel* history_;
+  RulesModel* rules_;
+  RulesProxy* rules_proxy_;
+  bool thinking_ = false;
+};
+
+}  // namespace orvanel::ui
+
+#endif  // ORVANEL_UI_KNOWLEDGE_WINDOW_H_

@@ -1,0 +1,52 @@
+#include "word_filter.h"
+
+#include <algorithm>
+#include <sstream>
+
+namespace orvanel::ui {
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+WordFilter::WordFilter(const TOrvanelBrain& brain, const std::string& typed) {
+  std::istringstream pieces(typed);
+  std::string piece;
+  const auto& words = brain.WordList().items();
+  while (pieces >> piece) {
+    piece = Lower(piece);
+    IdSet ids;
+    for (size_t i = 0; i < words.size() && i < kMaxDictionaryWords; ++i) {
+      if (Lower(words[i]).find(piece) != std::string::npos) ids.set(i + 1);
+    }
+    if (ids.none()) matches_none_ = true;
+    pieces_.push_back(ids);
+  }
+}
+
+bool WordFilter::Matches(
+    std::initializer_list<const TSentence*> sentences) const {
+  if (matches_none_) return false;
+  for (const IdSet& piece : pieces_) {
+    bool found = false;
+    for (const TSentence* s : sentences) {
+      const int used = std::min<int>(s->Count, kMaxWords);
+      for (int i = 0; i < used && !found; ++i) {
+        const int id = s->Words[i];
+        found = id >= 1 && id <= kMaxDictionaryWords && piece.test(id);
+      }
+      if (found) break;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace orvanel::ui

@@ -41,10 +41,11 @@ const std::vector<Exchange> kRulePair = {
     {"i like tea", "ok", "i like tea too"},
     {"i like coffee", "ok", "i like coffee too"},
 };
-// Copies of this exchange make Think's pass over all pairs of records take
-// many seconds: every pair is compared in full and none yields a rule.
+// Copies of this exchange keep Think mining for a while (some tenths of a
+// second even now that mining finds first pairs directly), so the window's
+// reports and a stop can land in it: none of the pairs yields a rule.
 const Exchange kFiller = {"x y", "z", "x y"};
-constexpr int kLongHistoryFiller = 30000;
+constexpr int kLongHistoryFiller = 300000;
 
 bool InDictionary(const std::vector<std::string>& words,
                   const std::string& word) {
@@ -1145,10 +1146,17 @@ void OrvanelUTest::thinkingWindowShowsProgress() {
   TForm1& form = Open();
   Click(form.btnThink);
   QProgressBar* bar = Form2->progressBar;
-  QVERIFY(QTest::qWaitFor([bar] { return bar->value() > 0; }, kThinkTimeoutMs));
-  // The tooltip names the phase in the rules theory's own words, then the
-  // rules so far.
-  QVERIFY2(bar->toolTip().startsWith(QStringLiteral("Mining pairs: ")),
+  // While Think runs the tooltip names the phase in the rules theory's own
+  // words with its counts (mining may count no pair done before it ends,
+  // so the bar itself may stay empty), then the rules so far.
+  const auto names_a_phase = [bar] {
+    const QString tip = bar->toolTip();
+    return tip.startsWith(QStringLiteral("Mining pairs: ")) ||
+           tip.startsWith(QStringLiteral("Rescoring rules: "));
+  };
+  QVERIFY2(QTest::qWaitFor(names_a_phase, kThinkTimeoutMs),
+           qPrintable(bar->toolTip()));
+  QVERIFY2(bar->toolTip().contains(QStringLiteral(" of ")),
            qPrintable(bar->toolTip()));
   QVERIFY2(bar->toolTip().contains(QStringLiteral("\nRules appended: ")),
            qPrintable(bar->toolTip()));

@@ -20,9 +20,9 @@
 #include "errors.h"
 #include "file_check.h"
 #include "json_output.h"
+#include "listing_text.h"
 #include "plural.h"
 #include "ratings.h"
-#include "listing_text.h"
 #include "session.h"
 #include "temporary_files.h"
 #include "terminal_text.h"
@@ -36,7 +36,7 @@ struct DumpOptions {
   bool json = false;
 };
 
-void DumpDictionary(const TOrvanelBrain &brain, bool json) {
+void DumpDictionary(const TOrvanelBrain& brain, bool json) {
   Json words = Json::array();
   for (int id = 1; id <= brain.WordCount(); ++id) {
     const std::string word(brain.Words(id));
@@ -46,16 +46,15 @@ void DumpDictionary(const TOrvanelBrain &brain, bool json) {
       std::printf("%5d  %s\n", id, EscapeForTerminal(word).c_str());
     }
   }
-  if (json)
-    PrintJson(words);
+  if (json) PrintJson(words);
 }
 
-void DumpHistory(const TOrvanelBrain &brain, const HistoryContents &history,
+void DumpHistory(const TOrvanelBrain& brain, const HistoryContents& history,
                  bool json) {
-  const std::string &path = brain.HistoryFileName();
+  const std::string& path = brain.HistoryFileName();
   Json records = Json::array();
   for (size_t i = 0; i < history.records.size(); ++i) {
-    const THistoryRec &rec = history.records[i];
+    const THistoryRec& rec = history.records[i];
     if (json) {
       records.push_back(
           {{"index", i},
@@ -73,17 +72,16 @@ void DumpHistory(const TOrvanelBrain &brain, const HistoryContents &history,
           FormatHistoryRecord(brain, static_cast<int64_t>(i), rec).c_str());
     }
   }
-  if (json)
-    PrintJson(records);
+  if (json) PrintJson(records);
   WarnAboutTrailingBytes(path, history.records.size(), history.trailing_bytes);
 }
 
-void DumpRules(const TOrvanelBrain &brain, const RulesContents &rules,
+void DumpRules(const TOrvanelBrain& brain, const RulesContents& rules,
                bool json) {
-  const std::string &path = brain.RulesFileName();
+  const std::string& path = brain.RulesFileName();
   Json records = Json::array();
   for (size_t i = 0; i < rules.records.size(); ++i) {
-    const TRuleRec &rule = rules.records[i];
+    const TRuleRec& rule = rules.records[i];
     if (json) {
       records.push_back({{"index", i},
                          {"pattern", SentenceJson(brain, rule.Pattern,
@@ -96,12 +94,11 @@ void DumpRules(const TOrvanelBrain &brain, const RulesContents &rules,
                   FormatRule(brain, static_cast<int64_t>(i), rule).c_str());
     }
   }
-  if (json)
-    PrintJson(records);
+  if (json) PrintJson(records);
   WarnAboutTrailingBytes(path, rules.records.size(), rules.trailing_bytes);
 }
 
-int RunDump(const GlobalOptions &global, const DumpOptions &options) {
+int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   // The records first, the dictionary after them: words are saved before
   // the records that name them, so this order never sees an id whose word
   // is not yet in the file, even while a writer runs.
@@ -127,25 +124,23 @@ struct CheckOptions {
 // writing: it is listed while holding the lock, for a moment (a writer
 // that starts meanwhile waits that moment), and while another program holds
 // the lock its files are its own business.
-void CheckLeftovers(const GlobalOptions &global, const CheckOptions &options,
-                    std::vector<Problem> &problems) {
-  if (FindLeftoverTemporaryFiles(global.dir).empty())
-    return;
+void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
+                    std::vector<Problem>& problems) {
+  if (FindLeftoverTemporaryFiles(global.dir).empty()) return;
   const DataDirectoryLock lock =
       options.fix ? LockForWriting(global)
                   : DataDirectoryLock::TryAcquire(global.dir, kToolName);
-  if (lock.state() == DataDirectoryLock::State::kBusy)
-    return;
+  if (lock.state() == DataDirectoryLock::State::kBusy) return;
   std::vector<std::string> leftovers = FindLeftoverTemporaryFiles(global.dir);
   if (options.fix) {
-    for (const std::string &path : leftovers) {
+    for (const std::string& path : leftovers) {
       if (::unlink(path.c_str()) == 0) {
         std::printf("removed %s\n", EscapeForTerminal(path).c_str());
       }
     }
     leftovers = FindLeftoverTemporaryFiles(global.dir);
   }
-  for (const std::string &path : leftovers) {
+  for (const std::string& path : leftovers) {
     problems.push_back({path, "",
                         "a temporary file left by an interrupted write "
                         "(remove it with '" +
@@ -153,7 +148,7 @@ void CheckLeftovers(const GlobalOptions &global, const CheckOptions &options,
   }
 }
 
-int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
+int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   // Only the file names are taken from the brain; nothing is loaded.
   const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
   // A file that cannot be read at all is one problem of its own, listed
@@ -161,18 +156,17 @@ int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
   struct Unreadable {
     std::optional<Problem> rules, history, dictionary;
   } unreadable;
-  auto as_problem = [](const std::string &path, const IoError &error) {
-    std::string what = error.what(); // "<path>: cannot read: ..."
-    if (what.rfind(path + ": ", 0) == 0)
-      what.erase(0, path.size() + 2);
+  auto as_problem = [](const std::string& path, const IoError& error) {
+    std::string what = error.what();  // "<path>: cannot read: ..."
+    if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
     return Problem{path, "", what};
   };
-  auto open =
-      [&](const std::string &path, size_t record_size,
-          std::optional<Problem> &problem) -> std::unique_ptr<RecordStream> {
+  auto open = [&](const std::string& path, size_t record_size,
+                  std::optional<Problem>& problem)
+      -> std::unique_ptr<RecordStream> {
     try {
       return std::make_unique<RecordStream>(path, record_size);
-    } catch (const IoError &error) {
+    } catch (const IoError& error) {
       problem = as_problem(path, error);
       return nullptr;
     }
@@ -190,7 +184,7 @@ int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
   std::optional<FileBytes> dictionary;
   try {
     dictionary = ReadFileBytes(names.DictFileName());
-  } catch (const IoError &error) {
+  } catch (const IoError& error) {
     unreadable.dictionary = as_problem(names.DictFileName(), error);
   }
 
@@ -212,51 +206,49 @@ int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
 
   // Streams one file through `check`; a read that fails part-way makes the
   // file unreadable after all, and what was found in it is dropped.
-  auto stream = [&](const std::unique_ptr<RecordStream> &file,
-                    const std::string &path, std::optional<Problem> &problem,
+  auto stream = [&](const std::unique_ptr<RecordStream>& file,
+                    const std::string& path, std::optional<Problem>& problem,
                     auto check) {
     std::vector<Problem> found;
-    if (!file)
-      return std::pair{found, size_t{0}};
+    if (!file) return std::pair{found, size_t{0}};
     try {
       const auto records = static_cast<size_t>(
-          file->ForEach([&](int64_t index, const uint8_t *image) {
+          file->ForEach([&](int64_t index, const uint8_t* image) {
             check(static_cast<size_t>(index), image, found);
           }));
       CheckTrailingBytes(path, records, file->trailing_bytes(), found);
       return std::pair{found, records};
-    } catch (const IoError &error) {
+    } catch (const IoError& error) {
       problem = as_problem(path, error);
       return std::pair{std::vector<Problem>{}, size_t{0}};
     }
   };
   const auto [history_problems, history_records] = stream(
       history, names.HistoryFileName(), unreadable.history,
-      [&](size_t index, const uint8_t *image, std::vector<Problem> &found) {
+      [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
         CheckHistoryRecord(names.HistoryFileName(), index,
                            DecodeHistoryRec(image), word_count, found);
       });
   const auto [rule_problems, rule_records] = stream(
       rules, names.RulesFileName(), unreadable.rules,
-      [&](size_t index, const uint8_t *image, std::vector<Problem> &found) {
+      [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
         CheckRule(names.RulesFileName(), index, DecodeRuleRec(image),
                   word_count, found);
       });
 
   std::vector<Problem> problems;
-  for (const auto *problem :
+  for (const auto* problem :
        {&unreadable.rules, &unreadable.history, &unreadable.dictionary}) {
-    if (*problem)
-      problems.push_back(**problem);
+    if (*problem) problems.push_back(**problem);
   }
-  for (const std::vector<Problem> *found :
-       std::array<const std::vector<Problem> *, 3>{
+  for (const std::vector<Problem>* found :
+       std::array<const std::vector<Problem>*, 3>{
            &dictionary_problems, &history_problems, &rule_problems}) {
     problems.insert(problems.end(), found->begin(), found->end());
   }
   CheckLeftovers(global, options, problems);
 
-  for (const Problem &problem : problems) {
+  for (const Problem& problem : problems) {
     std::printf("%s\n", FormatProblem(problem).c_str());
   }
   if (!problems.empty()) {
@@ -288,13 +280,13 @@ int RunCheck(const GlobalOptions &global, const CheckOptions &options) {
   return kExitOk;
 }
 
-} // namespace
+}  // namespace
 
-void AddDumpCheckCommands(CommandSet &commands) {
-  const GlobalOptions &global = commands.options();
+void AddDumpCheckCommands(CommandSet& commands) {
+  const GlobalOptions& global = commands.options();
 
   auto dump = std::make_shared<DumpOptions>();
-  CLI::App *dump_command = commands.Add(
+  CLI::App* dump_command = commands.Add(
       "dump",
       "List the dictionary (words with ids), the history (numbered records) "
       "or the rules (variables as *k, references as <k>)",
@@ -305,7 +297,7 @@ void AddDumpCheckCommands(CommandSet &commands) {
   dump_command->add_flag("--json", dump->json, "Print one JSON array instead");
 
   auto check = std::make_shared<CheckOptions>();
-  CLI::App *check_command = commands.Add(
+  CLI::App* check_command = commands.Add(
       "check",
       "Validate the three files without changing them; exit status 0 when "
       "clean, 1 when any problem is found",
@@ -315,4 +307,4 @@ void AddDumpCheckCommands(CommandSet &commands) {
                           "writes left (waits for the directory's lock)");
 }
 
-} // namespace orvanel::cli
+}  // namespace orvanel::cli

@@ -24,6 +24,7 @@
 #include "interruption.h"
 #include "json_output.h"
 #include "listing_text.h"
+#include "plural.h"
 #include "ratings.h"
 #include "record_file.h"
 #include "session.h"
@@ -85,9 +86,12 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   TokenisedImport tokenised = TokeniseImportLines(brain, check.lines, name);
   if (!tokenised.dropped_words.empty()) {
     std::fprintf(stderr,
-                 "%s: import: the dictionary is full (%d words): %zu new "
-                 "words were dropped from the sentences: %s\n",
-                 kToolName, kMaxDictionaryWords, tokenised.dropped_words.size(),
+                 "%s: import: the dictionary is full (%d words): %s "
+                 "dropped from the sentences: %s\n",
+                 kToolName, kMaxDictionaryWords,
+                 Plural(static_cast<int64_t>(tokenised.dropped_words.size()),
+                        "new word was", "new words were")
+                     .c_str(),
                  ListSomeWords(tokenised.dropped_words).c_str());
   }
   if (!tokenised.errors.empty()) {
@@ -118,11 +122,12 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     throw CommandError(message);
   }
   session.Close();
-  std::printf(
-      "imported %zu records; the dictionary got %d new words "
-      "(%d of %d in use)\n",
-      tokenised.records.size(), tokenised.new_words, brain.WordCount(),
-      kMaxDictionaryWords);
+  std::printf("imported %s; the dictionary got %s (%d of %d in use)\n",
+              Plural(static_cast<int64_t>(tokenised.records.size()), "record",
+                     "records")
+                  .c_str(),
+              Plural(tokenised.new_words, "new word", "new words").c_str(),
+              brain.WordCount(), kMaxDictionaryWords);
   return kExitOk;
 }
 
@@ -188,9 +193,9 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
                 FormatHistoryRecord(*brain, index, record).c_str());
   }
   std::printf(
-      "the history now holds %lld records; the rules keep their "
-      "strengths until the next 'think' rescores them\n",
-      static_cast<long long>(outcome.remaining));
+      "the history now holds %s; the rules keep their strengths until the "
+      "next 'think' rescores them\n",
+      Plural(outcome.remaining, "record", "records").c_str());
   return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 #include "fuzzy_matcher_theory.h"
 #include "random.h"
 #include "random_theory.h"
+#include "shared_history_scan.h"
 
 namespace orvanel {
 
@@ -46,6 +47,9 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   response_ = TSentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
+  // Nothing writes the files until this returns, so the theories may share
+  // one read of the history.
+  const SharedHistoryScan shared_scan(*this);
   explanation_ = ResponseExplanation{};
   explanation_.kind = ResponseExplanation::Kind::kBest;
 

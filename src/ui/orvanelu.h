@@ -34,13 +34,13 @@
 // runs. Closing the window during a Think asks it to stop and waits for it
 // before the window closes, so nothing is lost.
 //
-// After "Best Response" the surety box's tooltip says what each theory
-// answered and how the answer was chosen, read from the brain's
-// Explanation(), which the window completes with every theory's answer.
-//
 // Everything beyond the classic window (the knowledge window, Import...,
 // Export...) is reached from a context menu and shortcuts (KnowledgeMenu),
 // which the window tells when the brain changed.
+//
+// After "Best Response" the surety box's tooltip says what each theory
+// answered and how the answer was chosen, read from the brain's
+// Explanation(), which the window completes with every theory's answer.
 //
 // The controls are public so the tests can drive the window as a user
 // would. UI thread only.

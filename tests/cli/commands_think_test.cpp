@@ -52,12 +52,13 @@ TEST_F(CommandsThinkTest, ThinkAfterForgetRescoresWithoutTheRecord) {
 }
 
 TEST_F(CommandsThinkTest, CtrlCStopsThinkingAndLeavesAValidRulesFile) {
-  // Every pair of these records generalises to the same pattern, so mining
-  // compares some 4.5 million pairs: long enough to be interrupted.
+  // Every pair of these records generalises to the same pattern, and each
+  // alternate repeats all seven input words, so mining compares the records
+  // pair by pair, some 4.5 million pairs: long enough to be interrupted.
   std::string lines;
   for (int i = 0; i < 3000; ++i) {
-    lines += "a" + std::to_string(i) + " b c\tok\tgood\tx a" +
-             std::to_string(i) + "\n";
+    const std::string input = "a" + std::to_string(i) + " b c d e f g";
+    lines += input + "\tok\tgood\t" + input + "\n";
   }
   Import(lines);
   RunningCli run = Start({"think", "--quiet"});
@@ -74,16 +75,21 @@ TEST_F(CommandsThinkTest, CtrlCStopsThinkingAndLeavesAValidRulesFile) {
   const CliResult result = Wait(run);
 
   EXPECT_EQ(result.status, 130) << result.out << result.err;
-  EXPECT_EQ(result.out, "rules appended: 1\nrules rescored: 0\n");
   EXPECT_NE(result.err.find("think stopped while mining pairs, after "),
             std::string::npos)
       << result.err;
   EXPECT_NE(result.err.find("of 4498500 pairs"), std::string::npos)
       << result.err;
-  // The rule appended before the stop is whole and keeps strength 1.
-  EXPECT_EQ(data().Size("orvanel.ars"), kRuleRecSize);
-  EXPECT_EQ(Run({"dump", "rules"}).out, "#0  *1 b c  =>  x <1>   strength 1\n");
+  // Mining appends its rules in the order of their first pairs once it
+  // knows them, so a stop while it still compares pairs appends none; the
+  // rules file stays valid and empty.
+  EXPECT_EQ(result.out, "rules appended: 0\nrules rescored: 0\n");
+  EXPECT_EQ(data().Size("orvanel.ars"), 0u);
+  EXPECT_EQ(Run({"dump", "rules"}).out, "");
   EXPECT_EQ(Run({"check"}).status, 0);
+  // The next Think finishes the job.
+  EXPECT_EQ(Run({"think", "--quiet"}).out,
+            "rules appended: 1\nrules rescored: 1\n");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ using testing::MakeRule;
 using testing::ReadRulesFile;
 using testing::ScopedIoFault;
 using testing::ScopedIoFaultHook;
+using testing::StopAtWrite;
 using testing::TempDir;
 using testing::WriteRulesFile;
 
@@ -57,8 +58,8 @@ class ARulesMiningTest : public ::testing::Test {
 
   void Add(const std::vector<TextRecord>& records) {
     for (const TextRecord& r : records) {
-      brain_.AddHistory(MakeHistoryRec(S(r.input), S(r.response), r.rating,
-                                       S(r.alternate)));
+      brain_.AddHistory(
+          MakeHistoryRec(S(r.input), S(r.response), r.rating, S(r.alternate)));
     }
   }
 
@@ -107,9 +108,8 @@ TEST(ARulesPairTest, CanGeneraliseNeedsDifferingWordsRepeatedByTheAlternates) {
       {"the same words in another order", TSentence::Of({x, a}),
        TSentence::Of({a, x}), TSentence::Of({x, a}), TSentence::Of({a, x}),
        false},
-      {"the later word missing from the later alternate",
-       TSentence::Of({a, y}), TSentence::Of({a, x}), TSentence::Of({c}),
-       TSentence::Of({x}), false},
+      {"the later word missing from the later alternate", TSentence::Of({a, y}),
+       TSentence::Of({a, x}), TSentence::Of({c}), TSentence::Of({x}), false},
       {"the earlier word missing from the earlier alternate",
        TSentence::Of({a, y}), TSentence::Of({a, x}), TSentence::Of({y}),
        TSentence::Of({c}), false},
@@ -120,18 +120,16 @@ TEST(ARulesPairTest, CanGeneraliseNeedsDifferingWordsRepeatedByTheAlternates) {
        TSentence::Of({a, x, b, x}), TSentence::Of({a, y, b, z}),
        TSentence::Of({x}), TSentence::Of({y}), false},
       {"two later words against one earlier word", TSentence::Of({x, x, b}),
-       TSentence::Of({y, b, b}), TSentence::Of({x}), TSentence::Of({y}),
-       false},
+       TSentence::Of({y, b, b}), TSentence::Of({x}), TSentence::Of({y}), false},
       {"one of two differing words missing", TSentence::Of({x, y}),
-       TSentence::Of({b, c}), TSentence::Of({x}), TSentence::Of({b, c}),
-       false},
+       TSentence::Of({b, c}), TSentence::Of({x}), TSentence::Of({b, c}), false},
   };
   for (const auto& k : kCases) {
     SCOPED_TRACE(k.name);
-    EXPECT_EQ(TARulesTheory::CanGeneralise(k.later_input, k.earlier_input,
-                                           k.later_alternate,
-                                           k.earlier_alternate),
-              k.passes);
+    EXPECT_EQ(
+        TARulesTheory::CanGeneralise(k.later_input, k.earlier_input,
+                                     k.later_alternate, k.earlier_alternate),
+        k.passes);
   }
 }
 
@@ -245,9 +243,8 @@ TEST_F(ARulesMiningTest, WhenTwoPairsGiveOnePatternTheFirstTemplateIsKept) {
 TEST_F(ARulesMiningTest, AnEmptyHistoryRescoresEveryRuleToZero) {
   WriteRulesFile(dir_, {ExampleRule(7), ExampleRule(-3), ExampleRule(1)});
   theory_.Think();
-  EXPECT_EQ(Rules(),
-            (std::vector<TRuleRec>{ExampleRule(0), ExampleRule(0),
-                                   ExampleRule(0)}));
+  EXPECT_EQ(Rules(), (std::vector<TRuleRec>{ExampleRule(0), ExampleRule(0),
+                                            ExampleRule(0)}));
 }
 
 TEST_F(ARulesMiningTest, AClosedHistoryCountsAsEmpty) {
@@ -262,19 +259,19 @@ TEST(ARulesRescoringTest, AResponseWithoutAlternateCountsByItsRating) {
   const struct {
     uint8_t rating;
     int32_t strength;
-  } kCases[] = {{kBad, -2},  {kPoor, -1}, {kNeutral, 1}, {kFair, 1},
-                {kGood, 2},  {5, 0},      {200, 0}};
+  } kCases[] = {{kBad, -2}, {kPoor, -1}, {kNeutral, 1}, {kFair, 1},
+                {kGood, 2}, {5, 0},      {200, 0}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(static_cast<int>(k.rating));
     TempDir dir;
     TOrvanelBrain brain(dir.path(), {});
     TARulesTheory theory(brain);
     ASSERT_TRUE(brain.OpenHistory());
-    const TSentence input = brain.TextToSentence("my x");          // 1 2
+    const TSentence input = brain.TextToSentence("my x");         // 1 2
     const TSentence response = brain.TextToSentence("i like x");  // 3 4 2
     brain.AddHistory(MakeHistoryRec(input, response, k.rating));
-    WriteRulesFile(dir, {MakeRule(TSentence::Of({1, -2}),
-                                  TSentence::Of({3, 4, -2}), 77)});
+    WriteRulesFile(
+        dir, {MakeRule(TSentence::Of({1, -2}), TSentence::Of({3, 4, -2}), 77)});
     theory.Think();
     EXPECT_EQ(ReadRulesFile(dir).at(0).Strength, k.strength);
   }
@@ -307,20 +304,6 @@ TEST_F(ARulesMiningTest, AStopRequestedBeforeThinkTouchesNothing) {
   EXPECT_FALSE(dir_.Exists("orvanel.ars"));
   EXPECT_TRUE(brain_.StopThinking);  // the theory leaves the flag alone
 }
-
-// Sets the brain's stop request when the rules file sees its n-th write.
-class StopAtWrite : public ScopedIoFaultHook {
- public:
-  StopAtWrite(TOrvanelBrain& brain, int n)
-      : ScopedIoFaultHook([&brain, n, writes = std::make_shared<int>(0)](
-                              const std::string& path, const std::string& op) {
-          if (op == "write" && EndsWith(path, "orvanel.ars") &&
-              ++*writes == n) {
-            brain.StopThinking = true;
-          }
-          return false;
-        }) {}
-};
 
 class ARulesMiningStopTest : public ARulesMiningTest {
  protected:
@@ -403,11 +386,12 @@ TEST_F(ARulesMiningTest, InputsClaiming31WordsRaiseRangeErrorWhileMining) {
   EXPECT_EQ(dir_.Size("orvanel.ars") % 126, 0u);
 }
 
-TEST_F(ARulesMiningTest, SentencesClaiming31WordsRaiseRangeErrorWhileRescoring) {
-  WriteRulesFile(dir_, {MakeRule(DamagedSentence(31, -1),
-                                 TSentence::Of({W("a")}), 5)});
-  brain_.AddHistory(
-      MakeHistoryRec(DamagedSentence(31, W("b")), TSentence::Of({W("a")}), kGood));
+TEST_F(ARulesMiningTest,
+       SentencesClaiming31WordsRaiseRangeErrorWhileRescoring) {
+  WriteRulesFile(
+      dir_, {MakeRule(DamagedSentence(31, -1), TSentence::Of({W("a")}), 5)});
+  brain_.AddHistory(MakeHistoryRec(DamagedSentence(31, W("b")),
+                                   TSentence::Of({W("a")}), kGood));
   EXPECT_THROW(theory_.Think(), RangeError);
   EXPECT_FALSE(brain_.RulesFile().IsOpen());
   EXPECT_EQ(dir_.Size("orvanel.ars"), 126u);
@@ -445,19 +429,19 @@ TEST(ARulesMiningThreadTest, AStopFromAnotherThreadEndsThinkWithWholeRules) {
   // The first write of a rule waits until the stop has been requested, so
   // the request always reaches a running Think that has a rule on its way.
   std::atomic<bool> writing{false};
-  ScopedIoFaultHook hold([&brain, &writing](const std::string& path,
-                                            const std::string& op) {
-    if (op == "write" && EndsWith(path, "orvanel.ars") && !writing) {
-      writing = true;
-      const auto deadline =
-          std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      while (!brain.StopThinking &&
-             std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-      }
-    }
-    return false;
-  });
+  ScopedIoFaultHook hold(
+      [&brain, &writing](const std::string& path, const std::string& op) {
+        if (op == "write" && EndsWith(path, "orvanel.ars") && !writing) {
+          writing = true;
+          const auto deadline =
+              std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!brain.StopThinking &&
+                 std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+          }
+        }
+        return false;
+      });
 
   std::exception_ptr error;
   std::atomic<bool> returned{false};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "brain.h"
 #include "record_file.h"
 #include "records.h"
 #include "sentence.h"
@@ -180,6 +182,21 @@ class ScopedIoFault : public ScopedIoFaultHook {
                            operation = std::move(operation)](
                               const std::string& path, const std::string& op) {
           return op == operation && EndsWith(path, file_suffix);
+        }) {}
+};
+
+// Sets the brain's stop request when the rules file sees its n-th write
+// (the write itself goes through), so a Think stops at a chosen moment.
+class StopAtWrite : public ScopedIoFaultHook {
+ public:
+  StopAtWrite(TOrvanelBrain& brain, int n)
+      : ScopedIoFaultHook([&brain, n, writes = std::make_shared<int>(0)](
+                              const std::string& path, const std::string& op) {
+          if (op == "write" && EndsWith(path, "orvanel.ars") &&
+              ++*writes == n) {
+            brain.StopThinking = true;
+          }
+          return false;
         }) {}
 };
 

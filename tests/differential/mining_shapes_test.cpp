@@ -26,8 +26,7 @@ namespace {
 using differential::DecodeRules;
 using differential::RulesImage;
 using differential::WriteCase;
-using testing::EndsWith;
-using testing::ScopedIoFaultHook;
+using testing::StopAtWrite;
 using testing::TempDir;
 
 // A history and rules file under construction, with a seeded source of
@@ -185,21 +184,6 @@ const Shape kShapes[] = {
 };
 
 constexpr uint32_t kSeeds = 6;
-
-// Sets the brain's stop request when the rules file sees its n-th write
-// (the write itself goes through).
-class StopAtWrite : public ScopedIoFaultHook {
- public:
-  StopAtWrite(TOrvanelBrain& brain, int n)
-      : ScopedIoFaultHook([&brain, n, writes = std::make_shared<int>(0)](
-                              const std::string& path, const std::string& op) {
-          if (op == "write" && EndsWith(path, "orvanel.ars") &&
-              ++*writes == n) {
-            brain.StopThinking = true;
-          }
-          return false;
-        }) {}
-};
 
 // The rules file of the one-by-one pass after its first `writes` writes:
 // the appends first, then the strengths in index order.

@@ -4,6 +4,9 @@
 # files the program leaves behind. Exits 77 (skipped) without xvfb-run or
 # xdotool.
 #
+# Ctrl+Shift+K, pressed with the focus in "Sentence In", must open the
+# knowledge window.
+#
 # Given orvanel-cli as well, it first seeds the history with it, so the
 # window has answers to give; while the window is open it checks that the
 # window holds the data directory (an import is refused, naming the window's
@@ -110,6 +113,20 @@ RC
   fi
 
   xdotool type --delay 10 --window "$window" "$kSentence"
+  # With the focus still in "Sentence In", Ctrl+Shift+K opens the knowledge
+  # window; it is then put out of the way of the clicks below.
+  xdotool key ctrl+shift+k
+  knowledge=$(timeout 10 xdotool search --sync --onlyvisible \
+    --name '^Orvanel Knowledge$' | head -n 1) ||
+    fail "Ctrl+Shift+K in Sentence In opened no knowledge window"
+  sleep 0.5
+  if [[ -n "${ORVANEL_SMOKE_SCREENSHOTS:-}" ]] && command -v import >/dev/null
+  then
+    import -window root "$ORVANEL_SMOKE_SCREENSHOTS/knowledge.png"
+  fi
+  xdotool windowminimize --sync "$knowledge" 2>/dev/null ||
+    xdotool windowunmap --sync "$knowledge"
+  xdotool windowfocus --sync "$window" || true
   click() {  # the middle of a control, in client-area pixels
     xdotool mousemove --window "$window" "$1" "$2" click 1
     sleep 0.5

@@ -24,6 +24,7 @@
 #include "interruption.h"
 #include "json_output.h"
 #include "listing_text.h"
+#include "output_spool.h"
 #include "plural.h"
 #include "ratings.h"
 #include "record_file.h"
@@ -142,7 +143,10 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
       TOrvanelBrain(global.dir, TOrvanelBrain::TheorizerFactory{})
           .HistoryFileName();
   std::unique_ptr<TOrvanelBrain> brain;
-  std::string out;
+  // A refused record must leave the output empty, so the lines wait in a
+  // spool until every record has been rendered.
+  OutputSpool spool;
+  std::string line_text;
   const ExportSummary summary = ExportHistory(
       path,
       [&]() -> const TOrvanelBrain& {
@@ -158,15 +162,16 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
                                {"rating", RatingName(line.rating)},
                                {"alternate", line.alternate},
                                {"id", line.id}};
-          out += JsonText(object);
+          line_text = JsonText(object);
         } else {
-          out += FormatHistoryLine(line);
+          line_text = FormatHistoryLine(line);
         }
-        out += '\n';
+        line_text += '\n';
+        spool.Write(line_text);
       });
   WarnAboutTrailingBytes(path, static_cast<size_t>(summary.records),
                          static_cast<size_t>(summary.trailing_bytes));
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  spool.CopyTo(stdout);
   return kExitOk;
 }
 

@@ -111,21 +111,30 @@ ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
     }
   }
   ForgetOutcome outcome;
-  std::vector<uint8_t> kept;
-  kept.reserve(
-      static_cast<size_t>(count - static_cast<int64_t>(indexes.size())) *
-      kHistoryRecSize);
-  ForEachRecord(history, [&](int64_t index, const uint8_t* image) {
-    if (indexes.count(index)) {
-      outcome.removed.emplace_back(index, DecodeHistoryRec(image));
-    } else {
-      kept.insert(kept.end(), image, image + kHistoryRecSize);
-    }
+  int64_t kept = 0;
+  // A crash leaves the old history or the new one, never a mix. The kept
+  // records go to the new file a block at a time, so memory stays at one
+  // block whatever the history's size.
+  WriteFileAtomically(history_path, [&](const ByteSink& sink) {
+    constexpr size_t kBlockBytes = kBlockRecords * kHistoryRecSize;
+    std::vector<uint8_t> pending;
+    pending.reserve(kBlockBytes);
+    ForEachRecord(history, [&](int64_t index, const uint8_t* image) {
+      if (indexes.count(index)) {
+        outcome.removed.emplace_back(index, DecodeHistoryRec(image));
+        return;
+      }
+      pending.insert(pending.end(), image, image + kHistoryRecSize);
+      ++kept;
+      if (pending.size() >= kBlockBytes) {
+        sink(pending.data(), pending.size());
+        pending.clear();
+      }
+    });
+    sink(pending.data(), pending.size());
   });
   if (history.exists) history.file.Close();
-  // A crash leaves the old history or the new one, never a mix.
-  WriteFileAtomically(history_path, kept.data(), kept.size());
-  outcome.remaining = static_cast<int64_t>(kept.size() / kHistoryRecSize);
+  outcome.remaining = kept;
   return outcome;
 }
 

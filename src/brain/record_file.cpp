@@ -358,6 +358,12 @@ void RenameFile(const std::string& from, const std::string& to) {
 
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size) {
+  WriteFileAtomically(path,
+                      [data, size](const ByteSink& sink) { sink(data, size); });
+}
+
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce) {
   // Replace the file a link points to, so the link stays a link.
   const std::string target = FollowLinks(path);
   struct stat existing;
@@ -378,10 +384,15 @@ void WriteFileAtomically(const std::string& path, const void* data,
   std::string temporary = TemporaryNameFor(target);
   int fd = -1;
   bool registered = false;
-  auto fail = [&](const char* operation, int error) {
-    if (fd >= 0) ::close(fd);
+  // Removes the temporary file; safe to call more than once.
+  auto clean_up = [&] {
+    if (fd >= 0) ::close(std::exchange(fd, -1));
     ::unlink(temporary.c_str());
     if (registered) UnregisterTemporaryFile(temporary);
+    registered = false;
+  };
+  auto fail = [&](const char* operation, int error) {
+    clean_up();
     // Named after the file being saved: the temporary one is gone by now.
     throw IoError(
         Describe(
@@ -409,7 +420,14 @@ void WriteFileAtomically(const std::string& path, const void* data,
     registered = false;
     if (exists && IsReadOnlyError(error) &&
         ::access(target.c_str(), W_OK) == 0) {
-      WriteInPlace(target, hook_name, data, size);
+      // The producer may be reading the file being rewritten: take all of
+      // its bytes before the first one is overwritten.
+      std::vector<uint8_t> bytes;
+      produce([&bytes](const void* data, size_t size) {
+        const auto* first = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), first, first + size);
+      });
+      WriteInPlace(target, hook_name, bytes.data(), bytes.size());
       return;
     }
     throw IoError(Describe(path, "create the temporary file for it", error),
@@ -425,7 +443,16 @@ void WriteFileAtomically(const std::string& path, const void* data,
     }
   }
   if (FaultInjected(hook_name, "write")) fail("write", EIO);
-  if (!WriteFully(fd, data, size, 0)) fail("write", errno);
+  off_t written = 0;
+  try {
+    produce([&](const void* data, size_t size) {
+      if (!WriteFully(fd, data, size, written)) fail("write", errno);
+      written += static_cast<off_t>(size);
+    });
+  } catch (...) {
+    clean_up();  // a failed write, or the producer's own error
+    throw;
+  }
   if (FaultInjected(hook_name, "sync")) fail("flush", EIO);
   if (::fsync(fd) != 0) fail("flush", errno);
   const int closing = std::exchange(fd, -1);

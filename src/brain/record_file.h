@@ -124,6 +124,18 @@ class RecordFile {
 void WriteFileAtomically(const std::string& path, const void* data,
                          size_t size);
 
+// Hands a producer the bytes' destination: each call appends `size` bytes.
+using ByteSink = std::function<void(const void* data, size_t size)>;
+
+// The same for contents too large to hold at once: `produce` is called
+// once and passes the new file's bytes, in order, to the sink it is given,
+// so memory stays at what the producer holds. An exception from `produce`
+// (or from the sink) removes the temporary file and leaves `path` as it
+// was. Only where the file must be rewritten in place are the bytes
+// gathered in memory first, since the producer may be reading `path`.
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce);
+
 // Renames `from` to `to`, replacing `to` when it exists. Raises IoError.
 void RenameFile(const std::string& from, const std::string& to);
 

@@ -118,8 +118,9 @@ TEST_F(RecordBlocksTest, HistoryRecordsTheFileCannotSupplyReadAsAllZero) {
   EXPECT_TRUE(ScanHistory(brain_, 10, ScanOrder::kLastToFirst,
                           [&](int32_t i, const uint8_t* rec) {
                             ++visits;
-                            if (i >= 7)
+                            if (i >= 7) {
                               EXPECT_EQ(DecodeHistoryRec(rec), THistoryRec{});
+                            }
                           }));
   EXPECT_EQ(visits, 10);
 }

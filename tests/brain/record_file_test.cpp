@@ -266,14 +266,46 @@ TEST_F(WriteFileAtomicallyTest, AFailureAtAnyStepLeavesTheOldFileAndNoDebris) {
     dir_.WriteBytes("data", old_bytes);
     {
       ScopedIoFault fault(f.file_suffix, f.operation);
-      EXPECT_THROW(WriteFileAtomically(Path(), new_bytes.data(),
-                                       new_bytes.size()),
-                   IoError);
+      EXPECT_THROW(
+          WriteFileAtomically(Path(), new_bytes.data(), new_bytes.size()),
+          IoError);
     }
     EXPECT_EQ(dir_.ReadBytes("data"), old_bytes);
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
       EXPECT_EQ(entry.path().filename(), "data");
     }
+  }
+}
+
+// Files too large to hold at once are written from a producer, piece by
+// piece; the pieces land in order, and a producer that fails half-way
+// leaves the old file and no temporary one.
+TEST_F(WriteFileAtomicallyTest, AProducerWritesItsPiecesInOrder) {
+  dir_.WriteBytes("data", std::vector<unsigned char>(100, 7));
+  WriteFileAtomically(Path(), [](const ByteSink& sink) {
+    const unsigned char first[] = {1, 2, 3};
+    const unsigned char second[] = {4, 5};
+    sink(first, sizeof first);
+    sink(second, 0);  // an empty piece changes nothing
+    sink(second, sizeof second);
+  });
+  EXPECT_EQ(dir_.ReadBytes("data"),
+            (std::vector<unsigned char>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(WriteFileAtomicallyTest, AFailingProducerLeavesTheOldFileAndNoDebris) {
+  const std::vector<unsigned char> old_bytes(50, 0x5A);
+  dir_.WriteBytes("data", old_bytes);
+  EXPECT_THROW(WriteFileAtomically(Path(),
+                                   [](const ByteSink& sink) {
+                                     const unsigned char piece[] = {1, 2};
+                                     sink(piece, sizeof piece);
+                                     throw IoError("the source got shorter");
+                                   }),
+               IoError);
+  EXPECT_EQ(dir_.ReadBytes("data"), old_bytes);
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename(), "data");
   }
 }
 

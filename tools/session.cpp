@@ -72,14 +72,19 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     : lock_(LockFor(global, kind)),
       writes_(lock_.state() != DataDirectoryLock::State::kBusy),
       brain_(std::make_unique<TOrvanelBrain>(global.dir)) {
-  LoadDictionaryOrRefuse(*brain_);
   using Access = TOrvanelBrain::HistoryAccess;
   const std::string& history = brain_->HistoryFileName();
   if (kind == SessionKind::kAnswerer && !writes_) {
+    // Another program may be writing: the history is taken as it is now,
+    // before the dictionary, so that every record read names a saved word.
     // Nothing there reads as an empty history; anything else must open.
-    if (brain_->OpenHistory(Access::kReadOnly) || NothingAt(history)) return;
-    throw CommandError(brain_->HistoryOpenProblem());
+    if (!brain_->OpenHistory(Access::kReadOnly) && !NothingAt(history)) {
+      throw CommandError(brain_->HistoryOpenProblem());
+    }
+    LoadDictionaryOrRefuse(*brain_);
+    return;
   }
+  LoadDictionaryOrRefuse(*brain_);
   if (brain_->OpenHistory(Access::kReadWrite)) return;
   const std::string problem = brain_->HistoryOpenProblem();
   // Answering and thinking only read the history: one they may not write

@@ -163,6 +163,11 @@ class TOrvanelBrain {
   // history then stays closed for the run, and HistoryOpenProblem() says
   // why. With kReadOnly the file is only read and never created: a missing
   // file leaves the history closed (it reads as empty), and appends fail.
+  // A read-only history is also a snapshot: only the records it held when
+  // opened are counted. A reader that does not hold the data directory's
+  // lock opens it before loading the dictionary, so every record it reads
+  // names a word the dictionary it loads holds (a writer saves words before
+  // the records that use them), however a writer appends meanwhile.
   bool OpenHistory(HistoryAccess access = HistoryAccess::kReadWrite);
 
   // Why the last OpenHistory failed ("orvanel.hst: cannot open for reading
@@ -174,8 +179,9 @@ class TOrvanelBrain {
 
   bool HistoryOpen() const { return history_open_; }
 
-  // The number of whole records in the file, asked afresh; 0 when the
-  // history is closed or the size cannot be read.
+  // The number of whole records in the file, asked afresh (for a read-only
+  // history, at most the number it held when opened); 0 when the history
+  // is closed or the size cannot be read.
   int32_t HistoryCount();
 
   // Appends `rec` after the last whole record (overwriting a trailing
@@ -293,6 +299,7 @@ class TOrvanelBrain {
   RecordFile history_file_;
   RecordFile rules_file_;
   bool history_open_ = false;
+  int64_t history_snapshot_ = -1;  // records at a read-only open, else -1
   std::string history_problem_;
 
   TheorizerList theorizers_;

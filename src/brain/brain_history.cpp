@@ -12,8 +12,10 @@ bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
   history_problem_.clear();
   try {
     history_file_.Assign(history_file_name_, kHistoryRecSize);
+    history_snapshot_ = -1;
     if (access == HistoryAccess::kReadOnly) {
       history_file_.OpenForReading();
+      history_snapshot_ = history_file_.Size();
     } else {
       history_file_.OpenOrCreate();
     }
@@ -38,7 +40,10 @@ void TOrvanelBrain::CloseHistory() {
 int32_t TOrvanelBrain::HistoryCount() {
   if (!history_open_) return 0;
   try {
-    const int64_t size = history_file_.Size();
+    int64_t size = history_file_.Size();
+    if (history_snapshot_ >= 0 && size > history_snapshot_) {
+      size = history_snapshot_;
+    }
     return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
   } catch (const IoError&) {
     return 0;

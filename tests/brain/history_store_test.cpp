@@ -24,11 +24,10 @@ using testing::TempDir;
 
 // A record whose every field says which one it is.
 THistoryRec Numbered(int16_t n) {
-  return MakeHistoryRec(TSentence::Of({n, static_cast<int16_t>(n + 1)}),
-                        TSentence::Of({static_cast<int16_t>(-n)}),
-                        static_cast<uint8_t>(n % 5),
-                        TSentence::Of({static_cast<int16_t>(n * 100)}),
-                        4000 + n);
+  return MakeHistoryRec(
+      TSentence::Of({n, static_cast<int16_t>(n + 1)}),
+      TSentence::Of({static_cast<int16_t>(-n)}), static_cast<uint8_t>(n % 5),
+      TSentence::Of({static_cast<int16_t>(n * 100)}), 4000 + n);
 }
 
 class HistoryStoreTest : public ::testing::Test {
@@ -87,6 +86,26 @@ TEST_F(HistoryStoreTest, APartialTrailingRecordIsNotCountedAndIsOverwritten) {
   EXPECT_EQ(brain_.HistoryCount(), 2);
   EXPECT_EQ(dir_.ReadBytes("orvanel.hst"),
             EncodeHistory({Numbered(7), Numbered(8)}));
+}
+
+// A reader without the data directory's lock takes the history as it was
+// when opened: records another program appends later may name words its
+// dictionary, loaded after the open, does not hold.
+TEST_F(HistoryStoreTest, AReadOnlyHistoryCountsOnlyTheRecordsItHeldWhenOpened) {
+  dir_.WriteBytes("orvanel.hst", EncodeHistory({Numbered(1), Numbered(2)}));
+  TOrvanelBrain reader(dir_.path());
+  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+
+  ASSERT_TRUE(brain_.OpenHistory());
+  brain_.AddHistory(Numbered(3));  // another program writes meanwhile
+  EXPECT_EQ(brain_.HistoryCount(), 3);
+
+  EXPECT_EQ(reader.HistoryCount(), 2);
+  EXPECT_EQ(reader.GetHistory(1), Numbered(2));
+  // Opened again, it sees the new record.
+  reader.CloseHistory();
+  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  EXPECT_EQ(reader.HistoryCount(), 3);
 }
 
 TEST_F(HistoryStoreTest, RecordsSurviveIntoTheNextRun) {
@@ -207,8 +226,10 @@ TEST_F(HistoryStoreTest, AnAppendSavesNewWordsToTheDictionaryFirst) {
   std::ptrdiff_t renamed = -1;
   std::ptrdiff_t written = -1;
   for (size_t i = 0; i < log.size(); ++i) {
-    if (log[i] == "orvanel.dic rename" && renamed < 0) renamed = static_cast<std::ptrdiff_t>(i);
-    if (log[i] == "orvanel.hst write" && written < 0) written = static_cast<std::ptrdiff_t>(i);
+    if (log[i] == "orvanel.dic rename" && renamed < 0)
+      renamed = static_cast<std::ptrdiff_t>(i);
+    if (log[i] == "orvanel.hst write" && written < 0)
+      written = static_cast<std::ptrdiff_t>(i);
   }
   ASSERT_GE(renamed, 0);
   ASSERT_GE(written, 0);

@@ -18,6 +18,8 @@
 #ifndef ORVANEL_BENCH_BENCH_DATA_H_
 #define ORVANEL_BENCH_BENCH_DATA_H_
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +68,25 @@ class BenchBrain {
   std::string scratch_;
   std::unique_ptr<TOrvanelBrain> brain_;
   std::string error_;
+};
+
+// A fixture that opens the data set of state.range(0) history records
+// before each benchmark, on a scratch copy when `kScratch` (the benchmark
+// changes the files), and closes it afterwards. A data set that cannot be
+// made or loaded skips the benchmark with the reason.
+template <bool kScratch>
+class BenchDataFixture : public benchmark::Fixture {
+ public:
+  void SetUp(benchmark::State& state) override {
+    data_ = std::make_unique<BenchBrain>();
+    if (!data_->Open(state.range(0), kScratch)) {
+      state.SkipWithError(data_->error().c_str());
+    }
+  }
+  void TearDown(const benchmark::State&) override { data_.reset(); }
+
+ protected:
+  std::unique_ptr<BenchBrain> data_;
 };
 
 }  // namespace orvanel::bench

@@ -44,19 +44,7 @@ int64_t ReadWholeFile(const std::string& path, std::vector<char>& buffer) {
   }
 }
 
-class Floor : public benchmark::Fixture {
- public:
-  void SetUp(benchmark::State& state) override {
-    data_ = std::make_unique<BenchBrain>();
-    if (!data_->Open(state.range(0), /*scratch=*/false)) {
-      state.SkipWithError(data_->error().c_str());
-    }
-  }
-  void TearDown(const benchmark::State&) override { data_.reset(); }
-
- protected:
-  std::unique_ptr<BenchBrain> data_;
-};
+class Floor : public BenchDataFixture</*kScratch=*/false> {};
 
 BENCHMARK_DEFINE_F(Floor, SequentialRead)(benchmark::State& state) {
   const std::string files[] = {data_->HistoryPath(), data_->RulesPath()};

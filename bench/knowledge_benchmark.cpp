@@ -62,16 +62,7 @@ void ReadPage(const ui::HistoryModel& model, int first) {
   }
 }
 
-class HistoryModelBench : public benchmark::Fixture {
- public:
-  void SetUp(benchmark::State& state) override {
-    data_ = std::make_unique<BenchBrain>();
-    if (!data_->Open(state.range(0), /*scratch=*/false)) {
-      state.SkipWithError(data_->error().c_str());
-    }
-  }
-  void TearDown(const benchmark::State&) override { data_.reset(); }
-
+class HistoryModelBench : public BenchDataFixture</*kScratch=*/false> {
  protected:
   void StartMemory() {
     ResetPeak();
@@ -82,7 +73,6 @@ class HistoryModelBench : public benchmark::Fixture {
         static_cast<double>(PeakResidentKiB() - base_kib_) / 1024.0;
   }
 
-  std::unique_ptr<BenchBrain> data_;
   int64_t base_kib_ = 0;
 };
 

@@ -28,19 +28,7 @@ int64_t NowNanos() {
       .count();
 }
 
-class ThinkingFixture : public benchmark::Fixture {
- public:
-  void SetUp(benchmark::State& state) override {
-    data_ = std::make_unique<BenchBrain>();
-    if (!data_->Open(state.range(0), /*scratch=*/true)) {
-      state.SkipWithError(data_->error().c_str());
-    }
-  }
-  void TearDown(const benchmark::State&) override { data_.reset(); }
-
- protected:
-  std::unique_ptr<BenchBrain> data_;
-};
+class ThinkingFixture : public BenchDataFixture</*kScratch=*/true> {};
 
 class Think : public ThinkingFixture {};
 class StopLatency : public ThinkingFixture {

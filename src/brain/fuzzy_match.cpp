@@ -274,7 +274,7 @@ void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
 // What the first matcher of a BestResponse leaves for the second: pass 1
 // for both scan orders, from one forward scan, and the supporters of the
 // last answer settled.
-class SharedMatch : public SharedHistoryScan::Part {
+class SharedMatch : public SharedHistoryScan::Entry {
  public:
   // True when the scan for `input` is done and usable; runs it first when
   // it has not been tried for this input. False when it met a record it
@@ -381,7 +381,7 @@ constexpr char kSharedMatchKey = 0;
 void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   if (SharedHistoryScan* scan = SharedHistoryScan::Active(brain)) {
-    auto& shared = scan->PartFor<SharedMatch>(&kSharedMatchKey);
+    auto& shared = scan->EntryFor<SharedMatch>(&kSharedMatchKey);
     if (shared.ReadyFor(brain, input)) {
       shared.Answer(brain, order, answer);
       return;

@@ -9,9 +9,9 @@
 //
 // BestResponse makes a SharedHistoryScan that lives for the whole request.
 // While it lives, Active(brain) returns it on the thread that made it; a
-// theory keeps what it computed in a Part of its own, found by a key the
+// theory keeps what it computed in an Entry of its own, found by a key the
 // theory owns. Outside a BestResponse Active() returns nullptr and every
-// theory reads for itself, so each stays usable alone. Parts die with the
+// theory reads for itself, so each stays usable alone. Entries die with the
 // scan, so nothing computed for one request reaches the next.
 //
 // Scans nest: Active() finds the innermost scan made for the brain, and a
@@ -31,9 +31,9 @@ class TOrvanelBrain;
 class SharedHistoryScan {
  public:
   // What one theory keeps for the rest of the request.
-  class Part {
+  class Entry {
    public:
-    virtual ~Part() = default;
+    virtual ~Entry() = default;
   };
 
   // Makes this scan the active one for `brain` on this thread.
@@ -46,21 +46,21 @@ class SharedHistoryScan {
   // nullptr.
   static SharedHistoryScan* Active(const TOrvanelBrain& brain);
 
-  // The part kept under `key`, made with T's default constructor on first
+  // The entry kept under `key`, made with T's default constructor on first
   // use. REQUIRES: every use of one key asks for the same T.
   template <typename T>
-  T& PartFor(const void* key) {
-    for (auto& [k, part] : parts_) {
-      if (k == key) return static_cast<T&>(*part);
+  T& EntryFor(const void* key) {
+    for (auto& [k, entry] : entries_) {
+      if (k == key) return static_cast<T&>(*entry);
     }
-    parts_.emplace_back(key, std::make_unique<T>());
-    return static_cast<T&>(*parts_.back().second);
+    entries_.emplace_back(key, std::make_unique<T>());
+    return static_cast<T&>(*entries_.back().second);
   }
 
  private:
   const TOrvanelBrain& brain_;
   SharedHistoryScan* outer_;
-  std::vector<std::pair<const void*, std::unique_ptr<Part>>> parts_;
+  std::vector<std::pair<const void*, std::unique_ptr<Entry>>> entries_;
 };
 
 }  // namespace orvanel

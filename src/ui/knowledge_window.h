@@ -62,7 +62,7 @@ class KnowledgeWindow : public QWidget {
 
   void SetDialogs(KnowledgeDialogs& dialogs) { dialogs_ = &dialogs; }
 
-  // The parts, public so the tests can look and click as a user would.
+  // Its controls, public so the tests can look and click as a user would.
   QLabel* header;
   QTabWidget* tabs;
   QLineEdit* historyFilter;

@@ -23,6 +23,7 @@
 #include "history_lines.h"
 #include "interruption.h"
 #include "json_output.h"
+#include "line_spool.h"
 #include "listing_text.h"
 #include "output_spool.h"
 #include "plural.h"
@@ -68,11 +69,12 @@ struct ImportOptions {
 
 int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   const std::string name = options.file == "-" ? "<stdin>" : options.file;
-  ImportCheck check = CheckImportLines(ReadImportFile(options.file), name);
-  std::vector<std::string>& errors = check.errors;
-  auto refuse = [&errors] {
+  ImportCheck check = CheckImportFile(options.file, name);
+  auto refuse = [](LineSpool& errors) {
     // The messages quote the file's name and fields.
-    for (const std::string& error : errors) {
+    int64_t line = 0;
+    std::string error;
+    while (errors.Next(&line, &error)) {
       std::fprintf(stderr, "%s\n", EscapeForTerminal(error).c_str());
     }
     std::fprintf(stderr, "%s: import: nothing imported: %zu bad %s\n",
@@ -80,11 +82,11 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
                  errors.size() == 1 ? "line" : "lines");
     return kExitFailure;
   };
-  if (!errors.empty()) return refuse();
+  if (!check.errors.empty()) return refuse(check.errors);
 
   BrainSession session(global, SessionKind::kWriter);
   TOrvanelBrain& brain = session.brain();
-  TokenisedImport tokenised = TokeniseImportLines(brain, check.lines, name);
+  TokenisedImport tokenised = TokeniseImportLines(brain, check, name);
   if (!tokenised.dropped_words.empty()) {
     std::fprintf(stderr,
                  "%s: import: the dictionary is full (%d words): %s "
@@ -98,8 +100,7 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   if (!tokenised.errors.empty()) {
     // Nothing is imported, so the words these lines brought are not kept.
     session.Abandon();
-    errors = std::move(tokenised.errors);
-    return refuse();
+    return refuse(tokenised.errors);
   }
 
   // An interruption or a failed write puts both files back as they were.
@@ -109,8 +110,7 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     if (latch.signal() == 0) return {};
     return "interrupted by " + latch.SignalName();
   };
-  const AppendOutcome outcome =
-      AppendImportedRecords(brain, tokenised.records, hooks);
+  const AppendOutcome outcome = AppendImportedRecords(brain, check, hooks);
   if (!outcome.imported) {
     session.Abandon();
     std::string message = "import: nothing imported: " + outcome.reason;
@@ -123,12 +123,12 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     throw CommandError(message);
   }
   session.Close();
-  std::printf("imported %s; the dictionary got %s (%d of %d in use)\n",
-              Plural(static_cast<int64_t>(tokenised.records.size()), "record",
-                     "records")
-                  .c_str(),
-              Plural(tokenised.new_words, "new word", "new words").c_str(),
-              brain.WordCount(), kMaxDictionaryWords);
+  std::printf(
+      "imported %s; the dictionary got %s (%d of %d in use)\n",
+      Plural(static_cast<int64_t>(tokenised.records), "record", "records")
+          .c_str(),
+      Plural(tokenised.new_words, "new word", "new words").c_str(),
+      brain.WordCount(), kMaxDictionaryWords);
   return kExitOk;
 }
 

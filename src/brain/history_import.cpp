@@ -1,15 +1,20 @@
 #include "history_import.h"
 
+#include <sys/types.h>
+
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "dictionary.h"
 #include "errors.h"
 #include "history_add.h"
+#include "history_lines.h"
 #include "import_undo.h"
 #include "token_probe.h"
 
@@ -20,7 +25,7 @@ namespace {
 // Returns why `line` cannot be imported, or nothing when it can; then `out`
 // holds its fields. A line is judged as "Add To History" would judge it,
 // without touching the brain.
-std::string JudgeLine(const std::string& line, TokenProbe& probe,
+std::string JudgeLine(std::string_view line, TokenProbe& probe,
                       HistoryLine* out) {
   std::string reason;
   if (!ParseHistoryLine(line, out, &reason)) return reason;
@@ -63,61 +68,100 @@ class DroppedWordTracker {
 // Records between two progress reports.
 constexpr size_t kProgressStep = 256;
 
-}  // namespace
+// The buffer for reading an import file.
+constexpr size_t kReadBufferSize = 1 << 16;
 
-std::vector<std::string> ReadImportFile(const std::string& path) {
-  std::vector<std::string> lines;
-  std::string line;
-  if (path == "-") {
-    while (std::getline(std::cin, line)) lines.push_back(line);
-    return lines;
+// Calls `take` with each line of `in` without its line break, numbered
+// from 1; `where` names the input in a read error.
+template <typename Take>
+void ReadLines(std::FILE* in, const std::string& where, Take take) {
+  // getline's buffer, which it grows to the longest line.
+  struct LineBuffer {
+    char* data = nullptr;
+    size_t capacity = 0;
+    ~LineBuffer() { std::free(data); }
+  } buffer;
+  int64_t number = 0;
+  while (true) {
+    errno = 0;
+    const ssize_t got = ::getline(&buffer.data, &buffer.capacity, in);
+    if (got < 0) break;
+    std::string_view line(buffer.data, static_cast<size_t>(got));
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    take(++number, line);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw IoError(path + ": cannot open: " + std::strerror(errno));
-  while (std::getline(in, line)) lines.push_back(line);
-  if (in.bad()) throw IoError(path + ": cannot read: " + std::strerror(errno));
-  return lines;
+  if (std::ferror(in)) {
+    const int error = errno;
+    throw IoError(where + ": cannot read: " + std::strerror(error), error);
+  }
 }
 
-ImportCheck CheckImportLines(const std::vector<std::string>& lines,
-                             const std::string& name) {
+// The fields of a line CheckImportFile kept, which parse as they did then.
+HistoryLine HeldFields(int64_t number, const std::string& line) {
+  HistoryLine fields;
+  std::string reason;
+  if (!ParseHistoryLine(line, &fields, &reason)) {
+    throw IoError("cannot read the held lines back: line " +
+                  std::to_string(number) + " changed");
+  }
+  return fields;
+}
+
+}  // namespace
+
+ImportCheck CheckImportFile(const std::string& path, const std::string& name) {
+  std::FILE* in = stdin;
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr,
+                                                          &std::fclose);
+  if (path != "-") {
+    file.reset(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+      const int error = errno;
+      throw IoError(path + ": cannot open: " + std::strerror(error), error);
+    }
+    // Fewer, larger reads for a large file.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
+    in = file.get();
+  }
   ImportCheck check;
   TokenProbe probe;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (IsSkippedLine(lines[i])) continue;
-    ImportLine line{static_cast<int>(i) + 1, {}};
-    const std::string reason = JudgeLine(lines[i], probe, &line.fields);
-    if (reason.empty()) {
-      check.lines.push_back(std::move(line));
-    } else {
-      check.errors.push_back(name + ":" + std::to_string(line.number) + ": " +
-                             reason);
-    }
-  }
+  HistoryLine fields;
+  ReadLines(in, path == "-" ? name : path,
+            [&](int64_t number, std::string_view line) {
+              if (IsSkippedLine(line)) return;
+              const std::string reason = JudgeLine(line, probe, &fields);
+              if (reason.empty()) {
+                check.lines.Add(number, line);
+              } else {
+                check.errors.Add(number, name + ":" + std::to_string(number) +
+                                             ": " + reason);
+              }
+            });
   return check;
 }
 
-TokenisedImport TokeniseImportLines(TOrvanelBrain& brain,
-                                    const std::vector<ImportLine>& lines,
+TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
                                     const std::string& name) {
   TokenisedImport result;
   const int words_before = brain.WordCount();
   DroppedWordTracker tracker(brain);
-  result.records.reserve(lines.size());
-  for (const ImportLine& line : lines) {
+  int64_t number = 0;
+  std::string line;
+  check.lines.Rewind();
+  while (check.lines.Next(&number, &line)) {
+    const HistoryLine fields = HeldFields(number, line);
     THistoryRec rec;
-    rec.Input = tracker.Tokenise(line.fields.input);
-    rec.Response = tracker.Tokenise(line.fields.response);
-    rec.Alternate = tracker.Tokenise(line.fields.alternate);
-    rec.Rating = line.fields.rating;
-    rec.ResponseID = line.fields.id;
+    rec.Input = tracker.Tokenise(fields.input);
+    rec.Response = tracker.Tokenise(fields.response);
+    rec.Alternate = tracker.Tokenise(fields.alternate);
     if (!IsAddable(rec)) {
-      result.errors.push_back(
-          name + ":" + std::to_string(line.number) + ": the " +
-          (rec.Input.Count == 0 ? "input" : "response") +
-          " lost every word to the full dictionary (" + kAddRefusal + ")");
+      result.errors.Add(number,
+                        name + ":" + std::to_string(number) + ": the " +
+                            (rec.Input.Count == 0 ? "input" : "response") +
+                            " lost every word to the full dictionary (" +
+                            kAddRefusal + ")");
     }
-    result.records.push_back(rec);
+    ++result.records;
   }
   result.new_words = brain.WordCount() - words_before;
   result.dropped_words = std::move(tracker.dropped());
@@ -137,8 +181,7 @@ std::string ListSomeWords(const std::vector<std::string>& words) {
   return list;
 }
 
-AppendOutcome AppendImportedRecords(TOrvanelBrain& brain,
-                                    const std::vector<THistoryRec>& records,
+AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
                                     const ImportHooks& hooks) {
   // From here on the import is all or nothing: a stop or a failed write
   // puts both files back as they were.
@@ -153,26 +196,37 @@ AppendOutcome AppendImportedRecords(TOrvanelBrain& brain,
   auto stop_reason = [&hooks] {
     return hooks.stop_reason ? hooks.stop_reason() : std::string();
   };
-  // One save for all the new words, rather than one inside each append.
+  const size_t total = check.lines.size();
   try {
+    // One save for all the new words, rather than one inside each append.
     brain.WriteDictionary();
+    int64_t number = 0;
+    std::string line;
+    size_t done = 0;
+    check.lines.Rewind();
+    while (check.lines.Next(&number, &line)) {
+      if (std::string reason = stop_reason(); !reason.empty()) {
+        return give_up(std::move(reason), true);
+      }
+      // Every word is known or turned away by now, so this adds none.
+      const HistoryLine fields = HeldFields(number, line);
+      const THistoryRec rec =
+          brain.MakeHistoryRec(fields.input, fields.response, fields.alternate,
+                               fields.rating, fields.id);
+      const AddOutcome added = brain.TryAddHistory(rec);
+      if (!added.added()) return give_up(added.reason, false);
+      ++done;
+      if (hooks.progress && done % kProgressStep == 0) {
+        hooks.progress(done, total);
+      }
+    }
   } catch (const IoError& error) {
     return give_up(error.what(), false);
-  }
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (std::string reason = stop_reason(); !reason.empty()) {
-      return give_up(std::move(reason), true);
-    }
-    const AddOutcome added = brain.TryAddHistory(records[i]);
-    if (!added.added()) return give_up(added.reason, false);
-    if (hooks.progress && (i + 1) % kProgressStep == 0) {
-      hooks.progress(i + 1, records.size());
-    }
   }
   if (std::string reason = stop_reason(); !reason.empty()) {
     return give_up(std::move(reason), true);
   }
-  if (hooks.progress) hooks.progress(records.size(), records.size());
+  if (hooks.progress) hooks.progress(total, total);
   outcome.imported = true;
   return outcome;
 }

@@ -4,18 +4,26 @@
 // they accept the same lines, refuse the same ones with the same words and
 // leave the files the same way. An import runs in three steps:
 //
-//   1. ReadImportFile + CheckImportLines judge every line of the file (the
+//   1. CheckImportFile reads the file once and judges every line (the
 //      tab-separated format of history_lines.h) without touching the brain:
 //      a line whose fields are wrong, or whose input or response yields no
 //      word, gets one message "<name>:<line>: <reason>". Any message means
 //      nothing is imported.
-//   2. TokeniseImportLines turns the good lines into records with the
-//      brain's dictionary, in file order; their new words join it. A line
-//      that lost every word of its input or response to a full dictionary
-//      gets a message, and the words a full dictionary dropped are listed.
+//   2. TokeniseImportLines makes the good lines' sentences with the brain's
+//      dictionary, in file order; their new words join it. A line that lost
+//      every word of its input or response to a full dictionary gets a
+//      message, and the words a full dictionary dropped are listed.
 //   3. AppendImportedRecords saves the dictionary once and appends the
 //      records; when asked to stop or when a write fails, every file is put
 //      back as it was (ImportUndo).
+//
+// Memory does not grow with the file: the good lines and the messages wait
+// in temporary files (LineSpool), and step 3 makes each record again from
+// its line, as it appends it. The dictionary already holds every word that
+// step 2 added, and a word a full dictionary dropped stays dropped, so the
+// second tokenising makes the same sentences and changes nothing. Only the
+// list of dropped words grows, with the distinct words a full dictionary
+// turned away.
 //
 // REQUIRES: the caller holds the data directory's lock from step 2 on. Use
 // on the brain's thread only; the hooks are called on that thread.
@@ -28,41 +36,35 @@
 #include <vector>
 
 #include "brain.h"
-#include "history_lines.h"
-#include "records.h"
+#include "line_spool.h"
 
 namespace orvanel {
 
-// One good line of an import file and its 1-based line number.
-struct ImportLine {
-  int number = 0;
-  HistoryLine fields;
-};
-
 struct ImportCheck {
-  std::vector<ImportLine> lines;    // the lines to import, in file order
-  std::vector<std::string> errors;  // "<name>:<line>: <reason>", in order
+  // The good lines as read, numbered by their 1-based line in the file.
+  LineSpool lines;
+  // "<name>:<line>: <reason>" for each bad line, in file order.
+  LineSpool errors;
 };
 
-// Returns the lines of the file at `path` without their line breaks, or of
-// standard input for "-". Raises IoError ("<path>: cannot open: ...").
-std::vector<std::string> ReadImportFile(const std::string& path);
-
-// Judges every line; skipped lines (blank, "#") are neither kept nor
-// errors. `name` is how the messages name the file.
-ImportCheck CheckImportLines(const std::vector<std::string>& lines,
-                             const std::string& name);
+// Reads the file at `path`, or standard input for "-", and judges every
+// line; skipped lines (blank, "#") are neither kept nor errors. `name` is
+// how the messages name the file. Raises IoError ("<path>: cannot open:
+// ...", "<path>: cannot read: ...", with `name` for standard input), also
+// when no temporary file can hold the lines.
+ImportCheck CheckImportFile(const std::string& path, const std::string& name);
 
 struct TokenisedImport {
-  std::vector<THistoryRec> records;
-  std::vector<std::string> errors;         // lines emptied by a full dictionary
+  size_t records = 0;                      // the records the lines make
+  LineSpool errors;                        // lines emptied by a full dictionary
   std::vector<std::string> dropped_words;  // new words a full dictionary lost
   int new_words = 0;                       // words the dictionary gained
 };
 
-// Makes the records of `lines` with `brain`'s dictionary.
-TokenisedImport TokeniseImportLines(TOrvanelBrain& brain,
-                                    const std::vector<ImportLine>& lines,
+// Makes the sentences of `check`'s lines with `brain`'s dictionary, which
+// keeps their new words, and says what a full dictionary did to them.
+// Raises IoError when the held lines cannot be read back.
+TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
                                     const std::string& name);
 
 // "a, b, c and 3 more": at most ten of `words`, for a message.
@@ -85,11 +87,12 @@ struct AppendOutcome {
   std::string undo_problems;
 };
 
-// Saves the dictionary and appends `records` to the history, all or
-// nothing. Raises IoError only when the files cannot be read before
-// anything is written.
-AppendOutcome AppendImportedRecords(TOrvanelBrain& brain,
-                                    const std::vector<THistoryRec>& records,
+// Saves the dictionary and appends the records of `check`'s lines to the
+// history, all or nothing. Raises IoError only when the files cannot be
+// read before anything is written.
+// REQUIRES: TokeniseImportLines(brain, check, ...) came first and reported
+// no error, and the dictionary has not changed since.
+AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
                                     const ImportHooks& hooks = {});
 
 }  // namespace orvanel

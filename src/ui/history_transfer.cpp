@@ -12,6 +12,7 @@
 #include "history_export.h"
 #include "history_import.h"
 #include "knowledge_text.h"
+#include "line_spool.h"
 #include "record_file.h"
 
 namespace orvanel::ui {
@@ -23,10 +24,10 @@ QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
 
 // "Nothing was imported: 2 bad lines." and the first problems.
-QString BadLinesMessage(const std::vector<std::string>& errors) {
+QString BadLinesMessage(LineSpool& errors) {
   QStringList shown;
-  for (size_t i = 0; i < errors.size() && i < kProblemsShown; ++i) {
-    shown << Utf8(errors[i]);
+  for (const std::string& error : errors.First(kProblemsShown)) {
+    shown << Utf8(error);
   }
   if (errors.size() > kProblemsShown) {
     shown << Text(text::kMoreProblems).arg(errors.size() - kProblemsShown);
@@ -46,16 +47,15 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
                          MessageBoxes& boxes, const QString& path) {
   const std::string file = path.toStdString();
   const std::string name = QFileInfo(path).fileName().toStdString();
-  std::vector<std::string> lines;
+  ImportCheck check;
   try {
-    lines = ReadImportFile(file);
+    check = CheckImportFile(file, name);
   } catch (const IoError& error) {
     boxes.ShowError(
         parent,
         WithFullStop(Text(text::kImportFailed).arg(Utf8(error.what()))));
     return false;
   }
-  const ImportCheck check = CheckImportLines(lines, name);
   if (!check.errors.empty()) {
     boxes.ShowError(parent, BadLinesMessage(check.errors));
     return false;
@@ -63,8 +63,16 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
   // Saved first, so that putting the dictionary back after a refusal
   // (LoadDictionary) loses none of the words typed before.
   if (brain.DictionaryChanged()) brain.SaveDictionary();
-  const TokenisedImport tokenised =
-      TokeniseImportLines(brain, check.lines, name);
+  TokenisedImport tokenised;
+  try {
+    tokenised = TokeniseImportLines(brain, check, name);
+  } catch (const IoError& error) {
+    brain.LoadDictionary();  // the lines' words are not kept
+    boxes.ShowError(
+        parent,
+        WithFullStop(Text(text::kImportFailed).arg(Utf8(error.what()))));
+    return false;
+  }
   if (!tokenised.errors.empty()) {
     brain.LoadDictionary();  // the refused lines' words are not kept
     boxes.ShowError(parent, BadLinesMessage(tokenised.errors));
@@ -74,7 +82,7 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
   // Only a long import shows progress; its Cancel puts everything back.
   std::optional<QProgressDialog> progress;
   ImportHooks hooks;
-  if (tokenised.records.size() > kQuietImport) {
+  if (tokenised.records > kQuietImport) {
     progress.emplace(Text(text::kImporting), Text(text::kCancelFilter), 0, 1000,
                      parent);
     progress->setWindowModality(Qt::WindowModal);
@@ -89,7 +97,7 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
   }
   AppendOutcome outcome;
   try {
-    outcome = AppendImportedRecords(brain, tokenised.records, hooks);
+    outcome = AppendImportedRecords(brain, check, hooks);
   } catch (const IoError& error) {
     outcome.reason = error.what();
   }
@@ -103,9 +111,8 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
     boxes.ShowError(parent, WithFullStop(Text(text::kImportFailed).arg(why)));
     return false;
   }
-  QString message = Text(text::kImported)
-                        .arg(tokenised.records.size())
-                        .arg(tokenised.new_words);
+  QString message =
+      Text(text::kImported).arg(tokenised.records).arg(tokenised.new_words);
   if (!tokenised.dropped_words.empty()) {
     message += u'\n' + Text(text::kDroppedWords)
                            .arg(Utf8(ListSomeWords(tokenised.dropped_words)));

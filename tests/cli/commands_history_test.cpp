@@ -1,12 +1,16 @@
 // add, import, export and forget.
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
 #include "dictionary.h"
+#include "file_safety_support.h"
 
 namespace orvanel::testing {
 namespace {
@@ -226,6 +230,87 @@ TEST_F(CommandsHistoryTest, ImportAddsNothingWhenAFullDictionaryEmptiesALine) {
       << result.err;
   EXPECT_EQ(HistoryRecords().size(), 172u);
   EXPECT_EQ(data().ReadBytes("orvanel.dic"), dictionary);
+}
+
+// A bad line far down a long file, found by the check of every line or
+// only once the dictionary fills, still leaves both files as they were.
+TEST_F(CommandsHistoryTest, ABadLineAfterThousandsOfGoodOnesAddsNothing) {
+  static const struct {
+    const char* name;
+    const char* bad_lines;  // put after 3000 good lines
+    const char* error;
+  } kCases[] = {
+      {"a line the check refuses", "hi\thello\tsplendid\n",
+       "lessons.tsv:3001: rating \"splendid\""},
+      {"a line a full dictionary empties",
+       "n1 n2 n3 n4 n5 n6\tok\tgood\n"  // fills the dictionary
+       "totally fresh\tok\tgood\n",
+       "lessons.tsv:3002: the input lost every word"},
+  };
+  Import(ManyNewWords(172));  // 4990 words
+  const auto history = data().ReadBytes("orvanel.hst");
+  const auto dictionary = data().ReadBytes("orvanel.dic");
+  TempDir files;
+  const std::string lessons = files.File("lessons.tsv");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // The good lines bring four new words, those after the bad ones none.
+    const std::string text = GeneratedImportLines(3000, 4) + c.bad_lines +
+                             GeneratedImportLines(1000, 4);
+    files.WriteBytes("lessons.tsv",
+                     std::vector<unsigned char>(text.begin(), text.end()));
+    const CliResult result = Run({"import", lessons});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_NE(result.err.find(files.path() + "/" + c.error), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("nothing imported: 1 bad line\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(data().ReadBytes("orvanel.hst"), history);
+    EXPECT_EQ(data().ReadBytes("orvanel.dic"), dictionary);
+  }
+}
+
+// Runs `command` with sh and returns its exit status.
+int RunShell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CommandsHistoryTest, ImportFromAPipeWritesWhatImportFromAFileWrites) {
+  const std::string text = GeneratedImportLines(3000, 400) +
+                           "# and the worked example\n" + kMiningHistory;
+  TempDir files;
+  files.WriteBytes("lessons.tsv",
+                   std::vector<unsigned char>(text.begin(), text.end()));
+  const CliResult from_file = Run({"import", files.File("lessons.tsv")});
+  ASSERT_EQ(from_file.status, 0) << from_file.err;
+  EXPECT_EQ(from_file.out,
+            "imported 3005 records; the dictionary got 410 new words (410 of "
+            "5000 in use)\n");
+
+  TempDir piped;
+  ASSERT_EQ(RunShell("cat '" + files.File("lessons.tsv") + "' | '" +
+                     ORVANEL_CLI_PATH + "' --dir '" + piped.path() +
+                     "' import - >'" + files.File("out") + "' 2>&1"),
+            0)
+      << ReadFileText(files.File("out"));
+  EXPECT_EQ(ReadFileText(files.File("out")), from_file.out);
+  EXPECT_EQ(piped.ReadBytes("orvanel.hst"), data().ReadBytes("orvanel.hst"));
+  EXPECT_EQ(piped.ReadBytes("orvanel.dic"), data().ReadBytes("orvanel.dic"));
+}
+
+TEST_F(CommandsHistoryTest, ImportSaysWhenStandardInputCannotBeRead) {
+  TempDir files;
+  // Standard input is a directory: it opens, but every read fails.
+  EXPECT_EQ(RunShell("'" + std::string(ORVANEL_CLI_PATH) + "' --dir '" +
+                     data().path() + "' import - <'" + files.path() + "' 2>'" +
+                     files.File("err") + "'"),
+            1);
+  EXPECT_EQ(ReadFileText(files.File("err")),
+            "orvanel-cli: <stdin>: cannot read: Is a directory\n");
+  EXPECT_FALSE(data().Exists("orvanel.hst"));
 }
 
 // ---- export ----

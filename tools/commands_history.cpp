@@ -86,7 +86,19 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
 
   BrainSession session(global, SessionKind::kWriter);
   TOrvanelBrain& brain = session.brain();
-  TokenisedImport tokenised = TokeniseImportLines(brain, check, name);
+  // Unless the records go in, the dictionary file keeps none of their
+  // words, also when a step raises (the held lines cannot be read back,
+  // the files cannot be read before the first write).
+  auto abandoning = [&session](auto step) {
+    try {
+      return step();
+    } catch (...) {
+      session.Abandon();
+      throw;
+    }
+  };
+  TokenisedImport tokenised =
+      abandoning([&] { return TokeniseImportLines(brain, check, name); });
   if (!tokenised.dropped_words.empty()) {
     std::fprintf(stderr,
                  "%s: import: the dictionary is full (%d words): %s "
@@ -110,7 +122,8 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
     if (latch.signal() == 0) return {};
     return "interrupted by " + latch.SignalName();
   };
-  const AppendOutcome outcome = AppendImportedRecords(brain, check, hooks);
+  const AppendOutcome outcome =
+      abandoning([&] { return AppendImportedRecords(brain, check, hooks); });
   if (!outcome.imported) {
     session.Abandon();
     std::string message = "import: nothing imported: " + outcome.reason;

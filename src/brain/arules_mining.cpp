@@ -12,8 +12,9 @@
 // The mining pass does not try every pair: FindFirstPairRules computes
 // directly which new patterns the pair loop (0,1), (0,2), ..., (1,2), ...
 // would append, at which first pair and with which template, from an index
-// of the records with alternates by input word; the rules are then appended
-// in the order of those first pairs. Stored patterns are looked up in
+// of the ways each record with an alternate can take part in a pair
+// (PartnerKeyIndex); the rules are then appended in the order of those
+// first pairs. Stored patterns are looked up in
 // memory (PatternIndex). So the rules file ends up byte for byte as if
 // every pair had been tried against a reread rules file. Histories with
 // damaged records (counts above 30) take the pair loop itself, which

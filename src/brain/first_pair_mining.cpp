@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <span>
 
 #include "arules_theory.h"
-#include "candidate_word_index.h"
-#include "flat_key_table.h"
 #include "mining_candidates.h"
+#include "partner_key_index.h"
 #include "pattern_index.h"
 #include "think_progress.h"
 
@@ -15,30 +15,52 @@ namespace orvanel {
 
 namespace {
 
-// A later record whose alternate repeats more distinct input words than
-// this has too many possible patterns (2^n - 1) to look each one up; it is
-// paired with every earlier member of its group instead.
-constexpr int kMaxSubsetWords = 6;
-
 // Steps of work between two looks at the stop flag.
 constexpr uint32_t kStopCheckEvery = 1024;
 
-// The first pair found so far for a pattern: positions in candidates().
+// Roles dealt with between two progress reports.
+constexpr size_t kRolesPerProgress = 4096;
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+// A pair: positions in candidates().
 struct FirstPair {
   uint32_t earlier;
   uint32_t later;
 };
 
-bool Holds(std::span<const int16_t> words, int16_t w) {
-  for (const int16_t x : words) {
-    if (x == w) return true;
+// True when `a` comes before `b` in the pair-by-pair pass: earlier record
+// first, then later record.
+bool Before(const FirstPair& a, const FirstPair& b) {
+  return a.earlier != b.earlier ? a.earlier < b.earlier : a.later < b.later;
+}
+
+// One role of a run (PartnerKeyIndex), read from its candidate.
+struct RunRole {
+  uint32_t position;
+  std::span<const int16_t> input;
+  std::array<int16_t, PartnerKeyIndex::kMaxRoleWords> varied;  // U, sorted
+  uint8_t varied_count;
+  uint8_t places;       // v: the input positions U takes up
+  uint32_t kept_first;  // K, sorted, at kept_words_[kept_first, +kept_count)
+  uint8_t kept_count;
+  uint32_t group;
+
+  std::span<const int16_t> Varied() const {
+    return std::span<const int16_t>(varied.data(), varied_count);
   }
-  return false;
+};
+
+bool Disjoint(std::span<const int16_t> a, std::span<const int16_t> b) {
+  for (const int16_t x : a) {
+    if (std::find(b.begin(), b.end(), x) != b.end()) return false;
+  }
+  return true;
 }
 
 class Miner {
  public:
-  Miner(const MiningCandidates& candidates, const CandidateWordIndex& index,
+  Miner(const MiningCandidates& candidates, const PartnerKeyIndex& index,
         const PatternIndex& stored, const std::atomic<bool>& stop)
       : candidates_(candidates),
         all_(candidates.candidates()),
@@ -46,9 +68,10 @@ class Miner {
         stored_(stored),
         stop_(stop) {}
 
-  // Finds the patterns of every pair whose later record is at position
-  // `later`, keeping each pattern's first pair. Returns false on a stop.
-  bool VisitLater(uint32_t later);
+  // Finds the first pair of every new pattern whose later record has a
+  // listed role (through the runs of equal keys), and of every pattern of
+  // a wide later record. Returns false on a stop.
+  bool Run(ThinkProgress& progress);
 
   const std::vector<FirstPair>& Firsts() const { return firsts_; }
 
@@ -62,212 +85,332 @@ class Miner {
     return stopped_;
   }
 
-  // One look-up per possible pattern of L (one per non-empty subset of
-  // `repeated`, the distinct input words L's alternate repeats).
-  // Where the search for the earlier records E that make L's differing
-  // words exactly `differing` may start: the position of the last earlier
-  // candidate T of L's group with L's input whose alternate also repeats
-  // every word of `differing` (0 when there is none). A pair (E, L) with E
-  // before T can never be a first pair: (E, T) passes alike, yields the
-  // same pattern and comes first. Records T as the last such for L.
-  uint32_t SearchStart(uint32_t later, const TSentence& input,
-                       std::span<const int16_t> differing);
+  // Reads the roles of one run of equal keys into run_.
+  void LoadRun(std::span<const PartnerKeyIndex::Role> roles);
 
-  bool TryEachPattern(uint32_t later, const TSentence& input,
-                      const TSentence& alternate,
-                      std::span<const CandidateWordIndex::HeldWord> distinct,
-                      std::span<const int16_t> repeated);
+  // True when two roles of run_ agree on (group, K, v).
+  bool SameKey(const RunRole& a, const RunRole& b) const;
 
-  // The pair-by-pair test of L against each earlier member of its group.
-  bool TryEachEarlier(uint32_t later, const TSentence& input,
-                      const TSentence& alternate,
-                      std::span<const int16_t> repeated);
+  // The pairs of the roles run_[members[0]], run_[members[1]], ..., which
+  // agree on (group, K, v) and lie in history order.
+  bool ResolveRoles(std::span<const uint32_t> members);
+
+  // For the later role `l` whose best partner so far is `earlier` (kNone
+  // for none): the first wide candidate of its group before both that
+  // pairs with it in this role.
+  uint32_t FirstWidePartner(const RunRole& l, uint32_t earlier);
+
+  // The pair-by-pair test of a wide later record against each earlier
+  // member of its group.
+  bool TryEachEarlier(uint32_t later);
+
+  // Keeps `pair` as the first pair of `pattern` unless the pattern is
+  // stored or has an earlier first pair.
+  void Offer(const TSentence& pattern, const FirstPair& pair);
+
+  // L's input with the positions of `varied` made variables.
+  static TSentence PatternOf(std::span<const int16_t> input,
+                             std::span<const int16_t> varied);
 
   const MiningCandidates& candidates_;
   const std::vector<MiningCandidates::Candidate>& all_;
-  const CandidateWordIndex& index_;
+  const PartnerKeyIndex& index_;
   const PatternIndex& stored_;
   const std::atomic<bool>& stop_;
-  FlatKeyTable last_of_hash_;      // SearchStart's records, by hash
   PatternIndex found_;             // the new patterns found so far
   std::vector<FirstPair> firsts_;  // the first pair of each, by number
+  // Scratch space of one run, kept to save allocations.
+  std::vector<RunRole> run_;
+  std::vector<int16_t> kept_words_;
+  std::vector<uint32_t> members_;
+  std::vector<uint32_t> sorted_;          // members by U
+  std::vector<uint32_t> representative_;  // by run_ index
+  std::vector<uint32_t> u_number_;        // by run_ index
+  std::vector<uint32_t> first_of_u_;      // by U number: its first member
+  std::vector<uint32_t> last_of_u_;       // and its last
+  std::vector<uint32_t> partner_of_u_;    // the first disjoint U, or kNone
   uint32_t steps_ = 0;
   bool stopped_ = false;
 };
 
-bool Miner::VisitLater(uint32_t later) {
-  const MiningCandidates::Candidate& l = all_[later];
-  if (l.group_position == 0) return !Stopping();  // no earlier partner
-  const TSentence input = candidates_.Input(l);
-  const TSentence alternate = candidates_.Alternate(l);
-
-  std::array<CandidateWordIndex::HeldWord, kMaxWords> distinct;
-  const size_t distinct_count = index_.WordsOf(later, distinct.data());
-  std::array<int16_t, kMaxWords> repeated;
-  size_t repeated_count = 0;
-  for (size_t n = 0; n < distinct_count; ++n) {
-    if (HasWord(distinct[n].word, alternate)) {
-      repeated[repeated_count++] = distinct[n].word;
-    }
+TSentence Miner::PatternOf(std::span<const int16_t> input,
+                           std::span<const int16_t> varied) {
+  TSentence pattern;
+  pattern.Count = static_cast<uint8_t>(input.size());
+  for (size_t p = 0; p < input.size(); ++p) {
+    const int16_t w = input[p];
+    pattern.Words[p] =
+        std::find(varied.begin(), varied.end(), w) != varied.end()
+            ? static_cast<int16_t>(-static_cast<int>(p + 1))
+            : w;
   }
-  if (repeated_count == 0) return !Stopping();
-  if (repeated_count > static_cast<size_t>(kMaxSubsetWords)) {
-    return TryEachEarlier(
-        later, input, alternate,
-        std::span<const int16_t>(repeated.data(), repeated_count));
-  }
-  return TryEachPattern(
-      later, input, alternate,
-      std::span<const CandidateWordIndex::HeldWord>(distinct.data(),
-                                                    distinct_count),
-      std::span<const int16_t>(repeated.data(), repeated_count));
+  return pattern;
 }
 
-uint32_t Miner::SearchStart(uint32_t later, const TSentence& input,
-                            std::span<const int16_t> differing) {
-  const MiningCandidates::Candidate& l = all_[later];
-  uint64_t hash = (l.group + 1) * 0x9E3779B97F4A7C15ull;
-  auto mix = [&hash](int16_t w) {
-    hash = (hash ^ static_cast<uint16_t>(w)) * 0xBF58476D1CE4E5B9ull;
-    hash ^= hash >> 29;
-  };
-  for (int p = 0; p < input.Count; ++p) {
-    mix(input.Words[static_cast<size_t>(p)]);
+void Miner::Offer(const TSentence& pattern, const FirstPair& pair) {
+  if (stored_.Contains(pattern)) return;
+  const uint32_t number = found_.Add(pattern);
+  if (number == firsts_.size()) {
+    firsts_.push_back(pair);
+  } else if (Before(pair, firsts_[number])) {
+    firsts_[number] = pair;
   }
-  hash ^= 0xD1B54A32D192ED03ull;
-  for (const int16_t w : differing) mix(w);
+}
 
-  uint32_t start = 0;
-  if (const uint32_t* last = last_of_hash_.Find(hash); last != nullptr) {
-    // Equal hashes of other inputs or words only lose the shortcut.
-    const MiningCandidates::Candidate& twin = all_[*last];
-    if (twin.group == l.group && SameSentence(candidates_.Input(twin), input)) {
-      const TSentence twin_alternate = candidates_.Alternate(twin);
-      bool repeats_all = true;
-      for (const int16_t w : differing) {
-        repeats_all = repeats_all && HasWord(w, twin_alternate);
+void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
+  run_.resize(roles.size());
+  kept_words_.clear();
+  PartnerKeyIndex::CandidateWords words;
+  for (size_t n = 0; n < roles.size(); ++n) {
+    const PartnerKeyIndex::Role& role = roles[n];
+    const MiningCandidates::Candidate& c = all_[role.position];
+    RunRole& r = run_[n];
+    r.position = role.position;
+    r.group = c.group;
+    r.input = candidates_.InputWords(c);
+    PartnerKeyIndex::WordsOf(r.input, candidates_.Alternate(c), words);
+    r.varied_count = 0;
+    for (int b = 0; b < words.repeated_count; ++b) {
+      if ((role.subset >> b & 1) != 0) {
+        r.varied[r.varied_count++] = words.repeated[static_cast<size_t>(b)];
       }
-      if (repeats_all) start = *last;
     }
+    std::sort(r.varied.begin(), r.varied.begin() + r.varied_count);
+    r.places = 0;
+    for (const int16_t w : r.input) {
+      if (std::find(r.varied.begin(), r.varied.begin() + r.varied_count, w) !=
+          r.varied.begin() + r.varied_count) {
+        ++r.places;
+      }
+    }
+    r.kept_first = static_cast<uint32_t>(kept_words_.size());
+    for (int d = 0; d < words.distinct_count; ++d) {
+      const int16_t w = words.distinct[static_cast<size_t>(d)];
+      if (std::find(r.varied.begin(), r.varied.begin() + r.varied_count, w) ==
+          r.varied.begin() + r.varied_count) {
+        kept_words_.push_back(w);
+      }
+    }
+    r.kept_count = static_cast<uint8_t>(kept_words_.size() - r.kept_first);
+    std::sort(kept_words_.begin() + r.kept_first, kept_words_.end());
   }
-  last_of_hash_.Assign(hash, later);
-  return start;
 }
 
-bool Miner::TryEachPattern(
-    uint32_t later, const TSentence& input, const TSentence& alternate,
-    std::span<const CandidateWordIndex::HeldWord> distinct,
-    std::span<const int16_t> repeated) {
-  const uint32_t group = all_[later].group;
-  const uint32_t subsets = (1u << repeated.size()) - 1;
-  for (uint32_t mask = 1; mask <= subsets; ++mask) {
+bool Miner::SameKey(const RunRole& a, const RunRole& b) const {
+  return a.group == b.group && a.places == b.places &&
+         std::equal(kept_words_.begin() + a.kept_first,
+                    kept_words_.begin() + a.kept_first + a.kept_count,
+                    kept_words_.begin() + b.kept_first,
+                    kept_words_.begin() + b.kept_first + b.kept_count);
+}
+
+bool Miner::Run(ThinkProgress& progress) {
+  const std::span<const PartnerKeyIndex::Role> roles = index_.roles();
+  const int64_t total_pairs = candidates_.PairCount();
+  size_t reported = 0;
+  for (size_t first = 0; first < roles.size();) {
+    size_t last = first + 1;
+    while (last < roles.size() && roles[last].key == roles[first].key) ++last;
     if (Stopping()) return false;
-    auto differs = [&](int16_t w) {
-      for (size_t b = 0; b < repeated.size(); ++b) {
-        if ((mask >> b & 1) != 0 && repeated[b] == w) return true;
+    if (first - reported >= kRolesPerProgress) {
+      reported = first;
+      // Work done so far, in the units of the pair-by-pair pass.
+      progress.SetDone(static_cast<int64_t>(static_cast<double>(total_pairs) *
+                                            static_cast<double>(first) /
+                                            static_cast<double>(roles.size())));
+    }
+    if (last - first == 1 &&
+        !index_.HasWideBefore(roles[first].group, roles[first].position)) {
+      first = last;  // a role alone in its run has no partner
+      continue;
+    }
+    const std::span<const PartnerKeyIndex::Role> run =
+        roles.subspan(first, last - first);
+    first = last;
+    LoadRun(run);
+    // Equal keys almost always mean equal (group, K, v); when they do not,
+    // the roles are taken apart by what they hold, history order kept.
+    members_.resize(run_.size());
+    std::iota(members_.begin(), members_.end(), 0u);
+    bool uniform = true;
+    for (size_t n = 1; n < run_.size() && uniform; ++n) {
+      uniform = SameKey(run_[0], run_[n]);
+    }
+    if (!uniform) {
+      std::stable_sort(members_.begin(), members_.end(),
+                       [this](uint32_t a, uint32_t b) {
+                         const RunRole& x = run_[a];
+                         const RunRole& y = run_[b];
+                         if (x.group != y.group) return x.group < y.group;
+                         if (x.places != y.places) return x.places < y.places;
+                         return std::lexicographical_compare(
+                             kept_words_.begin() + x.kept_first,
+                             kept_words_.begin() + x.kept_first + x.kept_count,
+                             kept_words_.begin() + y.kept_first,
+                             kept_words_.begin() + y.kept_first + y.kept_count);
+                       });
+    }
+    for (size_t a = 0; a < members_.size();) {
+      size_t b = a + 1;
+      while (b < members_.size() &&
+             SameKey(run_[members_[a]], run_[members_[b]])) {
+        ++b;
       }
-      return false;
-    };
-    TSentence pattern;
-    pattern.Count = input.Count;
-    for (int p = 1; p <= input.Count; ++p) {
-      const int16_t w = input.Words[static_cast<size_t>(p - 1)];
-      pattern.Words[static_cast<size_t>(p - 1)] =
-          differs(w) ? static_cast<int16_t>(-p) : w;
+      if (!ResolveRoles(
+              std::span<const uint32_t>(members_).subspan(a, b - a))) {
+        return false;
+      }
+      a = b;
     }
-    std::array<int16_t, kMaxWords> differing;
-    size_t differing_count = 0;
-    for (size_t b = 0; b < repeated.size(); ++b) {
-      if ((mask >> b & 1) != 0) differing[differing_count++] = repeated[b];
-    }
-    const uint32_t start = SearchStart(
-        later, input,
-        std::span<const int16_t>(differing.data(), differing_count));
-    if (stored_.Contains(pattern)) continue;
-    const uint32_t number = found_.Find(pattern);
-    FirstPair* known =
-        number == PatternIndex::kAbsent ? nullptr : &firsts_[number];
-    // E must come before L, and before the first pair known for the
-    // pattern: every known pair has an earlier later record, so a pair
-    // with L comes first exactly when its earlier record does.
-    const uint32_t bound = known ? known->earlier : later;
-    if (bound == 0) continue;
+  }
 
-    // E holds every word of L that does not differ: walk the holders of
-    // the rarest one. When every word differs, E shares no word with L,
-    // so all of E's words differ and its alternate must repeat them all.
-    // E's words that differ from L's must be repeated by E's alternate,
-    // so the words E's alternate does not repeat are all kept words; and E
-    // holds every kept word. Both are first tested on the bits stored
-    // beside each holder, without reading E.
-    std::array<int16_t, kMaxWords> kept;
-    size_t kept_count = 0;
-    uint32_t kept_bits = 0;
-    const CandidateWordIndex::HeldWord* rarest = nullptr;
-    for (const CandidateWordIndex::HeldWord& held : distinct) {
-      if (differs(held.word)) continue;
-      kept[kept_count++] = held.word;
-      kept_bits |= CandidateWordIndex::WordBit(held.word);
-      if (!rarest || held.holders.size() < rarest->holders.size()) {
-        rarest = &held;
-      }
-    }
-    const std::span<const uint32_t> walk =
-        rarest ? rarest->holders : index_.SelfCovered(group);
-
-    for (size_t n = static_cast<size_t>(
-             std::lower_bound(walk.begin(), walk.end(), start) - walk.begin());
-         n < walk.size(); ++n) {
-      const uint32_t earlier = walk[n];
-      if (earlier >= bound) break;
-      if (Stopping()) return false;
-      std::span<const int16_t> e_words;
-      if (rarest) {
-        const CandidateWordIndex::WordBits& bits = rarest->bits[n];
-        if ((bits.unrepeated & ~kept_bits) != 0) continue;
-        if ((kept_bits & ~bits.input) != 0) continue;  // lacks a kept word
-        e_words = candidates_.InputWordsAt(bits.words, bits.input_count);
-      } else {
-        e_words = candidates_.InputWords(all_[earlier]);
-      }
-      // A quick look first: E must hold every kept word and no differing
-      // one. Only then the pair test itself decides.
-      bool may_pass = true;
-      for (size_t k = 0; k < kept_count && may_pass; ++k) {
-        may_pass = Holds(e_words, kept[k]);
-      }
-      for (size_t b = 0; b < repeated.size() && may_pass; ++b) {
-        if ((mask >> b & 1) != 0) may_pass = !Holds(e_words, repeated[b]);
-      }
-      if (!may_pass) continue;
-      const MiningCandidates::Candidate& e = all_[earlier];
-      const TSentence e_input = candidates_.Input(e);
-      if (TARulesTheory::CanGeneralise(input, e_input, alternate,
-                                       candidates_.Alternate(e)) &&
-          SameSentence(TARulesTheory::GeneralisePattern(input, e_input),
-                       pattern)) {
-        if (known) {
-          *known = FirstPair{earlier, later};
-        } else {
-          found_.Add(pattern);
-          firsts_.push_back(FirstPair{earlier, later});
-        }
-        break;
-      }
+  for (uint32_t group = 0; group < candidates_.GroupCount(); ++group) {
+    for (const uint32_t later : index_.Wide(group)) {
+      if (!TryEachEarlier(later)) return false;
     }
   }
   return true;
 }
 
-bool Miner::TryEachEarlier(uint32_t later, const TSentence& input,
-                           const TSentence& alternate,
-                           std::span<const int16_t> repeated) {
-  // Every E's differing words lie within `repeated`.
-  const uint32_t start = SearchStart(later, input, repeated);
+bool Miner::ResolveRoles(std::span<const uint32_t> members) {
+  const size_t count = members.size();
+  // Number the distinct sets U in the order of their first members. The
+  // members, like run_, are in history order.
+  auto same_varied = [this](uint32_t a, uint32_t b) {
+    const std::span<const int16_t> x = run_[a].Varied();
+    const std::span<const int16_t> y = run_[b].Varied();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
+  };
+  sorted_.assign(members.begin(), members.end());
+  std::sort(sorted_.begin(), sorted_.end(), [this](uint32_t a, uint32_t b) {
+    const std::span<const int16_t> x = run_[a].Varied();
+    const std::span<const int16_t> y = run_[b].Varied();
+    if (x.size() != y.size()) return x.size() < y.size();
+    if (!std::equal(x.begin(), x.end(), y.begin())) {
+      return std::lexicographical_compare(x.begin(), x.end(), y.begin(),
+                                          y.end());
+    }
+    return a < b;
+  });
+  representative_.resize(run_.size());  // the first member with its U
+  for (size_t n = 0; n < count; ++n) {
+    const uint32_t m = sorted_[n];
+    representative_[m] = n > 0 && same_varied(sorted_[n - 1], m)
+                             ? representative_[sorted_[n - 1]]
+                             : m;
+  }
+  first_of_u_.clear();
+  last_of_u_.clear();
+  u_number_.resize(run_.size());
+  for (size_t n = 0; n < count; ++n) {
+    const uint32_t m = members[n];
+    if (representative_[m] == m) {
+      u_number_[m] = static_cast<uint32_t>(first_of_u_.size());
+      first_of_u_.push_back(m);
+      last_of_u_.push_back(m);
+    } else {
+      u_number_[m] = u_number_[representative_[m]];
+      last_of_u_[u_number_[m]] = m;
+    }
+  }
+  const size_t distinct = first_of_u_.size();
+
+  // For each U, the first U disjoint from it: the first role it pairs
+  // with. A word of the first U that every U up to some point holds rules
+  // all of those out at once (a frame word every alternate repeats).
+  const std::span<const int16_t> u0 = run_[first_of_u_[0]].Varied();
+  std::array<uint32_t, PartnerKeyIndex::kMaxRoleWords> first_lacking;
+  first_lacking.fill(kNone);
+  size_t unresolved = u0.size();
+  for (size_t u = 1; u < distinct && unresolved > 0; ++u) {
+    const std::span<const int16_t> varied = run_[first_of_u_[u]].Varied();
+    for (size_t k = 0; k < u0.size(); ++k) {
+      if (first_lacking[k] == kNone &&
+          std::find(varied.begin(), varied.end(), u0[k]) == varied.end()) {
+        first_lacking[k] = static_cast<uint32_t>(u);
+        --unresolved;
+      }
+    }
+  }
+  partner_of_u_.assign(distinct, kNone);
+  for (size_t u = 0; u < distinct; ++u) {
+    const std::span<const int16_t> varied = run_[first_of_u_[u]].Varied();
+    size_t start = 0;
+    bool blocked = false;
+    for (size_t k = 0; k < u0.size(); ++k) {
+      if (std::find(varied.begin(), varied.end(), u0[k]) == varied.end()) {
+        continue;
+      }
+      if (first_lacking[k] == kNone) blocked = true;
+      start = std::max<size_t>(start, first_lacking[k]);
+    }
+    if (blocked) continue;
+    // Only partners before the last member with this U can pair with it.
+    for (size_t j = start; j < distinct && first_of_u_[j] < last_of_u_[u];
+         ++j) {
+      if (Stopping()) return false;
+      if (Disjoint(run_[first_of_u_[j]].Varied(), varied)) {
+        partner_of_u_[u] = static_cast<uint32_t>(j);
+        break;
+      }
+    }
+  }
+
+  const bool has_wide = !index_.Wide(run_[members[0]].group).empty();
+  for (size_t n = 0; n < count; ++n) {
+    if (Stopping()) return false;
+    const uint32_t m = members[n];
+    const RunRole& l = run_[m];
+    const uint32_t partner = partner_of_u_[u_number_[m]];
+    uint32_t earlier = kNone;
+    if (partner != kNone && first_of_u_[partner] < m) {
+      earlier = run_[first_of_u_[partner]].position;
+    }
+    if (has_wide) {
+      const uint32_t wide = FirstWidePartner(l, earlier);
+      if (stopped_) return false;
+      if (wide != kNone) earlier = wide;
+    }
+    if (earlier == kNone) continue;
+    Offer(PatternOf(l.input, l.Varied()), FirstPair{earlier, l.position});
+  }
+  return true;
+}
+
+uint32_t Miner::FirstWidePartner(const RunRole& l, uint32_t earlier) {
+  const uint32_t bound = std::min(earlier, l.position);
+  const MiningCandidates::Candidate& lc = all_[l.position];
+  const TSentence input = candidates_.Input(lc);
+  const TSentence alternate = candidates_.Alternate(lc);
+  TSentence pattern;
+  bool pattern_made = false;
+  for (const uint32_t e : index_.Wide(l.group)) {
+    if (e >= bound) break;
+    if (Stopping()) return kNone;
+    const MiningCandidates::Candidate& ec = all_[e];
+    const TSentence e_input = candidates_.Input(ec);
+    if (!TARulesTheory::CanGeneralise(input, e_input, alternate,
+                                      candidates_.Alternate(ec))) {
+      continue;
+    }
+    if (!pattern_made) {
+      pattern = PatternOf(l.input, l.Varied());
+      pattern_made = true;
+    }
+    if (SameSentence(TARulesTheory::GeneralisePattern(input, e_input),
+                     pattern)) {
+      return e;
+    }
+  }
+  return kNone;
+}
+
+bool Miner::TryEachEarlier(uint32_t later) {
   const MiningCandidates::Candidate& l = all_[later];
+  const TSentence input = candidates_.Input(l);
+  const TSentence alternate = candidates_.Alternate(l);
   const std::vector<uint32_t>& group = candidates_.Group(l.group);
-  const uint32_t first = start == 0 ? 0 : all_[start].group_position;
-  for (uint32_t g = first; g < l.group_position; ++g) {
+  for (uint32_t g = 0; g < l.group_position; ++g) {
     if (Stopping()) return false;
     const uint32_t earlier = group[g];
     const MiningCandidates::Candidate& e = all_[earlier];
@@ -276,16 +419,8 @@ bool Miner::TryEachEarlier(uint32_t later, const TSentence& input,
                                       candidates_.Alternate(e))) {
       continue;
     }
-    const TSentence pattern = TARulesTheory::GeneralisePattern(input, e_input);
-    if (stored_.Contains(pattern)) continue;
-    // Every pair known so far has an earlier later record, so this pair
-    // comes first exactly when its earlier record does.
-    const uint32_t number = found_.Add(pattern);
-    if (number == firsts_.size()) {
-      firsts_.push_back(FirstPair{earlier, later});
-    } else if (earlier < firsts_[number].earlier) {
-      firsts_[number] = FirstPair{earlier, later};
-    }
+    Offer(TARulesTheory::GeneralisePattern(input, e_input),
+          FirstPair{earlier, later});
   }
   return true;
 }
@@ -297,23 +432,14 @@ bool FindFirstPairRules(const MiningCandidates& candidates,
                         const std::atomic<bool>& stop, ThinkProgress& progress,
                         std::vector<FirstPairRule>& rules) {
   rules.clear();
-  const CandidateWordIndex index(candidates, stop);
+  const PartnerKeyIndex index(candidates, stop);
   if (index.stopped()) return false;
   Miner miner(candidates, index, stored, stop);
-  const std::vector<MiningCandidates::Candidate>& all = candidates.candidates();
-  int64_t pairs_covered = 0;
-  for (uint32_t later = 0; later < all.size(); ++later) {
-    if (!miner.VisitLater(later)) return false;
-    pairs_covered += all[later].group_position;
-    progress.SetDone(pairs_covered);
-  }
+  if (!miner.Run(progress)) return false;
 
+  const std::vector<MiningCandidates::Candidate>& all = candidates.candidates();
   std::vector<FirstPair> firsts = miner.Firsts();  // a copy to sort
-  std::sort(firsts.begin(), firsts.end(),
-            [](const FirstPair& a, const FirstPair& b) {
-              return a.earlier != b.earlier ? a.earlier < b.earlier
-                                            : a.later < b.later;
-            });
+  std::sort(firsts.begin(), firsts.end(), Before);
   rules.reserve(firsts.size());
   for (const FirstPair& first : firsts) {
     const MiningCandidates::Candidate& e = all[first.earlier];

@@ -7,23 +7,26 @@
 // with its pattern is stored. What it produces is therefore: each pattern
 // not stored before the pass, once, with the template of the first pair
 // that yields it, in the order of those first pairs. This computes that
-// directly, with work in proportion to what it finds:
+// directly, with work in proportion to the number of candidates:
 //
-//   - For a later record L the pattern is L's input with the positions of
-//     its differing words turned into variables, and every differing word
-//     must be a word of L's alternate. So L has only a few possible
-//     patterns: one per non-empty set D of the input words its alternate
-//     repeats.
-//   - For each such D, the earliest earlier record E that passes with
-//     exactly D as L's differing words holds every other word of L and none
-//     of D; it is found by walking the candidates that hold the rarest of
-//     those other words (CandidateWordIndex), stopping at the first pair
-//     that would come before the pattern's first pair found so far.
+//   - A pair passes exactly when two roles of its records meet
+//     (PartnerKeyIndex): each record's role names the set U of its input
+//     words that the other lacks (words its alternate repeats), and the two
+//     roles agree on the words both hold (K) and on how many positions U
+//     takes up, while their sets U are disjoint. The pattern is the later
+//     input with the positions of its U made variables, so it depends only
+//     on the later role.
+//   - The index puts the roles that agree on (group, K, v) side by side in
+//     history order. Within such a run, a later role's first partner is
+//     the first role whose U is disjoint from its own; that depends only on
+//     U, so it is found once per distinct U of the run.
 //   - A record whose alternate repeats more than a few distinct input words
-//     (too many sets D) is paired instead with each earlier member of its
-//     group in turn, as the pair-by-pair pass would.
+//     (too many roles to list) is paired with each earlier member of its
+//     group in turn, as the pair-by-pair pass would, and is tried as the
+//     earlier record of every listed role of its group that comes after it.
+//   - Each pattern keeps the first of its pairs in the pass's order.
 //
-// The template depends only on L and D (BuildTemplate), so the first pair
+// The template depends only on L and U (BuildTemplate), so the first pair
 // decides it. The result is byte for byte what the pair-by-pair pass
 // appends; a stop request leaves nothing found.
 #ifndef ORVANEL_BRAIN_FIRST_PAIR_MINING_H_
@@ -49,8 +52,8 @@ struct FirstPairRule {
 
 // Returns the rules the pair-by-pair pass over `candidates` would append to
 // a rules file whose patterns are `stored`, in the order it would append
-// them, in `rules`. Publishes progress in pairs covered (every pair whose
-// later record has been dealt with) against candidates.PairCount(). Returns
+// them, in `rules`. Publishes progress as the share of the roles dealt
+// with, in the units of candidates.PairCount(). Returns
 // false, with `rules` empty, when `stop` became true.
 // REQUIRES: !candidates.damaged().
 bool FindFirstPairRules(const MiningCandidates& candidates,

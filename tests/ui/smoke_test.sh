@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X server in an empty directory,
 # types a sentence, clicks "Best Response" and then "Exit", and checks the
-# files the program leaves behind. Exits 77 (skipped) without xvfb-run or
-# xdotool.
+# files the program leaves behind. Exits 77 (skipped) without xvfb-run,
+# xdotool, xwininfo or xprop.
 #
 # Ctrl+Shift+K, pressed with the focus in "Sentence In", must open the
 # knowledge window.
@@ -42,21 +42,69 @@ if [[ "${1:-}" == --inside-x ]]; then
   </keyboard>
 </openbox_config>
 RC
-    openbox --config-file "$PWD/openbox-rc.xml" >openbox.log 2>&1 &
-    wm_pid=$!
-    trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null' EXIT
-    for _ in $(seq 50); do  # until openbox manages the screen
-      command -v xprop >/dev/null || { sleep 1; break; }
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
-        break
-      sleep 0.1
+    # openbox now and then fails to open a display that has just come up;
+    # it is started again then, a few times.
+    wm_ready=""
+    for _ in 1 2 3; do
+      openbox --config-file "$PWD/openbox-rc.xml" >>openbox.log 2>&1 &
+      wm_pid=$!
+      for _ in $(seq 50); do  # until openbox announces itself
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+            grep -q window; then
+          wm_ready=yes
+          break
+        fi
+        kill -0 "$wm_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      [[ -n "$wm_ready" ]] && break
+      kill "$wm_pid" 2>/dev/null || true
     done
+    trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null' EXIT
+    [[ -n "$wm_ready" ]] || fail "openbox did not start: $(cat openbox.log)"
+    # openbox announces itself before it has finished starting; a window
+    # mapped in between may never be managed (seen as an unmapped, unframed
+    # window). A pause lets it finish; the remap below covers a slow one.
+    sleep 1
   fi
   "$program" &
   pid=$!
-  # xdotool's --sync waits for the window to be mapped.
-  window=$(timeout 30 xdotool search --sync --onlyvisible \
-    --name '^Orvanel Test Program$' | head -n 1)
+  # What the screen held, for a failure that happens before the window
+  # shows: whether the program still runs, every named window, and what
+  # openbox said.
+  describe_screen() {
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "smoke: the program (pid $pid) still runs" >&2
+    else
+      echo "smoke: the program (pid $pid) has ended" >&2
+    fi
+    if command -v xwininfo >/dev/null; then
+      xwininfo -root -tree 2>&1 | grep '"' | head -n 20 >&2 || true
+    fi
+    [[ -f openbox.log ]] && sed 's/^/openbox: /' openbox.log >&2
+    true
+  }
+  # xdotool's --sync waits for the window to be mapped. A loaded machine
+  # may take a while to start Qt on a new X server; the test's own time
+  # limit is longer still.
+  window=$(timeout 60 xdotool search --sync \
+    --name '^Orvanel Test Program$' | head -n 1) || true
+  [[ -n "$window" ]] || {
+    describe_screen
+    fail "the program made no main window within 60 seconds"
+  }
+  viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
+  for tenth in $(seq 300); do
+    viewable && break
+    if ((tenth == 50)) && [[ -n "$wm_pid" ]]; then
+      xdotool windowmap "$window"  # the request openbox may have dropped
+    fi
+    sleep 0.1
+  done
+  viewable || {
+    describe_screen
+    fail "the main window did not show within 30 seconds"
+  }
   xdotool windowfocus --sync "$window" || true
 
   if [[ -n "$wm_pid" ]]; then
@@ -152,10 +200,12 @@ fi
 program=$(realpath "$1")
 cli=""
 if [[ -n "${2:-}" ]]; then cli=$(realpath "$2"); fi
-if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "smoke: xvfb-run or xdotool missing; skipped" >&2
-  exit 77
-fi
+for tool in xvfb-run xdotool xwininfo xprop; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "smoke: $tool missing; skipped" >&2
+    exit 77
+  fi
+done
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

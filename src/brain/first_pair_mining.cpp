@@ -168,7 +168,7 @@ void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
     r.position = role.position;
     r.group = c.group;
     r.input = candidates_.InputWords(c);
-    PartnerKeyIndex::WordsOf(r.input, candidates_.Alternate(c), words);
+    PartnerKeyIndex::WordsOf(r.input, candidates_.AlternateWords(c), words);
     r.varied_count = 0;
     for (int b = 0; b < words.repeated_count; ++b) {
       if ((role.subset >> b & 1) != 0) {

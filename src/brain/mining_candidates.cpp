@@ -49,6 +49,9 @@ class GroupNumbers {
 
 MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
                                    const std::atomic<bool>* stop) {
+  // Room for every record: pages the candidates never reach are never
+  // touched, and the vector is never copied to grow.
+  candidates_.reserve(static_cast<size_t>(std::max(count, 0)));
   GroupNumbers group_of;
   ScanHistory(
       brain, count, ScanOrder::kFirstToLast,
@@ -67,16 +70,18 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
 
         Candidate c;
         c.index = i;
-        c.words = static_cast<uint32_t>(words_.size());
         c.input_count = input_count;
         c.alternate_count = alternate_count;
         const TSentence input = DecodeSentence(rec + history_layout::kInput);
         const TSentence alternate =
             DecodeSentence(rec + history_layout::kAlternate);
-        words_.insert(words_.end(), input.Words.begin(),
-                      input.Words.begin() + StoredWords(input_count));
-        words_.insert(words_.end(), alternate.Words.begin(),
-                      alternate.Words.begin() + StoredWords(alternate_count));
+        c.words =
+            StoreWords(std::span<const int16_t>(
+                           input.Words.data(),
+                           static_cast<size_t>(StoredWords(input_count))),
+                       std::span<const int16_t>(
+                           alternate.Words.data(),
+                           static_cast<size_t>(StoredWords(alternate_count))));
         const auto next_group = static_cast<uint32_t>(groups_.size());
         c.group = group_of.Find(input_count, alternate_count, next_group);
         if (c.group == next_group) groups_.emplace_back();
@@ -88,10 +93,28 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
       });
 }
 
+uint32_t MiningCandidates::StoreWords(std::span<const int16_t> input,
+                                      std::span<const int16_t> alternate) {
+  const size_t needed = input.size() + alternate.size();
+  if (block_used_ + needed > kBlockWords) {
+    // Filled as it is used: pages past the last candidate stay untouched.
+    blocks_.push_back(std::make_unique_for_overwrite<int16_t[]>(kBlockWords));
+    block_used_ = 0;
+  }
+  int16_t* at = blocks_.back().get() + block_used_;
+  std::copy(input.begin(), input.end(), at);
+  std::copy(alternate.begin(), alternate.end(), at + input.size());
+  const uint32_t offset =
+      static_cast<uint32_t>(blocks_.size() - 1) << kBlockShift | block_used_;
+  block_used_ += static_cast<uint32_t>(needed);
+  return offset;
+}
+
 TSentence MiningCandidates::Sentence(uint32_t offset, uint8_t count) const {
   TSentence s;
   s.Count = count;
-  std::copy_n(words_.begin() + offset, StoredWords(count), s.Words.begin());
+  const std::span<const int16_t> words = WordsAt(offset, count);
+  std::copy(words.begin(), words.end(), s.Words.begin());
   return s;
 }
 

@@ -7,7 +7,9 @@
 // This class reads the history once, in blocks, and keeps for each such
 // record its index and a compact copy of its input and alternate words
 // (about 40 bytes for a typical record, nothing for the others), grouped by
-// those two lengths. Visiting every record in index order and, for each,
+// those two lengths. The words are kept in blocks that are filled and never
+// moved, so gathering them copies nothing twice and touches no more fresh
+// memory than they take. Visiting every record in index order and, for each,
 // the later members of its group gives exactly the pairs the full pair
 // loop would test, in the same order.
 //
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -68,20 +71,36 @@ class MiningCandidates {
 
   // The stored input words of `c` (at most 30), without making a sentence.
   std::span<const int16_t> InputWords(const Candidate& c) const {
-    return InputWordsAt(c.words, c.input_count);
+    return WordsAt(c.words, c.input_count);
   }
-  // The same from a copy of the candidate's `words` and `input_count`.
-  std::span<const int16_t> InputWordsAt(uint32_t words,
-                                        uint8_t input_count) const {
-    return std::span<const int16_t>(words_).subspan(
-        words, std::min<size_t>(input_count, kMaxWords));
+  // The stored alternate words of `c` (at most 30).
+  std::span<const int16_t> AlternateWords(const Candidate& c) const {
+    return WordsAt(c.words + static_cast<uint32_t>(
+                                 std::min<int>(c.input_count, kMaxWords)),
+                   c.alternate_count);
   }
 
  private:
+  // Words are stored in blocks of kBlockWords; one candidate's words never
+  // straddle two blocks, so `words` offsets name a block and a place in it.
+  static constexpr int kBlockShift = 18;
+  static constexpr uint32_t kBlockWords = uint32_t{1} << kBlockShift;
+
+  std::span<const int16_t> WordsAt(uint32_t offset, uint8_t count) const {
+    return std::span<const int16_t>(
+        blocks_[offset >> kBlockShift].get() + (offset & (kBlockWords - 1)),
+        std::min<size_t>(count, kMaxWords));
+  }
+
+  // Stores `input` and then `alternate`; returns the offset of the first.
+  uint32_t StoreWords(std::span<const int16_t> input,
+                      std::span<const int16_t> alternate);
+
   TSentence Sentence(uint32_t offset, uint8_t count) const;
 
   std::vector<Candidate> candidates_;
-  std::vector<int16_t> words_;
+  std::vector<std::unique_ptr<int16_t[]>> blocks_;
+  uint32_t block_used_ = kBlockWords;  // words used in the last block
   std::vector<std::vector<uint32_t>> groups_;
   int64_t pair_count_ = 0;
   bool stopped_ = false;

@@ -15,20 +15,21 @@
 //
 // This index lists every role of every candidate whose alternate repeats
 // at most kMaxRoleWords distinct input words (up to 63 roles each), keyed
-// by a 64-bit hash of (group, K, v), sorted by key and then by position:
+// by a 32-bit hash of (group, K, v), sorted by key and then by position:
 // the candidates that can pair with each other in a given way lie side by
-// side, in history order. Equal keys almost always mean equal (group, K,
-// v); a user that needs certainty compares those itself. A candidate whose
-// alternate repeats more distinct input words ("wide") has too many roles
-// to list; the index lists those per group instead, for a search that
-// tests them one by one.
+// side, in history order. Equal keys usually mean equal (group, K, v), but
+// not always: a user compares those itself. A candidate whose alternate
+// repeats more distinct input words ("wide") has too many roles to list;
+// the index lists those per group instead, for a search that tests them
+// one by one.
 //
 // Positions are positions in MiningCandidates::candidates(), which is in
-// history order. Building reads each candidate once and sorts the roles in
-// small buckets; it watches a stop flag between steps of a few thousand
-// roles and gives up early when it is set (stopped()). The index holds 16
-// bytes per role, and twice that while it is built. It is a plain value:
-// use from one thread at a time.
+// history order. Building reads each candidate twice (once to count its
+// roles, so they take one allocation of the right size) and sorts the
+// roles in place, in small buckets; it watches a stop flag between steps
+// of a few thousand roles and gives up early when it is set (stopped()).
+// The index holds 12 bytes per role. It is a plain value: use from one
+// thread at a time.
 #ifndef ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
 #define ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
 
@@ -53,7 +54,7 @@ class PartnerKeyIndex {
   // One role: the candidate at `position`, of `group`, with U = the
   // repeated words (CandidateWords) whose bits are set in `subset`.
   struct Role {
-    uint64_t key;
+    uint32_t key;
     uint32_t position;
     uint16_t group;
     uint8_t subset;
@@ -69,10 +70,10 @@ class PartnerKeyIndex {
     uint8_t repeated_count = 0;
   };
 
-  // Fills `out` for a candidate with these input words and alternate.
+  // Fills `out` for a candidate with these input and alternate words.
   // REQUIRES: input.size() <= 30.
   static void WordsOf(std::span<const int16_t> input,
-                      const TSentence& alternate, CandidateWords& out);
+                      std::span<const int16_t> alternate, CandidateWords& out);
 
   // REQUIRES: !candidates.damaged() (so there are at most 31 * 30 groups).
   // The index keeps positions only, not

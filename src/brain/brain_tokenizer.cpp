@@ -1,5 +1,7 @@
 // The brain's tokenizer (text to sentence) and renderer (sentence to text).
 
+#include <algorithm>
+
 #include "brain.h"
 #include "errors.h"
 
@@ -80,6 +82,10 @@ void TOrvanelBrain::AddWord(std::string_view token, TSentence& sentence) {
 
 std::string TOrvanelBrain::SentenceToText(const TSentence& s) const {
   std::string text;
+  // Room for the longest words and a space after each, so the text is
+  // built without growing.
+  text.reserve(static_cast<size_t>(std::max<int>(s.Count, 0)) *
+               (kMaxWordLength + 1));
   for (int i = 1; i <= s.Count; ++i) {
     text += Words(s.Word(i));
     if (i < s.Count) {

@@ -112,13 +112,16 @@ void StringList::EnsureRoom(size_t count) {
 int StringList::Add(std::string_view text) {
   const int index = Count();
   // Checked here so that an add with room to spare costs no call.
-  if ((items_.size() + 1) * 4 > slots_.size() * 3) {
-    EnsureRoom(items_.size() + 1);
-  }
+  if ((count_ + 1) * 4 > slots_.size() * 3) EnsureRoom(count_ + 1);
   const uint32_t hash = FoldedHash(text);
   Slot& slot = Probe(text, hash);
   if (slot.empty()) slot = Slot{hash, static_cast<uint32_t>(index) + 1};
-  items_.emplace_back(text);
+  if (count_ < items_.size()) {
+    items_[count_].assign(text);  // in the room a removed item left
+  } else {
+    items_.emplace_back(text);
+  }
+  ++count_;
   return index;
 }
 
@@ -129,7 +132,7 @@ void StringList::Reserve(int count) {
 }
 
 void StringList::Clear() {
-  items_.clear();
+  count_ = 0;
   // An empty slot is all zero bytes.
   if (!slots_.empty()) {
     std::memset(slots_.data(), 0, slots_.size() * sizeof(Slot));
@@ -141,7 +144,7 @@ void StringList::Truncate(int count) {
     Clear();
     return;
   }
-  for (size_t index = items_.size(); index > static_cast<size_t>(count);) {
+  for (size_t index = count_; index > static_cast<size_t>(count);) {
     --index;
     const std::string& item = items_[index];
     // The slot names the first item equal to this one ignoring case. When
@@ -149,9 +152,7 @@ void StringList::Truncate(int count) {
     Slot& slot = Probe(item, FoldedHash(item));
     if (slot.index() == index) EraseSlot(slot);
   }
-  if (static_cast<size_t>(count) < items_.size()) {
-    items_.resize(static_cast<size_t>(count));
-  }
+  count_ = std::min(count_, static_cast<size_t>(count));
 }
 
 void StringList::EraseSlot(Slot& slot) {

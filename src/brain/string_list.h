@@ -11,8 +11,10 @@
 // The index is an open-addressing table of positions: it folds and hashes
 // the text as it reads it and compares with the items themselves, so
 // neither Add nor IndexOf allocates a folded copy, and adding an item costs
-// one string and no node. The brain rebuilds the list from 5,000 words on
-// every dictionary load, which makes that cost count.
+// no node. The strings of removed items are kept for the items added after
+// them, so a list filled again to its earlier size allocates nothing. The
+// brain rebuilds the list from 5,000 words on every dictionary load, which
+// makes that cost count.
 //
 // Not thread-safe; the brain owns one and uses it from one thread at a time.
 #ifndef ORVANEL_BRAIN_STRING_LIST_H_
@@ -35,7 +37,7 @@ class StringList {
   // allocates nothing more for the list or its index.
   void Reserve(int count);
 
-  // Removes every item. Keeps the room already made.
+  // Removes every item. Keeps the room already made, the items' own too.
   void Clear();
 
   // Removes the items from position `count` on, the last added first, and
@@ -44,7 +46,7 @@ class StringList {
   // words it already holds. Does nothing when `count` >= Count().
   void Truncate(int count);
 
-  int Count() const { return static_cast<int>(items_.size()); }
+  int Count() const { return static_cast<int>(count_); }
 
   // Returns item `index`; raises RangeError outside 0..Count() - 1.
   const std::string& operator[](int index) const;
@@ -53,7 +55,11 @@ class StringList {
   // case of A-Z, or -1 when there is none.
   int IndexOf(std::string_view text) const;
 
-  const std::vector<std::string>& items() const { return items_; }
+  // A copy of the items in order.
+  std::vector<std::string> items() const {
+    return {items_.begin(),
+            items_.begin() + static_cast<std::ptrdiff_t>(count_)};
+  }
 
  private:
   // A slot of the index; all zero bytes (as value-initialised) when empty.
@@ -80,7 +86,10 @@ class StringList {
   // position stays reachable from its hash.
   void EraseSlot(Slot& slot);
 
+  // items_[0, count_) are the list; the strings after them are spare room
+  // for the next adds.
   std::vector<std::string> items_;
+  size_t count_ = 0;
   std::vector<Slot> slots_;  // a power of two in size, or empty
 };
 

@@ -133,6 +133,28 @@ TEST(StringListTest, TruncateKeepsTheLookupOfTheItemsBefore) {
   }
 }
 
+// Removed items leave their strings as room for later adds; what is added
+// there must be exactly the new text, shorter or longer than the old, and
+// nothing of the removed items may show through the list.
+TEST(StringListTest, AddsIntoTheRoomOfRemovedItemsHoldOnlyTheNewText) {
+  StringList list;
+  for (const char* word :
+       {"a-long-word-of-twenty", "mid", "another-long-one"}) {
+    list.Add(word);
+  }
+  list.Truncate(1);
+  EXPECT_EQ(list.Add("x"), 1);
+  list.Clear();
+  EXPECT_EQ(list.Add("short"), 0);
+  EXPECT_EQ(list.Add("a-longer-word-than-mid"), 1);
+  EXPECT_EQ(list.items(),
+            (std::vector<std::string>{"short", "a-longer-word-than-mid"}));
+  EXPECT_EQ(list.IndexOf("mid"), -1);
+  EXPECT_EQ(list.IndexOf("another-long-one"), -1);
+  EXPECT_EQ(list.IndexOf("SHORT"), 0);
+  EXPECT_THROW(list[2], RangeError);  // the third string is room, not item
+}
+
 TEST(StringListTest, ItemOutsideTheListRaisesRangeError) {
   StringList list;
   EXPECT_THROW(list[0], RangeError);

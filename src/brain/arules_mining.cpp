@@ -208,6 +208,9 @@ bool TARulesTheory::MineRules(int32_t history_count) {
                             found)) {
       return false;
     }
+    // The patterns found are new and distinct, so the stored ones need not
+    // grow with them: their memory goes back before the rules are written.
+    stored_patterns_.reset();
     // Appended in the order of their first pairs, a stop check before
     // each: a stop leaves the prefix the pair-by-pair pass would leave.
     for (const FirstPairRule& mined : found) {

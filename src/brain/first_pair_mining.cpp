@@ -44,7 +44,6 @@ struct RunRole {
   uint8_t places;       // v: the input positions U takes up
   uint32_t kept_first;  // K, sorted, at kept_words_[kept_first, +kept_count)
   uint8_t kept_count;
-  uint32_t group;
 
   std::span<const int16_t> Varied() const {
     return std::span<const int16_t>(varied.data(), varied_count);
@@ -60,17 +59,17 @@ bool Disjoint(std::span<const int16_t> a, std::span<const int16_t> b) {
 
 class Miner {
  public:
-  Miner(const MiningCandidates& candidates, const PartnerKeyIndex& index,
-        const PatternIndex& stored, const std::atomic<bool>& stop)
+  Miner(const MiningCandidates& candidates, const PatternIndex& stored,
+        const std::atomic<bool>& stop)
       : candidates_(candidates),
         all_(candidates.candidates()),
-        index_(index),
+        index_(candidates, stop),
         stored_(stored),
         stop_(stop) {}
 
-  // Finds the first pair of every new pattern whose later record has a
-  // listed role (through the runs of equal keys), and of every pattern of
-  // a wide later record. Returns false on a stop.
+  // Finds the first pair of every new pattern, group by group: through
+  // the runs of equal keys for a later record with listed roles, pair by
+  // pair for a wide one. Returns false on a stop.
   bool Run(ThinkProgress& progress);
 
   const std::vector<FirstPair>& Firsts() const { return firsts_; }
@@ -85,19 +84,22 @@ class Miner {
     return stopped_;
   }
 
+  // The first pairs of the listed roles of one group.
+  bool ResolveGroup();
+
   // Reads the roles of one run of equal keys into run_.
   void LoadRun(std::span<const PartnerKeyIndex::Role> roles);
 
-  // True when two roles of run_ agree on (group, K, v).
+  // True when two roles of run_ agree on (K, v).
   bool SameKey(const RunRole& a, const RunRole& b) const;
 
   // The pairs of the roles run_[members[0]], run_[members[1]], ..., which
-  // agree on (group, K, v) and lie in history order.
+  // agree on (K, v) and lie in history order.
   bool ResolveRoles(std::span<const uint32_t> members);
 
   // For the later role `l` whose best partner so far is `earlier` (kNone
-  // for none): the first wide candidate of its group before both that
-  // pairs with it in this role.
+  // for none): the first listed wide member before both that pairs with it
+  // in this role.
   uint32_t FirstWidePartner(const RunRole& l, uint32_t earlier);
 
   // The pair-by-pair test of a wide later record against each earlier
@@ -114,7 +116,7 @@ class Miner {
 
   const MiningCandidates& candidates_;
   const std::vector<MiningCandidates::Candidate>& all_;
-  const PartnerKeyIndex& index_;
+  PartnerKeyIndex index_;
   const PatternIndex& stored_;
   const std::atomic<bool>& stop_;
   PatternIndex found_;             // the new patterns found so far
@@ -166,7 +168,6 @@ void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
     const MiningCandidates::Candidate& c = all_[role.position];
     RunRole& r = run_[n];
     r.position = role.position;
-    r.group = c.group;
     r.input = candidates_.InputWords(c);
     PartnerKeyIndex::WordsOf(r.input, candidates_.AlternateWords(c), words);
     r.varied_count = 0;
@@ -197,7 +198,7 @@ void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
 }
 
 bool Miner::SameKey(const RunRole& a, const RunRole& b) const {
-  return a.group == b.group && a.places == b.places &&
+  return a.places == b.places &&
          std::equal(kept_words_.begin() + a.kept_first,
                     kept_words_.begin() + a.kept_first + a.kept_count,
                     kept_words_.begin() + b.kept_first,
@@ -205,22 +206,26 @@ bool Miner::SameKey(const RunRole& a, const RunRole& b) const {
 }
 
 bool Miner::Run(ThinkProgress& progress) {
+  int64_t pairs_covered = 0;
+  for (uint32_t group = 0; group < candidates_.GroupCount(); ++group) {
+    if (!index_.List(group) || !ResolveGroup()) return false;
+    for (const uint32_t later : index_.wide()) {
+      if (!TryEachEarlier(later)) return false;
+    }
+    const auto size = static_cast<int64_t>(candidates_.Group(group).size());
+    pairs_covered += size * (size - 1) / 2;
+    progress.SetDone(pairs_covered);
+  }
+  return true;
+}
+
+bool Miner::ResolveGroup() {
   const std::span<const PartnerKeyIndex::Role> roles = index_.roles();
-  const int64_t total_pairs = candidates_.PairCount();
-  size_t reported = 0;
   for (size_t first = 0; first < roles.size();) {
     size_t last = first + 1;
     while (last < roles.size() && roles[last].key == roles[first].key) ++last;
     if (Stopping()) return false;
-    if (first - reported >= kRolesPerProgress) {
-      reported = first;
-      // Work done so far, in the units of the pair-by-pair pass.
-      progress.SetDone(static_cast<int64_t>(static_cast<double>(total_pairs) *
-                                            static_cast<double>(first) /
-                                            static_cast<double>(roles.size())));
-    }
-    if (last - first == 1 &&
-        !index_.HasWideBefore(roles[first].group, roles[first].position)) {
+    if (last - first == 1 && !index_.HasWideBefore(roles[first].position)) {
       first = last;  // a role alone in its run has no partner
       continue;
     }
@@ -228,7 +233,7 @@ bool Miner::Run(ThinkProgress& progress) {
         roles.subspan(first, last - first);
     first = last;
     LoadRun(run);
-    // Equal keys almost always mean equal (group, K, v); when they do not,
+    // Equal keys almost always mean equal (K, v); when they do not,
     // the roles are taken apart by what they hold, history order kept.
     members_.resize(run_.size());
     std::iota(members_.begin(), members_.end(), 0u);
@@ -241,7 +246,6 @@ bool Miner::Run(ThinkProgress& progress) {
                        [this](uint32_t a, uint32_t b) {
                          const RunRole& x = run_[a];
                          const RunRole& y = run_[b];
-                         if (x.group != y.group) return x.group < y.group;
                          if (x.places != y.places) return x.places < y.places;
                          return std::lexicographical_compare(
                              kept_words_.begin() + x.kept_first,
@@ -264,11 +268,6 @@ bool Miner::Run(ThinkProgress& progress) {
     }
   }
 
-  for (uint32_t group = 0; group < candidates_.GroupCount(); ++group) {
-    for (const uint32_t later : index_.Wide(group)) {
-      if (!TryEachEarlier(later)) return false;
-    }
-  }
   return true;
 }
 
@@ -356,7 +355,7 @@ bool Miner::ResolveRoles(std::span<const uint32_t> members) {
     }
   }
 
-  const bool has_wide = !index_.Wide(run_[members[0]].group).empty();
+  const bool has_wide = !index_.wide().empty();
   for (size_t n = 0; n < count; ++n) {
     if (Stopping()) return false;
     const uint32_t m = members[n];
@@ -384,7 +383,7 @@ uint32_t Miner::FirstWidePartner(const RunRole& l, uint32_t earlier) {
   const TSentence alternate = candidates_.Alternate(lc);
   TSentence pattern;
   bool pattern_made = false;
-  for (const uint32_t e : index_.Wide(l.group)) {
+  for (const uint32_t e : index_.wide()) {
     if (e >= bound) break;
     if (Stopping()) return kNone;
     const MiningCandidates::Candidate& ec = all_[e];
@@ -432,9 +431,7 @@ bool FindFirstPairRules(const MiningCandidates& candidates,
                         const std::atomic<bool>& stop, ThinkProgress& progress,
                         std::vector<FirstPairRule>& rules) {
   rules.clear();
-  const PartnerKeyIndex index(candidates, stop);
-  if (index.stopped()) return false;
-  Miner miner(candidates, index, stored, stop);
+  Miner miner(candidates, stored, stop);
   if (!miner.Run(progress)) return false;
 
   const std::vector<MiningCandidates::Candidate>& all = candidates.candidates();

@@ -16,10 +16,11 @@
 //     takes up, while their sets U are disjoint. The pattern is the later
 //     input with the positions of its U made variables, so it depends only
 //     on the later role.
-//   - The index puts the roles that agree on (group, K, v) side by side in
-//     history order. Within such a run, a later role's first partner is
-//     the first role whose U is disjoint from its own; that depends only on
-//     U, so it is found once per distinct U of the run.
+//   - The index puts the roles of one group that agree on (K, v) side by
+//     side in history order; groups are taken one at a time. Within such a run,
+//     a later role's first partner is the first role whose U is disjoint from
+//     its own; that depends only on U, so it is found once per distinct U of
+//     the run.
 //   - A record whose alternate repeats more than a few distinct input words
 //     (too many roles to list) is paired with each earlier member of its
 //     group in turn, as the pair-by-pair pass would, and is tried as the
@@ -52,8 +53,8 @@ struct FirstPairRule {
 
 // Returns the rules the pair-by-pair pass over `candidates` would append to
 // a rules file whose patterns are `stored`, in the order it would append
-// them, in `rules`. Publishes progress as the share of the roles dealt
-// with, in the units of candidates.PairCount(). Returns
+// them, in `rules`. Publishes progress in pairs covered (every pair of
+// each group dealt with) against candidates.PairCount(). Returns
 // false, with `rules` empty, when `stop` became true.
 // REQUIRES: !candidates.damaged().
 bool FindFirstPairRules(const MiningCandidates& candidates,

@@ -75,16 +75,21 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         const TSentence input = DecodeSentence(rec + history_layout::kInput);
         const TSentence alternate =
             DecodeSentence(rec + history_layout::kAlternate);
+        const auto next_group = static_cast<uint32_t>(groups_.size());
+        c.group = group_of.Find(input_count, alternate_count, next_group);
+        if (c.group == next_group) {
+          groups_.emplace_back();
+          group_block_.push_back(kNoBlock);
+          group_block_used_.push_back(0);
+        }
         c.words =
-            StoreWords(std::span<const int16_t>(
+            StoreWords(c.group,
+                       std::span<const int16_t>(
                            input.Words.data(),
                            static_cast<size_t>(StoredWords(input_count))),
                        std::span<const int16_t>(
                            alternate.Words.data(),
                            static_cast<size_t>(StoredWords(alternate_count))));
-        const auto next_group = static_cast<uint32_t>(groups_.size());
-        c.group = group_of.Find(input_count, alternate_count, next_group);
-        if (c.group == next_group) groups_.emplace_back();
         c.group_position = static_cast<uint32_t>(groups_[c.group].size());
         pair_count_ += static_cast<int64_t>(groups_[c.group].size());
         groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
@@ -93,20 +98,24 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
       });
 }
 
-uint32_t MiningCandidates::StoreWords(std::span<const int16_t> input,
+uint32_t MiningCandidates::StoreWords(uint32_t group,
+                                      std::span<const int16_t> input,
                                       std::span<const int16_t> alternate) {
-  const size_t needed = input.size() + alternate.size();
-  if (block_used_ + needed > kBlockWords) {
+  const uint32_t needed =
+      static_cast<uint32_t>(input.size() + alternate.size());
+  uint32_t& block = group_block_[group];
+  uint32_t& used = group_block_used_[group];
+  if (block == kNoBlock || used + needed > kBlockWords) {
     // Filled as it is used: pages past the last candidate stay untouched.
     blocks_.push_back(std::make_unique_for_overwrite<int16_t[]>(kBlockWords));
-    block_used_ = 0;
+    block = static_cast<uint32_t>(blocks_.size() - 1);
+    used = 0;
   }
-  int16_t* at = blocks_.back().get() + block_used_;
+  int16_t* at = blocks_[block].get() + used;
   std::copy(input.begin(), input.end(), at);
   std::copy(alternate.begin(), alternate.end(), at + input.size());
-  const uint32_t offset =
-      static_cast<uint32_t>(blocks_.size() - 1) << kBlockShift | block_used_;
-  block_used_ += static_cast<uint32_t>(needed);
+  const uint32_t offset = block << kBlockShift | used;
+  used += needed;
   return offset;
 }
 

@@ -9,9 +9,10 @@
 // (about 40 bytes for a typical record, nothing for the others), grouped by
 // those two lengths. The words are kept in blocks that are filled and never
 // moved, so gathering them copies nothing twice and touches no more fresh
-// memory than they take. Visiting every record in index order and, for each,
-// the later members of its group gives exactly the pairs the full pair
-// loop would test, in the same order.
+// memory than they take; each block holds the words of one group, so a
+// pass over a group's members reads its words in order. Visiting every record
+// in index order and, for each, the later members of its group gives exactly
+// the pairs the full pair loop would test, in the same order.
 //
 // A stored count above 30 (damaged file) is kept as it is; Sentence()
 // rebuilds such a sentence with its first 30 words, so the usual position
@@ -81,10 +82,12 @@ class MiningCandidates {
   }
 
  private:
-  // Words are stored in blocks of kBlockWords; one candidate's words never
-  // straddle two blocks, so `words` offsets name a block and a place in it.
-  static constexpr int kBlockShift = 18;
+  // Words are stored in blocks of kBlockWords, each filled by one group;
+  // one candidate's words never straddle two blocks, so `words` offsets
+  // name a block and a place in it.
+  static constexpr int kBlockShift = 15;
   static constexpr uint32_t kBlockWords = uint32_t{1} << kBlockShift;
+  static constexpr uint32_t kNoBlock = UINT32_MAX;
 
   std::span<const int16_t> WordsAt(uint32_t offset, uint8_t count) const {
     return std::span<const int16_t>(
@@ -92,15 +95,19 @@ class MiningCandidates {
         std::min<size_t>(count, kMaxWords));
   }
 
-  // Stores `input` and then `alternate`; returns the offset of the first.
-  uint32_t StoreWords(std::span<const int16_t> input,
+  // Stores `input` and then `alternate` in the block of `group`; returns
+  // the offset of the first.
+  uint32_t StoreWords(uint32_t group, std::span<const int16_t> input,
                       std::span<const int16_t> alternate);
 
   TSentence Sentence(uint32_t offset, uint8_t count) const;
 
   std::vector<Candidate> candidates_;
   std::vector<std::unique_ptr<int16_t[]>> blocks_;
-  uint32_t block_used_ = kBlockWords;  // words used in the last block
+  // Per group: the block it fills (kNoBlock before its first candidate)
+  // and the words used there.
+  std::vector<uint32_t> group_block_;
+  std::vector<uint32_t> group_block_used_;
   std::vector<std::vector<uint32_t>> groups_;
   int64_t pair_count_ = 0;
   bool stopped_ = false;

@@ -13,23 +13,23 @@
 // with the same K and v pair exactly when their sets U are disjoint, and
 // the pattern is then the later input with U's positions made variables.
 //
-// This index lists every role of every candidate whose alternate repeats
-// at most kMaxRoleWords distinct input words (up to 63 roles each), keyed
-// by a 32-bit hash of (group, K, v), sorted by key and then by position:
-// the candidates that can pair with each other in a given way lie side by
-// side, in history order. Equal keys usually mean equal (group, K, v), but
-// not always: a user compares those itself. A candidate whose alternate
-// repeats more distinct input words ("wide") has too many roles to list;
-// the index lists those per group instead, for a search that tests them
-// one by one.
+// This index lists, for one group at a time, every role of every member
+// whose alternate repeats at most kMaxRoleWords distinct input words (up
+// to 63 roles each), keyed by a 32-bit hash of (K, v), sorted by key and
+// then by position: the candidates that can pair with each other in a
+// given way lie side by side, in history order. Equal keys usually mean
+// equal (K, v), but not always: a user compares those itself. A member
+// whose alternate repeats more distinct input words ("wide") has too many
+// roles to list; the index lists those instead, for a search that tests
+// them one by one.
 //
 // Positions are positions in MiningCandidates::candidates(), which is in
-// history order. Building reads each candidate twice (once to count its
-// roles, so they take one allocation of the right size) and sorts the
-// roles in place, in small buckets; it watches a stop flag between steps
-// of a few thousand roles and gives up early when it is set (stopped()).
-// The index holds 12 bytes per role. It is a plain value: use from one
-// thread at a time.
+// history order. Building a group's list reads each member twice (once to
+// count its roles, so that they fit the space kept from the groups before)
+// and sorts the roles in place, in small buckets; it watches a stop flag
+// between steps of a few thousand roles and gives up early when it is set.
+// The index holds 12 bytes per role of the largest group. It is a plain
+// value: use from one thread at a time.
 #ifndef ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
 #define ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
 
@@ -51,12 +51,11 @@ class PartnerKeyIndex {
   // this is wide: its 2^n - 1 roles are not listed.
   static constexpr int kMaxRoleWords = 6;
 
-  // One role: the candidate at `position`, of `group`, with U = the
-  // repeated words (CandidateWords) whose bits are set in `subset`.
+  // One role: the candidate at `position` with U = the repeated words
+  // (CandidateWords) whose bits are set in `subset`.
   struct Role {
     uint32_t key;
     uint32_t position;
-    uint16_t group;
     uint8_t subset;
   };
 
@@ -75,33 +74,38 @@ class PartnerKeyIndex {
   static void WordsOf(std::span<const int16_t> input,
                       std::span<const int16_t> alternate, CandidateWords& out);
 
-  // REQUIRES: !candidates.damaged() (so there are at most 31 * 30 groups).
-  // The index keeps positions only, not
-  // references into `candidates`.
+  // REQUIRES: !candidates.damaged(). The index keeps positions only, not
+  // references into `candidates`, which must outlive it.
   PartnerKeyIndex(const MiningCandidates& candidates,
                   const std::atomic<bool>& stop);
 
-  bool stopped() const { return stopped_; }
+  // Lists the roles and the wide members of `group`, in place of those
+  // listed before. Returns false, with nothing listed, when `stop` became
+  // true meanwhile.
+  bool List(uint32_t group);
 
-  // Every listed role, sorted by key and then by position.
+  // The listed roles, sorted by key and then by position.
   std::span<const Role> roles() const { return roles_; }
 
-  // The positions of the wide candidates of `group`, ascending.
-  std::span<const uint32_t> Wide(uint32_t group) const;
+  // The positions of the listed wide members, ascending.
+  std::span<const uint32_t> wide() const { return wide_; }
 
-  // True when some wide candidate of `group` comes before `position`.
-  bool HasWideBefore(uint32_t group, uint32_t position) const {
-    const std::span<const uint32_t> wide = Wide(group);
-    return !wide.empty() && wide.front() < position;
+  // True when some listed wide member comes before `position`.
+  bool HasWideBefore(uint32_t position) const {
+    return !wide_.empty() && wide_.front() < position;
   }
 
  private:
+  // Clears the lists, for a stop.
+  bool Stopped();
+
+  const MiningCandidates& candidates_;
+  const std::atomic<bool>& stop_;
   std::vector<Role> roles_;
-  // Per group: its wide positions, at
-  // wide_[wide_starts_[g], wide_starts_[g + 1]).
-  std::vector<uint32_t> wide_starts_;
   std::vector<uint32_t> wide_;
-  bool stopped_ = false;
+  std::vector<uint8_t> repeated_of_;  // by member: its repeated words
+  std::vector<uint32_t> bucket_starts_;
+  std::vector<uint32_t> bucket_next_;
 };
 
 }  // namespace orvanel

@@ -117,6 +117,7 @@ class Miner {
   const MiningCandidates& candidates_;
   const std::vector<MiningCandidates::Candidate>& all_;
   PartnerKeyIndex index_;
+  MiningCandidates::Lengths lengths_{};  // of the group being mined
   const PatternIndex& stored_;
   const std::atomic<bool>& stop_;
   PatternIndex found_;             // the new patterns found so far
@@ -165,11 +166,11 @@ void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
   PartnerKeyIndex::CandidateWords words;
   for (size_t n = 0; n < roles.size(); ++n) {
     const PartnerKeyIndex::Role& role = roles[n];
-    const MiningCandidates::Candidate& c = all_[role.position];
     RunRole& r = run_[n];
     r.position = role.position;
-    r.input = candidates_.InputWords(c);
-    PartnerKeyIndex::WordsOf(r.input, candidates_.AlternateWords(c), words);
+    r.input = candidates_.InputWordsAt(role.words, lengths_);
+    PartnerKeyIndex::WordsOf(
+        r.input, candidates_.AlternateWordsAt(role.words, lengths_), words);
     r.varied_count = 0;
     for (int b = 0; b < words.repeated_count; ++b) {
       if ((role.subset >> b & 1) != 0) {
@@ -208,6 +209,7 @@ bool Miner::SameKey(const RunRole& a, const RunRole& b) const {
 bool Miner::Run(ThinkProgress& progress) {
   int64_t pairs_covered = 0;
   for (uint32_t group = 0; group < candidates_.GroupCount(); ++group) {
+    lengths_ = candidates_.GroupLengths(group);
     if (!index_.List(group) || !ResolveGroup()) return false;
     for (const uint32_t later : index_.wide()) {
       if (!TryEachEarlier(later)) return false;

@@ -79,6 +79,8 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         c.group = group_of.Find(input_count, alternate_count, next_group);
         if (c.group == next_group) {
           groups_.emplace_back();
+          group_words_.emplace_back();
+          group_lengths_.push_back({input_count, alternate_count});
           group_block_.push_back(kNoBlock);
           group_block_used_.push_back(0);
         }
@@ -93,6 +95,7 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         c.group_position = static_cast<uint32_t>(groups_[c.group].size());
         pair_count_ += static_cast<int64_t>(groups_[c.group].size());
         groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
+        group_words_[c.group].push_back(c.words);
         candidates_.push_back(c);
         return true;
       });

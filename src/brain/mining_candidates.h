@@ -62,6 +62,20 @@ class MiningCandidates {
     return groups_[group];
   }
 
+  // The input and alternate lengths that every member of a group has.
+  struct Lengths {
+    uint8_t input;
+    uint8_t alternate;
+  };
+  Lengths GroupLengths(uint32_t group) const { return group_lengths_[group]; }
+
+  // Where the words of each member of `group` are, in the order of
+  // Group(group): a pass over a group need not visit the candidates, which
+  // lie far apart.
+  const std::vector<uint32_t>& GroupWords(uint32_t group) const {
+    return group_words_[group];
+  }
+
   size_t GroupCount() const { return groups_.size(); }
 
   // The number of pairs the mining pass will test.
@@ -72,13 +86,21 @@ class MiningCandidates {
 
   // The stored input words of `c` (at most 30), without making a sentence.
   std::span<const int16_t> InputWords(const Candidate& c) const {
-    return WordsAt(c.words, c.input_count);
+    return InputWordsAt(c.words, {c.input_count, c.alternate_count});
   }
   // The stored alternate words of `c` (at most 30).
   std::span<const int16_t> AlternateWords(const Candidate& c) const {
-    return WordsAt(c.words + static_cast<uint32_t>(
-                                 std::min<int>(c.input_count, kMaxWords)),
-                   c.alternate_count);
+    return AlternateWordsAt(c.words, {c.input_count, c.alternate_count});
+  }
+  // The same for the candidate whose words are at `words` (GroupWords).
+  std::span<const int16_t> InputWordsAt(uint32_t words, Lengths lengths) const {
+    return WordsAt(words, lengths.input);
+  }
+  std::span<const int16_t> AlternateWordsAt(uint32_t words,
+                                            Lengths lengths) const {
+    return WordsAt(
+        words + static_cast<uint32_t>(std::min<int>(lengths.input, kMaxWords)),
+        lengths.alternate);
   }
 
  private:
@@ -109,6 +131,8 @@ class MiningCandidates {
   std::vector<uint32_t> group_block_;
   std::vector<uint32_t> group_block_used_;
   std::vector<std::vector<uint32_t>> groups_;
+  std::vector<std::vector<uint32_t>> group_words_;
+  std::vector<Lengths> group_lengths_;
   int64_t pair_count_ = 0;
   bool stopped_ = false;
   bool damaged_ = false;

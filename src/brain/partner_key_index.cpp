@@ -73,9 +73,9 @@ bool PartnerKeyIndex::Stopped() {
 }
 
 bool PartnerKeyIndex::List(uint32_t group) {
-  const std::vector<MiningCandidates::Candidate>& all =
-      candidates_.candidates();
   const std::vector<uint32_t>& members = candidates_.Group(group);
+  const std::vector<uint32_t>& member_words = candidates_.GroupWords(group);
+  const MiningCandidates::Lengths lengths = candidates_.GroupLengths(group);
   auto stopping = [this] { return stop_.load(std::memory_order_relaxed); };
   roles_.clear();
   wide_.clear();
@@ -88,8 +88,8 @@ bool PartnerKeyIndex::List(uint32_t group) {
   CandidateWords words;
   for (size_t n = 0; n < members.size(); ++n) {
     if (n % kCandidatesPerStopCheck == 0 && stopping()) return Stopped();
-    const MiningCandidates::Candidate& c = all[members[n]];
-    WordsOf(candidates_.InputWords(c), candidates_.AlternateWords(c), words);
+    WordsOf(candidates_.InputWordsAt(member_words[n], lengths),
+            candidates_.AlternateWordsAt(member_words[n], lengths), words);
     repeated_of_[n] = words.repeated_count;
     if (words.repeated_count > kMaxRoleWords) {
       wide_.push_back(members[n]);
@@ -119,9 +119,10 @@ bool PartnerKeyIndex::List(uint32_t group) {
     if (n % kCandidatesPerStopCheck == 0 && stopping()) return Stopped();
     const int repeated = repeated_of_[n];
     if (repeated == 0 || repeated > kMaxRoleWords) continue;
-    const MiningCandidates::Candidate& c = all[members[n]];
-    const std::span<const int16_t> input = candidates_.InputWords(c);
-    WordsOf(input, candidates_.AlternateWords(c), words);
+    const std::span<const int16_t> input =
+        candidates_.InputWordsAt(member_words[n], lengths);
+    WordsOf(input, candidates_.AlternateWordsAt(member_words[n], lengths),
+            words);
     uint64_t total = 0;
     for (int d = 0; d < words.distinct_count; ++d) {
       total += WordHash(words.distinct[static_cast<size_t>(d)]);
@@ -142,7 +143,8 @@ bool PartnerKeyIndex::List(uint32_t group) {
         }
       }
       const uint32_t key = RoleKey(total - sum, v);
-      roles_.push_back(Role{key, members[n], static_cast<uint8_t>(subset)});
+      roles_.push_back(
+          Role{key, members[n], member_words[n], static_cast<uint8_t>(subset)});
       ++bucket_starts_[bucket_of(key) + 1];
     }
   }

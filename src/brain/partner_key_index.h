@@ -28,7 +28,7 @@
 // count its roles, so that they fit the space kept from the groups before)
 // and sorts the roles in place, in small buckets; it watches a stop flag
 // between steps of a few thousand roles and gives up early when it is set.
-// The index holds 12 bytes per role of the largest group. It is a plain
+// The index holds 16 bytes per role of the largest group. It is a plain
 // value: use from one thread at a time.
 #ifndef ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
 #define ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
@@ -51,11 +51,13 @@ class PartnerKeyIndex {
   // this is wide: its 2^n - 1 roles are not listed.
   static constexpr int kMaxRoleWords = 6;
 
-  // One role: the candidate at `position` with U = the repeated words
+  // One role: the candidate at `position`, whose words are at `words`
+  // (MiningCandidates::GroupWords), with U = the repeated words
   // (CandidateWords) whose bits are set in `subset`.
   struct Role {
     uint32_t key;
     uint32_t position;
+    uint32_t words;
     uint8_t subset;
   };
 

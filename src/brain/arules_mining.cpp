@@ -203,20 +203,21 @@ bool TARulesTheory::MineRules(int32_t history_count) {
       return false;
     }
   } else {
-    std::vector<FirstPairRule> found;
-    if (!FindFirstPairRules(candidates, *stored_patterns_, stop, progress,
-                            found)) {
-      return false;
-    }
-    // The patterns found are new and distinct, so the stored ones need not
-    // grow with them: their memory goes back before the rules are written.
-    stored_patterns_.reset();
     // Appended in the order of their first pairs, a stop check before
     // each: a stop leaves the prefix the pair-by-pair pass would leave.
-    for (const FirstPairRule& mined : found) {
-      if (stop.load(std::memory_order_relaxed)) return false;
-      AppendRule(mined.rule);
-    }
+    const bool whole =
+        FindFirstPairRules(candidates, *stored_patterns_, stop, progress,
+                           [&](const FirstPairRule& mined) {
+                             // The patterns found are new and distinct, so the
+                             // stored ones need not grow with them: their
+                             // memory goes back first.
+                             stored_patterns_.reset();
+                             if (stop.load(std::memory_order_relaxed))
+                               return false;
+                             AppendRule(mined.rule);
+                             return true;
+                           });
+    if (!whole) return false;
   }
   progress.SetDone(candidates.PairCount());
   return true;

@@ -428,30 +428,32 @@ bool Miner::TryEachEarlier(uint32_t later) {
 
 }  // namespace
 
-bool FindFirstPairRules(const MiningCandidates& candidates,
-                        const PatternIndex& stored,
-                        const std::atomic<bool>& stop, ThinkProgress& progress,
-                        std::vector<FirstPairRule>& rules) {
-  rules.clear();
-  Miner miner(candidates, stored, stop);
-  if (!miner.Run(progress)) return false;
+bool FindFirstPairRules(
+    const MiningCandidates& candidates, const PatternIndex& stored,
+    const std::atomic<bool>& stop, ThinkProgress& progress,
+    const std::function<bool(const FirstPairRule&)>& append) {
+  std::vector<FirstPair> firsts;
+  {
+    Miner miner(candidates, stored, stop);
+    if (!miner.Run(progress)) return false;
+    firsts = miner.Firsts();  // a copy to sort, the miner's memory freed
+  }
+  std::sort(firsts.begin(), firsts.end(), Before);
 
   const std::vector<MiningCandidates::Candidate>& all = candidates.candidates();
-  std::vector<FirstPair> firsts = miner.Firsts();  // a copy to sort
-  std::sort(firsts.begin(), firsts.end(), Before);
-  rules.reserve(firsts.size());
+  FirstPairRule mined;
   for (const FirstPair& first : firsts) {
     const MiningCandidates::Candidate& e = all[first.earlier];
     const MiningCandidates::Candidate& l = all[first.later];
     const TSentence e_input = candidates.Input(e);
     const TSentence l_input = candidates.Input(l);
-    FirstPairRule& mined = rules.emplace_back();
     mined.earlier = e.index;
     mined.later = l.index;
     mined.rule.Pattern = TARulesTheory::GeneralisePattern(l_input, e_input);
     mined.rule.Template =
         TARulesTheory::BuildTemplate(l_input, e_input, candidates.Alternate(l));
     mined.rule.Strength = 1;
+    if (!append(mined)) return false;
   }
   return true;
 }

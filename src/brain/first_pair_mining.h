@@ -35,7 +35,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 #include "records.h"
 
@@ -51,16 +51,18 @@ struct FirstPairRule {
   TRuleRec rule;    // its pattern and template, strength 1
 };
 
-// Returns the rules the pair-by-pair pass over `candidates` would append to
-// a rules file whose patterns are `stored`, in the order it would append
-// them, in `rules`. Publishes progress in pairs covered (every pair of
-// each group dealt with) against candidates.PairCount(). Returns
-// false, with `rules` empty, when `stop` became true.
+// Passes the rules the pair-by-pair pass over `candidates` would append to
+// a rules file whose patterns are `stored` to `append`, one by one in the
+// order it would append them, once the search is over; `stored` is not
+// read after the first call. Publishes progress in pairs covered (every
+// pair of each group dealt with) against candidates.PairCount(). Returns
+// false when `stop` became true during the search (nothing was passed) or
+// when `append` returned false (it passes no more).
 // REQUIRES: !candidates.damaged().
-bool FindFirstPairRules(const MiningCandidates& candidates,
-                        const PatternIndex& stored,
-                        const std::atomic<bool>& stop, ThinkProgress& progress,
-                        std::vector<FirstPairRule>& rules);
+bool FindFirstPairRules(
+    const MiningCandidates& candidates, const PatternIndex& stored,
+    const std::atomic<bool>& stop, ThinkProgress& progress,
+    const std::function<bool(const FirstPairRule&)>& append);
 
 }  // namespace orvanel
 

@@ -53,6 +53,7 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
   // touched, and the vector is never copied to grow.
   candidates_.reserve(static_cast<size_t>(std::max(count, 0)));
   GroupNumbers group_of;
+  std::vector<uint32_t> group_sizes;
   ScanHistory(
       brain, count, ScanOrder::kFirstToLast,
       [&](int32_t i, const uint8_t* rec) {
@@ -75,11 +76,10 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         const TSentence input = DecodeSentence(rec + history_layout::kInput);
         const TSentence alternate =
             DecodeSentence(rec + history_layout::kAlternate);
-        const auto next_group = static_cast<uint32_t>(groups_.size());
+        const auto next_group = static_cast<uint32_t>(group_sizes.size());
         c.group = group_of.Find(input_count, alternate_count, next_group);
         if (c.group == next_group) {
-          groups_.emplace_back();
-          group_words_.emplace_back();
+          group_sizes.push_back(0);
           group_lengths_.push_back({input_count, alternate_count});
           group_block_.push_back(kNoBlock);
           group_block_used_.push_back(0);
@@ -92,13 +92,25 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
                        std::span<const int16_t>(
                            alternate.Words.data(),
                            static_cast<size_t>(StoredWords(alternate_count))));
-        c.group_position = static_cast<uint32_t>(groups_[c.group].size());
-        pair_count_ += static_cast<int64_t>(groups_[c.group].size());
-        groups_[c.group].push_back(static_cast<uint32_t>(candidates_.size()));
-        group_words_[c.group].push_back(c.words);
+        c.group_position = group_sizes[c.group]++;
+        pair_count_ += c.group_position;
         candidates_.push_back(c);
         return true;
       });
+  if (stopped_) return;
+
+  // The group lists, each allocated once at its final size.
+  groups_.resize(group_sizes.size());
+  group_words_.resize(group_sizes.size());
+  for (size_t g = 0; g < group_sizes.size(); ++g) {
+    groups_[g].reserve(group_sizes[g]);
+    group_words_[g].reserve(group_sizes[g]);
+  }
+  for (size_t pos = 0; pos < candidates_.size(); ++pos) {
+    const Candidate& c = candidates_[pos];
+    groups_[c.group].push_back(static_cast<uint32_t>(pos));
+    group_words_[c.group].push_back(c.words);
+  }
 }
 
 uint32_t MiningCandidates::StoreWords(uint32_t group,

@@ -40,6 +40,12 @@ void RuleMatchIndex::Build() {
               return a.key != b.key ? a.key < b.key : a.rule < b.rule;
             });
   starts_.clear();
+  size_t distinct = 0;
+  for (size_t n = 0; n < entries_.size(); ++n) {
+    distinct += n == 0 || entries_[n].key != entries_[n - 1].key ? 1 : 0;
+  }
+  ranges_.Reserve(distinct);
+  starts_.reserve(distinct + 1);
   for (size_t n = 0; n < entries_.size(); ++n) {
     if (n == 0 || entries_[n].key != entries_[n - 1].key) {
       ranges_.Insert(entries_[n].key, static_cast<uint32_t>(starts_.size()));

@@ -58,22 +58,26 @@ struct PreparedRule {
 
 class Chunk {
  public:
-  Chunk(const uint8_t* images, size_t count) {
-    rules_.resize(count);
+  explicit Chunk(size_t capacity) { rules_.reserve(capacity); }
+
+  // Adds `count` rules from their images. Then Build once.
+  void Append(const uint8_t* images, size_t count) {
     for (size_t n = 0; n < count; ++n) {
-      PreparedRule& r = rules_[n];
+      const auto number = static_cast<uint32_t>(rules_.size());
+      PreparedRule& r = rules_.emplace_back();
       r.rule = DecodeRuleRec(images + n * kRuleRecSize);
       // Counts above 30 (damaged rules) are left to the whole-record test,
       // whose position checks raise where the one-by-one pass raises.
       if (r.rule.Pattern.Count > kMaxWords ||
           r.rule.Template.Count > kMaxWords) {
-        inexact_.push_back(static_cast<uint32_t>(n));
+        inexact_.push_back(number);
       } else {
-        index_.Add(static_cast<uint32_t>(n), r.rule.Pattern);
+        index_.Add(number, r.rule.Pattern);
       }
     }
-    index_.Build();
   }
+
+  void Build() { index_.Build(); }
 
   size_t size() const { return rules_.size(); }
   const PreparedRule& rule(size_t n) const { return rules_[n]; }
@@ -146,23 +150,33 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
   const std::atomic<bool>& stop = brain.StopThinking;
   ThinkProgress& progress = brain.Progress();
   progress.BeginPhase(TARulesTheory::kRescoringPhase, rule_count);
-  RecordBlocks rules = RecordBlocks::File(rules_file, rule_count, kChunkRules);
+  // The rules come through ordinary blocks, decoded straight into the
+  // chunk: no second copy of a whole chunk's images.
+  RecordBlocks rules = RecordBlocks::File(rules_file, rule_count);
 
   for (int64_t first = 0; first < rule_count;
        first += static_cast<int64_t>(kChunkRules)) {
     if (stop.load(std::memory_order_relaxed)) return false;
     const size_t wanted =
         static_cast<size_t>(std::min<int64_t>(kChunkRules, rule_count - first));
-    size_t got = 0;
-    const uint8_t* images = rules.Load(first, wanted, &got);
-    if (got < wanted) {
-      // The file shrank under us: fail on the first missing rule, as a
-      // record-by-record read would.
-      rules_file.Seek(first + static_cast<int64_t>(got));
-      uint8_t probe[kRuleRecSize];
-      rules_file.Read(probe);
+    Chunk chunk(wanted);
+    for (size_t taken = 0; taken < wanted;) {
+      const size_t asked = std::min(wanted - taken, rules.block_records());
+      const int64_t at = first + static_cast<int64_t>(taken);
+      size_t got = 0;
+      const uint8_t* images = rules.Load(at, asked, &got);
+      chunk.Append(images, got);
+      taken += got;
+      if (got < asked) {
+        // The file shrank under us: fail on the first missing rule, as a
+        // record-by-record read would.
+        rules_file.Seek(at + static_cast<int64_t>(got));
+        uint8_t probe[kRuleRecSize];
+        rules_file.Read(probe);
+        break;
+      }
     }
-    Chunk chunk(images, got);
+    chunk.Build();
 
     size_t limit = chunk.size();
     std::exception_ptr error;

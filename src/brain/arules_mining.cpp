@@ -152,12 +152,16 @@ bool MinePairByPair(const MiningCandidates& candidates,
                     const PatternIndex& stored, const std::atomic<bool>& stop,
                     ThinkProgress& progress, Append&& append) {
   int64_t pairs_done = 0;
+  // Candidates come in history order, so each one's place in its group is
+  // the number of its group's members seen before it.
+  std::vector<uint32_t> seen(candidates.GroupCount(), 0);
   for (const MiningCandidates::Candidate& e : candidates.candidates()) {
     const std::vector<uint32_t>& group = candidates.Group(e.group);
-    if (e.group_position + 1 >= group.size()) continue;
+    const uint32_t place = seen[e.group]++;
+    if (place + 1 >= group.size()) continue;
     const TSentence e_input = candidates.Input(e);
     const TSentence e_alternate = candidates.Alternate(e);
-    for (size_t g = e.group_position + 1; g < group.size(); ++g) {
+    for (size_t g = place + 1; g < group.size(); ++g) {
       if (stop.load(std::memory_order_relaxed)) return false;
       if ((++pairs_done & 1023) == 0) progress.SetDone(pairs_done);
       const MiningCandidates::Candidate& l = candidates.candidates()[group[g]];

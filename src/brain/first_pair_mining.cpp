@@ -411,7 +411,8 @@ bool Miner::TryEachEarlier(uint32_t later) {
   const TSentence input = candidates_.Input(l);
   const TSentence alternate = candidates_.Alternate(l);
   const std::vector<uint32_t>& group = candidates_.Group(l.group);
-  for (uint32_t g = 0; g < l.group_position; ++g) {
+  const uint32_t place = candidates_.GroupPosition(later);
+  for (uint32_t g = 0; g < place; ++g) {
     if (Stopping()) return false;
     const uint32_t earlier = group[g];
     const MiningCandidates::Candidate& e = all_[earlier];

@@ -77,7 +77,8 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         const TSentence alternate =
             DecodeSentence(rec + history_layout::kAlternate);
         const auto next_group = static_cast<uint32_t>(group_sizes.size());
-        c.group = group_of.Find(input_count, alternate_count, next_group);
+        c.group = static_cast<uint16_t>(
+            group_of.Find(input_count, alternate_count, next_group));
         if (c.group == next_group) {
           group_sizes.push_back(0);
           group_lengths_.push_back({input_count, alternate_count});
@@ -92,8 +93,7 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
                        std::span<const int16_t>(
                            alternate.Words.data(),
                            static_cast<size_t>(StoredWords(alternate_count))));
-        c.group_position = group_sizes[c.group]++;
-        pair_count_ += c.group_position;
+        pair_count_ += group_sizes[c.group]++;
         candidates_.push_back(c);
         return true;
       });
@@ -132,6 +132,12 @@ uint32_t MiningCandidates::StoreWords(uint32_t group,
   const uint32_t offset = block << kBlockShift | used;
   used += needed;
   return offset;
+}
+
+uint32_t MiningCandidates::GroupPosition(uint32_t position) const {
+  const std::vector<uint32_t>& group = groups_[candidates_[position].group];
+  return static_cast<uint32_t>(
+      std::lower_bound(group.begin(), group.end(), position) - group.begin());
 }
 
 TSentence MiningCandidates::Sentence(uint32_t offset, uint8_t count) const {

@@ -38,10 +38,9 @@ class MiningCandidates {
   struct Candidate {
     int32_t index;   // the record's index in the history
     uint32_t words;  // offset of its input words, then alternate words
+    uint16_t group;  // which group it belongs to (at most 256 * 255)
     uint8_t input_count;
     uint8_t alternate_count;
-    uint32_t group;           // which group it belongs to
-    uint32_t group_position;  // its place in that group
   };
 
   // Reads records 0..count-1 of the brain's history. When `stop` becomes
@@ -61,6 +60,9 @@ class MiningCandidates {
   const std::vector<uint32_t>& Group(uint32_t group) const {
     return groups_[group];
   }
+
+  // The place of the candidate at `position` in its group's list.
+  uint32_t GroupPosition(uint32_t position) const;
 
   // The input and alternate lengths that every member of a group has.
   struct Lengths {

@@ -1,5 +1,7 @@
 #include "pattern_index.h"
 
+#include <algorithm>
+
 #include "record_file.h"
 #include "records.h"
 #include "rules_file_scope.h"
@@ -16,11 +18,19 @@ uint64_t PatternIndex::Hash(const TSentence& pattern) {
   return h;
 }
 
+bool PatternIndex::Equals(uint32_t n, const TSentence& pattern) const {
+  const uint32_t start = starts_[n];
+  return starts_[n + 1] - start == pattern.Count &&
+         std::equal(pattern.Words.begin(),
+                    pattern.Words.begin() + pattern.Count,
+                    words_.begin() + start);
+}
+
 uint32_t PatternIndex::Find(const TSentence& pattern) const {
   if (pattern.Count > kMaxWords) return kAbsent;
   const uint32_t* first = first_of_hash_.Find(Hash(pattern));
   for (uint32_t n = first ? *first : kAbsent; n != kAbsent; n = next_[n]) {
-    if (SameSentence(patterns_[n], pattern)) return n;
+    if (Equals(n, pattern)) return n;
   }
   return kAbsent;
 }
@@ -28,18 +38,20 @@ uint32_t PatternIndex::Find(const TSentence& pattern) const {
 uint32_t PatternIndex::Add(const TSentence& pattern) {
   if (pattern.Count > kMaxWords) return kAbsent;
   const uint64_t hash = Hash(pattern);
-  const auto n = static_cast<uint32_t>(patterns_.size());
+  const auto n = static_cast<uint32_t>(next_.size());
   const auto [first, added] = first_of_hash_.Insert(hash, n);
   if (!added) {
     uint32_t last = first;
     while (true) {
-      if (SameSentence(patterns_[last], pattern)) return last;
+      if (Equals(last, pattern)) return last;
       if (next_[last] == kAbsent) break;
       last = next_[last];
     }
     next_[last] = n;
   }
-  patterns_.push_back(pattern);
+  words_.insert(words_.end(), pattern.Words.begin(),
+                pattern.Words.begin() + pattern.Count);
+  starts_.push_back(static_cast<uint32_t>(words_.size()));
   next_.push_back(kAbsent);
   return n;
 }

@@ -11,8 +11,9 @@
 // equal a pattern mining builds, so it is never added.
 //
 // Patterns are found by a 64-bit hash and confirmed by comparing them. The
-// set holds about 100 bytes per pattern. A plain value: use from one
-// thread at a time.
+// set keeps only each pattern's words, one after another, and holds about
+// 40 bytes per pattern of eight words. A plain value: use from one thread
+// at a time.
 #ifndef ORVANEL_BRAIN_PATTERN_INDEX_H_
 #define ORVANEL_BRAIN_PATTERN_INDEX_H_
 
@@ -45,13 +46,18 @@ class PatternIndex {
   // order of addition), or kAbsent for a count above 30.
   uint32_t Add(const TSentence& pattern);
 
-  size_t size() const { return patterns_.size(); }
+  size_t size() const { return next_.size(); }
 
  private:
   static uint64_t Hash(const TSentence& pattern);
 
+  // True when pattern `n` is `pattern`.
+  bool Equals(uint32_t n, const TSentence& pattern) const;
+
   FlatKeyTable first_of_hash_;  // hash -> first pattern with that hash
-  std::vector<TSentence> patterns_;
+  // Pattern n: its count words at words_[starts_[n], starts_[n + 1]).
+  std::vector<int16_t> words_;
+  std::vector<uint32_t> starts_{0};
   std::vector<uint32_t> next_;  // the next pattern with the same hash
 };
 

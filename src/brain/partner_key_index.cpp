@@ -80,49 +80,23 @@ bool PartnerKeyIndex::List(uint32_t group) {
   roles_.clear();
   wide_.clear();
 
-  // First pass: how many roles each member has, so that the roles fit in
-  // one allocation (every fresh page costs a fault, which on a large
-  // history costs more than reading the members twice).
-  repeated_of_.resize(members.size());
-  size_t role_count = 0;
+  // The roles in history order; the buffer keeps its size from group to
+  // group, so it grows only up to the largest group.
   CandidateWords words;
-  for (size_t n = 0; n < members.size(); ++n) {
-    if (n % kCandidatesPerStopCheck == 0 && stopping()) return Stopped();
-    WordsOf(candidates_.InputWordsAt(member_words[n], lengths),
-            candidates_.AlternateWordsAt(member_words[n], lengths), words);
-    repeated_of_[n] = words.repeated_count;
-    if (words.repeated_count > kMaxRoleWords) {
-      wide_.push_back(members[n]);
-    } else {
-      role_count += (size_t{1} << words.repeated_count) - 1;
-    }
-  }
-
-  // Second pass: the roles in history order, counted by the top bits of
-  // their keys. They are then put in buckets by those bits, in place, and
-  // each small bucket is sorted: no one step runs long without a look at
-  // the stop flag. At most 4096 buckets, so that the places where the next
-  // role of each bucket goes stay in the cache while the roles move.
-  int bucket_bits = 0;
-  while (bucket_bits < 12 && (size_t{256} << bucket_bits) < role_count) {
-    ++bucket_bits;
-  }
-  const int shift = 32 - bucket_bits;
-  auto bucket_of = [shift](uint32_t key) {
-    return shift == 32 ? size_t{0} : static_cast<size_t>(key >> shift);
-  };
-  bucket_starts_.assign((size_t{1} << bucket_bits) + 1, 0);
-  roles_.reserve(role_count);
   std::array<uint64_t, kMaxRoleWords> hashes;
   std::array<uint32_t, kMaxRoleWords> places;
   for (size_t n = 0; n < members.size(); ++n) {
     if (n % kCandidatesPerStopCheck == 0 && stopping()) return Stopped();
-    const int repeated = repeated_of_[n];
-    if (repeated == 0 || repeated > kMaxRoleWords) continue;
     const std::span<const int16_t> input =
         candidates_.InputWordsAt(member_words[n], lengths);
     WordsOf(input, candidates_.AlternateWordsAt(member_words[n], lengths),
             words);
+    const int repeated = words.repeated_count;
+    if (repeated == 0) continue;  // pairs with nothing
+    if (repeated > kMaxRoleWords) {
+      wide_.push_back(members[n]);
+      continue;
+    }
     uint64_t total = 0;
     for (int d = 0; d < words.distinct_count; ++d) {
       total += WordHash(words.distinct[static_cast<size_t>(d)]);
@@ -142,13 +116,26 @@ bool PartnerKeyIndex::List(uint32_t group) {
           v += places[static_cast<size_t>(b)];
         }
       }
-      const uint32_t key = RoleKey(total - sum, v);
-      roles_.push_back(
-          Role{key, members[n], member_words[n], static_cast<uint8_t>(subset)});
-      ++bucket_starts_[bucket_of(key) + 1];
+      roles_.push_back(Role{RoleKey(total - sum, v), members[n],
+                            member_words[n], static_cast<uint8_t>(subset)});
     }
   }
 
+  // The roles are then put in buckets by the top bits of their keys, in
+  // place, and each small bucket is sorted: no one step runs long without a
+  // look at the stop flag. At most 4096 buckets, so that the places where
+  // the next role of each bucket goes stay in the cache while the roles
+  // move.
+  int bucket_bits = 0;
+  while (bucket_bits < 12 && (size_t{256} << bucket_bits) < roles_.size()) {
+    ++bucket_bits;
+  }
+  const int shift = 32 - bucket_bits;
+  auto bucket_of = [shift](uint32_t key) {
+    return shift == 32 ? size_t{0} : static_cast<size_t>(key >> shift);
+  };
+  bucket_starts_.assign((size_t{1} << bucket_bits) + 1, 0);
+  for (const Role& role : roles_) ++bucket_starts_[bucket_of(role.key) + 1];
   for (size_t b = 1; b < bucket_starts_.size(); ++b) {
     bucket_starts_[b] += bucket_starts_[b - 1];
   }

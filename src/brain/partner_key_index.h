@@ -24,10 +24,10 @@
 // them one by one.
 //
 // Positions are positions in MiningCandidates::candidates(), which is in
-// history order. Building a group's list reads each member twice (once to
-// count its roles, so that they fit the space kept from the groups before)
-// and sorts the roles in place, in small buckets; it watches a stop flag
-// between steps of a few thousand roles and gives up early when it is set.
+// history order. Building a group's list reads each member once and sorts
+// the roles in place, in small buckets, in a buffer kept from group to
+// group; it watches a stop flag between steps of a few thousand roles and
+// gives up early when it is set.
 // The index holds 16 bytes per role of the largest group. It is a plain
 // value: use from one thread at a time.
 #ifndef ORVANEL_BRAIN_PARTNER_KEY_INDEX_H_
@@ -105,7 +105,6 @@ class PartnerKeyIndex {
   const std::atomic<bool>& stop_;
   std::vector<Role> roles_;
   std::vector<uint32_t> wide_;
-  std::vector<uint8_t> repeated_of_;  // by member: its repeated words
   std::vector<uint32_t> bucket_starts_;
   std::vector<uint32_t> bucket_next_;
 };

@@ -18,9 +18,6 @@ namespace {
 // Steps of work between two looks at the stop flag.
 constexpr uint32_t kStopCheckEvery = 1024;
 
-// Roles dealt with between two progress reports.
-constexpr size_t kRolesPerProgress = 4096;
-
 constexpr uint32_t kNone = UINT32_MAX;
 
 // A pair: positions in candidates().
@@ -87,8 +84,9 @@ class Miner {
   // The first pairs of the listed roles of one group.
   bool ResolveGroup();
 
-  // Reads the roles of one run of equal keys into run_.
-  void LoadRun(std::span<const PartnerKeyIndex::Role> roles);
+  // Reads the roles of one run of equal keys into run_. Returns false on a
+  // stop.
+  bool LoadRun(std::span<const PartnerKeyIndex::Role> roles);
 
   // True when two roles of run_ agree on (K, v).
   bool SameKey(const RunRole& a, const RunRole& b) const;
@@ -160,11 +158,12 @@ void Miner::Offer(const TSentence& pattern, const FirstPair& pair) {
   }
 }
 
-void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
+bool Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
   run_.resize(roles.size());
   kept_words_.clear();
   PartnerKeyIndex::CandidateWords words;
   for (size_t n = 0; n < roles.size(); ++n) {
+    if (Stopping()) return false;
     const PartnerKeyIndex::Role& role = roles[n];
     RunRole& r = run_[n];
     r.position = role.position;
@@ -196,6 +195,7 @@ void Miner::LoadRun(std::span<const PartnerKeyIndex::Role> roles) {
     r.kept_count = static_cast<uint8_t>(kept_words_.size() - r.kept_first);
     std::sort(kept_words_.begin() + r.kept_first, kept_words_.end());
   }
+  return true;
 }
 
 bool Miner::SameKey(const RunRole& a, const RunRole& b) const {
@@ -234,7 +234,7 @@ bool Miner::ResolveGroup() {
     const std::span<const PartnerKeyIndex::Role> run =
         roles.subspan(first, last - first);
     first = last;
-    LoadRun(run);
+    if (!LoadRun(run)) return false;
     // Equal keys almost always mean equal (K, v); when they do not,
     // the roles are taken apart by what they hold, history order kept.
     members_.resize(run_.size());

@@ -1,11 +1,12 @@
 // Think against the plain pair loop on histories shaped to stress the
 // shortcuts of the mining pass: large families that yield one pattern,
 // patterns stored before the pass, records with several possible patterns,
-// many records sharing words, alternates that repeat every input word,
-// repeated input words, several variables, and one pattern reached by many
-// pairs with different templates. Each shape is compared byte for byte
-// with reference::Think after a whole Think, and after stops at seeded
-// moments with the state the one-by-one pass is in at that moment.
+// many records sharing words, alternates that repeat every input word (alone
+// and among records that repeat few), repeated input words, several
+// variables, and one pattern reached by many pairs with different
+// templates. Each shape is compared byte for byte with reference::Think
+// after a whole Think, and after stops at seeded moments with the state the
+// one-by-one pass is in at that moment.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -143,6 +144,27 @@ const Shape kShapes[] = {
          TSentence alternate = input;
          if (s.Draw(0, 4) == 0) alternate.SetWord(1, 99);
          s.Add(input, alternate);
+       }
+     }},
+    {"records repeating every word among records repeating one or two",
+     [](Shaped& s) {
+       // One group (eight-word inputs and alternates): the records whose
+       // alternates repeat all eight words are paired one by one, and are
+       // also the earlier record of pairs with the others.
+       for (int n = 0; n < 250; ++n) {
+         const int16_t x = s.Word(20, 26);
+         const int16_t y = s.Word(30, 33);
+         const TSentence input = TSentence::Of({1, 2, 3, 4, 5, 6, x, y});
+         switch (s.Draw(0, 3)) {
+           case 0:
+             s.Add(input, TSentence::Of({y, 6, 5, 4, 3, 2, 1, x}));
+             break;
+           case 1:
+             s.Add(input, TSentence::Of({x, y, 90, 91, 92, 93, 94, 95}));
+             break;
+           default:
+             s.Add(input, TSentence::Of({x, 90, 91, 92, 93, 94, 95, 96}));
+         }
        }
      }},
     {"repeated words in inputs",

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "brain.h"
@@ -12,6 +13,11 @@
 #include "record_blocks.h"
 #include "records.h"
 #include "shared_history_scan.h"
+#include "word_overlap.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvanel {
 
@@ -97,7 +103,7 @@ bool SameAsImage(const TSentence& s, const uint8_t* image) {
 // A 32-bit digest of a stored sentence: its count and words in use. Equal
 // sentences have equal keys; unequal ones almost never do, and every match
 // of keys is confirmed on the record itself.
-uint32_t SentenceKey(const uint8_t* image);
+inline uint32_t SentenceKey(const uint8_t* image);
 
 // The key of the empty sentence, which most alternates are.
 const uint32_t kEmptyKey = [] {
@@ -105,7 +111,63 @@ const uint32_t kEmptyKey = [] {
   return SentenceKey(empty);
 }();
 
-uint32_t SentenceKey(const uint8_t* image) {
+#if defined(__SSE2__)
+
+// The 61 bytes of a sentence image in four vectors, with every byte after
+// the words in use set to zero. Reads nothing outside the image.
+struct SentenceVectors {
+  __m128i v[4];
+};
+
+inline uint32_t SentenceKey(const uint8_t* image) {
+  // The bytes after the words in use do not count: each 16 bytes is masked
+  // to them, mixed with a secret of its own and multiplied in 32-bit halves
+  // into two 64-bit sums, beside the bytes themselves (so a zero factor
+  // loses nothing). Most sentences use only the first 32 bytes.
+  const int count = image[0] > kMaxWords ? kMaxWords : image[0];
+  const __m128i used =
+      _mm_set1_epi8(static_cast<char>(sentence_layout::UsedBytes(count)));
+  const __m128i position =
+      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const auto load = [&](int offset) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + offset));
+  };
+  // The bytes at 16 * part .. 16 * part + 15 that are in use.
+  const auto masked = [&](__m128i bytes, int part) {
+    const __m128i at =
+        _mm_add_epi8(position, _mm_set1_epi8(static_cast<char>(16 * part)));
+    return _mm_and_si128(bytes, _mm_cmpgt_epi8(used, at));
+  };
+  const auto mix = [](__m128i bytes, __m128i secret) {
+    const __m128i mixed = _mm_xor_si128(bytes, secret);
+    return _mm_add_epi64(_mm_mul_epu32(mixed, _mm_srli_epi64(mixed, 32)),
+                         _mm_shuffle_epi32(bytes, 0x4E));
+  };
+  const __m128i part0 = masked(load(0), 0);
+  const __m128i part1 = masked(load(16), 1);
+  __m128i sum = _mm_add_epi64(
+      mix(part0, _mm_set_epi64x(0x1CAD21F72C81017Cll, -0x41B45BDCC6930148ll)),
+      mix(part1, _mm_set_epi64x(-0x24686F7C16922B22ll, 0x1F67B3B7A4A44072ll)));
+  if (count > 15) {
+    const __m128i part2 = masked(load(32), 2);
+    // Bytes 45..60, moved down to stand as bytes 48..63 with the three
+    // beyond the image zero: nothing outside the image is read.
+    const __m128i part3 = masked(_mm_srli_si128(load(45), 3), 3);
+    sum = _mm_add_epi64(sum, mix(part2, _mm_set_epi64x(0x78E5C0CC4EE679CBll,
+                                                       -0x3D46581F2165E4FAll)));
+    sum = _mm_add_epi64(sum, mix(part3, _mm_set_epi64x(-0x7447B46C69D15337ll,
+                                                       0x4B701E7C1E9F8A23ll)));
+  }
+  uint64_t halves[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
+  uint64_t h = halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull);
+  h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+#else  // !__SSE2__
+
+inline uint32_t SentenceKey(const uint8_t* image) {
   const size_t count = image[0] > kMaxWords ? kMaxWords : image[0];
   // The bytes after the words in use do not count.
   const size_t used = sentence_layout::UsedBytes(static_cast<int>(count));
@@ -119,18 +181,14 @@ uint32_t SentenceKey(const uint8_t* image) {
   }
   if (at < used) {
     uint64_t chunk = 0;
-    if (at + 8 <= kSentenceSize) {
-      // A whole load stays inside the sentence; keep only the used bytes.
-      std::memcpy(&chunk, image + at, 8);
-      chunk &= ~uint64_t{0} >> (8 * (8 - (used - at)));
-    } else {
-      std::memcpy(&chunk, image + at, used - at);
-    }
+    std::memcpy(&chunk, image + at, used - at);
     h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
   }
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
+
+#endif  // __SSE2__
 
 // A record that may support whichever answer pass 1 ends with: what it
 // adds when its response is the answer, or when only its alternate is.
@@ -170,6 +228,14 @@ struct SupportList {
                         ? kEmptyKey
                         : SentenceKey(rec + history_layout::kAlternate)});
   }
+
+  // Notes the records noted[0..n) of a block whose first record is
+  // `first`, each with its overlap and its RecordScore(i, true), in scan
+  // order (the list runs backwards when `forward` is false). Ends as n
+  // calls of Note would.
+  void NoteBlock(int32_t first, const uint8_t* images, const uint16_t* noted,
+                 size_t n, const uint8_t* shared, const int16_t* score,
+                 bool forward);
 };
 
 // Adds the record index to errors raised while looking at one record.
@@ -192,6 +258,114 @@ const uint8_t* AnswerImage(const uint8_t* rec) {
 
 TSentence AnswerOf(const uint8_t* rec) {
   return DecodeSentence(AnswerImage(rec));
+}
+
+// What a record weighs per shared word, by its Rating byte: in pass 1,
+// where the alternate counts, indexed by 2 * Rating + (has an alternate);
+// and by its rating alone. A rating above Good weighs nothing.
+struct RecordWeights {
+  int16_t with_alternate[512];
+  int16_t by_rating[256];
+
+  constexpr RecordWeights() : with_alternate{}, by_rating{} {
+    for (int rating = 0; rating <= kGood; ++rating) {
+      by_rating[rating] = static_cast<int16_t>(kRatingWeight[rating]);
+      with_alternate[2 * rating] = static_cast<int16_t>(kRatingWeight[rating]);
+      with_alternate[2 * rating + 1] = static_cast<int16_t>(kAlternateWeight);
+    }
+  }
+};
+constexpr RecordWeights kWeights;
+
+void SupportList::NoteBlock(int32_t first, const uint8_t* images,
+                            const uint16_t* noted, size_t n,
+                            const uint8_t* shared, const int16_t* score,
+                            bool forward) {
+  if (!complete || n == 0) return;
+  if (list.size() + n > kMaxSupports) {
+    complete = false;
+    list.clear();
+    return;
+  }
+  for (size_t j = 0; j < n; ++j) {
+    const size_t k = noted[forward ? j : n - 1 - j];
+    const uint8_t* rec = images + k * kHistoryRecSize;
+    // The key of an empty alternate is kEmptyKey, as Note gives it.
+    list.push_back(
+        {first + static_cast<int32_t>(k),
+         static_cast<int16_t>(shared[k] *
+                              kWeights.by_rating[rec[history_layout::kRating]]),
+         score[k], SentenceKey(rec + history_layout::kResponse),
+         SentenceKey(rec + history_layout::kAlternate)});
+  }
+}
+
+// Pass 1 of a match: RecordScore(i, true) of every history record
+// 0..count-1, visited in `order` a block at a time. lead(i, rec, score) is
+// called in scan order for the records that score above 0 in each block
+// whose best score reaches lead_floor(), the least score that could change
+// the lead; every record that scores at all is noted in `supports`, in
+// scan order. A block holding a record that cannot be scored (its input,
+// or the considered input, claims more than 30 words) is taken record by
+// record, so the RangeError comes at the same record as in a plain scan,
+// with the lead and the notes of every record before it in scan order.
+template <typename LeadFloor, typename Lead>
+void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
+                  const TSentence& input, SupportList& supports,
+                  LeadFloor lead_floor, Lead lead) {
+  constexpr size_t kBlock = RecordBlocks::kHistoryBlockRecords;
+  static_assert(kBlock <= 65536, "block positions are 16-bit");
+  const Scorer scorer(input);
+  std::optional<WordOverlap> overlap;
+  if (input.Count <= kMaxWords) overlap.emplace(input);
+  const bool forward = order == ScanOrder::kFirstToLast;
+  uint8_t shared[kBlock];
+  int16_t score[kBlock];
+  uint16_t noted[kBlock];
+  RecordBlocks blocks = RecordBlocks::History(brain, count, kBlock);
+  blocks.ForEachBlock(
+      order, [&](int64_t first_index, const uint8_t* images, size_t n) {
+        const auto first = static_cast<int32_t>(first_index);
+        if (!overlap || !overlap->CountRecords(images, n, shared)) {
+          for (size_t step = 0; step < n; ++step) {
+            const size_t k = forward ? step : n - 1 - step;
+            const int32_t i = first + static_cast<int32_t>(k);
+            const uint8_t* rec = images + k * kHistoryRecSize;
+            AtRecord(i, [&] {
+              const int32_t m = scorer.Shared(rec);
+              const int32_t s = Scorer::ScoreOf(m, rec, true);
+              if (s > 0) lead(i, rec, s);
+              supports.Note(i, m, s, rec);
+            });
+          }
+          return;
+        }
+        // Every record alike, without a branch that depends on it.
+        int32_t best = 0;
+        size_t noted_count = 0;
+        for (size_t k = 0; k < n; ++k) {
+          const uint8_t* rec = images + k * kHistoryRecSize;
+          const int32_t s =
+              shared[k] *
+              kWeights.with_alternate[2 * rec[history_layout::kRating] +
+                                      (rec[history_layout::kAlternate] != 0)];
+          score[k] = static_cast<int16_t>(s);
+          best = s > best ? s : best;
+          noted[noted_count] = static_cast<uint16_t>(k);
+          noted_count += s != 0;
+        }
+        if (best > 0 && best >= lead_floor()) {
+          for (size_t step = 0; step < n; ++step) {
+            const size_t k = forward ? step : n - 1 - step;
+            if (score[k] > 0) {
+              lead(first + static_cast<int32_t>(k),
+                   images + k * kHistoryRecSize, int32_t{score[k]});
+            }
+          }
+        }
+        supports.NoteBlock(first, images, noted, noted_count, shared, score,
+                           forward);
+      });
 }
 
 // Calls add(amount) for every noted record whose response or alternate is
@@ -239,23 +413,19 @@ int32_t SupportByScan(TOrvanelBrain& brain, const Scorer& scorer,
 void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   answer = FuzzyAnswer{};
-  const Scorer scorer(input);
 
   // Pass 1: the best record; scores of 0 and below never win. Every record
   // that scores at all is noted, since it may support the final answer.
   SupportList supports;
   const int32_t count = brain.HistoryCount();
-  ScanHistory(brain, count, order, [&](int32_t i, const uint8_t* rec) {
-    AtRecord(i, [&] {
-      const int32_t shared = scorer.Shared(rec);
-      const int32_t score = Scorer::ScoreOf(shared, rec, true);
-      if (score > answer.surety) {
-        answer.surety = score;
-        answer.response = AnswerOf(rec);
-      }
-      supports.Note(i, shared, score, rec);
-    });
-  });
+  ScoreHistory(
+      brain, count, order, input, supports, [&] { return answer.surety + 1; },
+      [&](int32_t, const uint8_t* rec, int32_t score) {
+        if (score > answer.surety) {
+          answer.surety = score;
+          answer.response = AnswerOf(rec);
+        }
+      });
   if (answer.surety < 1) return;
 
   // Pass 2: every record that produced the same answer supports it.
@@ -266,7 +436,7 @@ void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
                        total = CheckedAdd(total, amount);
                      });
   } else {
-    total = SupportByScan(brain, scorer, order, answer.response, total);
+    total = SupportByScan(brain, Scorer(input), order, answer.response, total);
   }
   answer.surety = total;
 }
@@ -335,25 +505,22 @@ class SharedMatch : public SharedHistoryScan::Entry {
     best_score_[0] = best_score_[1] = 0;
     best_answer_[0] = best_answer_[1] = TSentence{};
     count_ = brain.HistoryCount();
-    const Scorer scorer(input);
     // Forwards, the first record of the best score wins; backwards, the
     // last, which a forward scan finds by letting an equal score win too.
     uint8_t last_answer[kSentenceSize];
     try {
-      ScanHistory(brain, count_, ScanOrder::kFirstToLast,
-                  [&](int32_t i, const uint8_t* rec) {
-                    const int32_t shared = scorer.Shared(rec);
-                    const int32_t score = Scorer::ScoreOf(shared, rec, true);
-                    if (score > 0 && score >= best_score_[1]) {
-                      if (score > best_score_[0]) {
-                        best_score_[0] = score;
-                        best_answer_[0] = AnswerOf(rec);
-                      }
-                      best_score_[1] = score;
-                      std::memcpy(last_answer, AnswerImage(rec), kSentenceSize);
-                    }
-                    supports_.Note(i, shared, score, rec);
-                  });
+      ScoreHistory(
+          brain, count_, ScanOrder::kFirstToLast, input, supports_,
+          [&] { return best_score_[1] > 1 ? best_score_[1] : 1; },
+          [&](int32_t, const uint8_t* rec, int32_t score) {
+            if (score < best_score_[1]) return;
+            if (score > best_score_[0]) {
+              best_score_[0] = score;
+              best_answer_[0] = AnswerOf(rec);
+            }
+            best_score_[1] = score;
+            std::memcpy(last_answer, AnswerImage(rec), kSentenceSize);
+          });
     } catch (const RangeError&) {
       return;
     }

@@ -92,6 +92,16 @@ class RecordBlocks {
   template <typename Visit>
   bool ForEach(ScanOrder order, Visit&& visit);
 
+  // Calls visit(first, images, n) for each block of records in `order`:
+  // records first..first+n-1, whose images lie record_size() apart from
+  // `images`, for a visitor that takes a whole block at once (it looks at
+  // the block's records in `order` itself where the order matters). Blocks
+  // cover the same records as ForEach; returns false where ForEach does,
+  // for a file that ended before count() records (going forwards, the
+  // records that were there are visited first).
+  template <typename Visit>
+  bool ForEachBlock(ScanOrder order, Visit&& visit);
+
  private:
   RecordBlocks(ReadFn read, void* source, size_t record_size, int64_t count,
                size_t block_records, bool zero_fill);
@@ -142,6 +152,30 @@ bool RecordBlocks::ForEach(ScanOrder order, Visit&& visit) {
           return false;
         }
       }
+    }
+  }
+  return true;
+}
+
+template <typename Visit>
+bool RecordBlocks::ForEachBlock(ScanOrder order, Visit&& visit) {
+  const auto per_block = static_cast<int64_t>(block_records_);
+  if (order == ScanOrder::kFirstToLast) {
+    for (int64_t first = 0; first < count_; first += per_block) {
+      const auto n = static_cast<size_t>(std::min(per_block, count_ - first));
+      size_t got = 0;
+      const uint8_t* block = Load(first, n, &got);
+      if (got > 0) visit(first, block, got);
+      if (got < n) return false;
+    }
+  } else {
+    for (int64_t end = count_; end > 0; end -= per_block) {
+      const int64_t first = std::max<int64_t>(0, end - per_block);
+      const auto n = static_cast<size_t>(end - first);
+      size_t got = 0;
+      const uint8_t* block = Load(first, n, &got);
+      if (got < n) return false;  // the records at the end are gone
+      visit(first, block, n);
     }
   }
   return true;

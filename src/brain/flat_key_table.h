@@ -46,14 +46,6 @@ class FlatKeyTable {
     }
   }
 
-  // Makes room for `count` keys in all at once, so that a table whose size
-  // is known ahead is not grown (and copied) step by step.
-  void Reserve(size_t count) {
-    size_t slots = slots_.size();
-    while (2 * count > slots) slots *= 2;
-    if (slots != slots_.size()) Rehash(slots);
-  }
-
   // Inserts `key` with `value` unless present. Returns the stored value
   // and whether it was inserted.
   std::pair<uint32_t, bool> Insert(uint64_t key, uint32_t value) {
@@ -87,10 +79,8 @@ class FlatKeyTable {
     return static_cast<size_t>(key) & Mask();
   }
 
-  void Grow() { Rehash(slots_.size() * 2); }
-
-  void Rehash(size_t slots) {
-    std::vector<Slot> old(slots);
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
     size_ = 0;
     for (const Slot& slot : old) {

@@ -39,23 +39,20 @@ void RuleMatchIndex::Build() {
             [](const Entry& a, const Entry& b) {
               return a.key != b.key ? a.key < b.key : a.rule < b.rule;
             });
-  starts_.clear();
-  size_t distinct = 0;
-  for (size_t n = 0; n < entries_.size(); ++n) {
-    distinct += n == 0 || entries_[n].key != entries_[n - 1].key ? 1 : 0;
+  // About one entry per run of top bits.
+  int run_bits = 1;
+  while (run_bits < 32 && (size_t{1} << run_bits) < entries_.size()) {
+    ++run_bits;
   }
-  ranges_.Reserve(distinct);
-  starts_.reserve(distinct + 1);
-  for (size_t n = 0; n < entries_.size(); ++n) {
-    if (n == 0 || entries_[n].key != entries_[n - 1].key) {
-      ranges_.Insert(entries_[n].key, static_cast<uint32_t>(starts_.size()));
-      starts_.push_back(static_cast<uint32_t>(n));
-    }
+  run_shift_ = 64 - run_bits;
+  run_starts_.assign((size_t{1} << run_bits) + 1, 0);
+  for (const Entry& e : entries_) ++run_starts_[(e.key >> run_shift_) + 1];
+  for (size_t r = 1; r < run_starts_.size(); ++r) {
+    run_starts_[r] += run_starts_[r - 1];
   }
-  starts_.push_back(static_cast<uint32_t>(entries_.size()));
 
   size_t bits = 64;
-  while (bits < 16 * starts_.size()) bits *= 2;
+  while (bits < 16 * entries_.size()) bits *= 2;
   filter_.assign(bits / 64, 0);
   filter_mask_ = bits - 1;
   for (const Entry& e : entries_) {

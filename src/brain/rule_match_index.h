@@ -12,8 +12,13 @@
 // length, not one test per rule. The look-up may offer a rule whose fixed words
 // only share the hash: callers confirm each offer with PatternMatches.
 //
+// The keys are kept sorted, with a table of where each run of keys sharing
+// their top bits starts (about one key per run): a look-up reads one slot
+// of that table and then the keys themselves, so a large index costs one
+// distant read less per look-up than a hash table of keys would.
+//
 // Rules are named by the numbers the caller gives them. Add every rule,
-// then Build once, then look up. The index holds about 16 bytes per rule
+// then Build once, then look up. The index holds about 24 bytes per rule
 // plus a few bytes per group. It is a plain value: use from one thread at a
 // time.
 #ifndef ORVANEL_BRAIN_RULE_MATCH_INDEX_H_
@@ -24,7 +29,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "flat_key_table.h"
 #include "sentence.h"
 
 namespace orvanel {
@@ -66,10 +70,10 @@ class RuleMatchIndex {
       // table small enough to stay in cache, says so without a look-up.
       const uint64_t bit = (key >> 20) & filter_mask_;
       if ((filter_[bit >> 6] >> (bit & 63) & 1) == 0) continue;
-      const uint32_t* range = ranges_.Find(key);
-      if (range == nullptr) continue;
-      for (uint32_t n = starts_[*range]; n < starts_[*range + 1]; ++n) {
-        offer(entries_[n].rule);
+      const size_t run = static_cast<size_t>(key >> run_shift_);
+      for (uint32_t n = run_starts_[run]; n < run_starts_[run + 1]; ++n) {
+        if (entries_[n].key > key) break;
+        if (entries_[n].key == key) offer(entries_[n].rule);
       }
     }
   }
@@ -98,10 +102,11 @@ class RuleMatchIndex {
   std::vector<Group> groups_;
   // (length, variable positions) -> group number, while rules are added.
   std::unordered_map<uint64_t, uint32_t> group_of_shape_;
-  std::vector<Entry> entries_;  // sorted by key after Build
-  // key -> n: the rules of that key are entries_[starts_[n], starts_[n+1]).
-  FlatKeyTable ranges_;
-  std::vector<uint32_t> starts_;
+  std::vector<Entry> entries_;  // sorted by key and rule after Build
+  // The entries whose keys' top bits are r are
+  // entries_[run_starts_[r], run_starts_[r + 1]).
+  std::vector<uint32_t> run_starts_{0, 0, 0};
+  int run_shift_ = 63;
   // A bit for each key's hash, 16 bits per key: a clear bit means absent.
   std::vector<uint64_t> filter_;
   uint64_t filter_mask_ = 0;

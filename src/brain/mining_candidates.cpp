@@ -107,6 +107,11 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
     group_words_[g].reserve(group_sizes[g]);
   }
   for (size_t pos = 0; pos < candidates_.size(); ++pos) {
+    if (stop != nullptr && (pos & 65535) == 0 &&
+        stop->load(std::memory_order_relaxed)) {
+      stopped_ = true;
+      return;
+    }
     const Candidate& c = candidates_[pos];
     groups_[c.group].push_back(static_cast<uint32_t>(pos));
     group_words_[c.group].push_back(c.words);

@@ -6,7 +6,7 @@
 // inside one group of equal (input length, alternate length) need testing.
 // This class reads the history once, in blocks, and keeps for each such
 // record its index and a compact copy of its input and alternate words
-// (about 40 bytes for a typical record, nothing for the others), grouped by
+// (about 50 bytes for a typical record, nothing for the others), grouped by
 // those two lengths. The words are kept in blocks that are filled and never
 // moved, so gathering them copies nothing twice and touches no more fresh
 // memory than they take; each block holds the words of one group, so a

@@ -1,5 +1,6 @@
 #include "fuzzy_match.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -301,71 +302,82 @@ void SupportList::NoteBlock(int32_t first, const uint8_t* images,
 }
 
 // Pass 1 of a match: RecordScore(i, true) of every history record
-// 0..count-1, visited in `order` a block at a time. lead(i, rec, score) is
-// called in scan order for the records that score above 0 in each block
-// whose best score reaches lead_floor(), the least score that could change
-// the lead; every record that scores at all is noted in `supports`, in
-// scan order. A block holding a record that cannot be scored (its input,
-// or the considered input, claims more than 30 words) is taken record by
-// record, so the RangeError comes at the same record as in a plain scan,
-// with the lead and the notes of every record before it in scan order.
+// 0..count-1, visited in `order` a block at a time and each block in parts
+// of 128 records. lead(i, rec, score) is called in scan order for the
+// records that score above 0 in each part whose best score reaches
+// lead_floor(), the least score that could change the lead; every record
+// that scores at all is noted in `supports`, in scan order. A part holding
+// a record that cannot be scored (its input, or the considered input,
+// claims more than 30 words) is taken record by record, so the RangeError
+// comes at the same record as in a plain scan, with the lead and the notes
+// of every record before it in scan order.
 template <typename LeadFloor, typename Lead>
 void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
                   const TSentence& input, SupportList& supports,
                   LeadFloor lead_floor, Lead lead) {
-  constexpr size_t kBlock = RecordBlocks::kHistoryBlockRecords;
-  static_assert(kBlock <= 65536, "block positions are 16-bit");
+  // Each block is taken in parts small enough to stay in the first-level
+  // cache from the word count to the notes.
+  constexpr size_t kPart = 128;
   const Scorer scorer(input);
   std::optional<WordOverlap> overlap;
   if (input.Count <= kMaxWords) overlap.emplace(input);
   const bool forward = order == ScanOrder::kFirstToLast;
-  uint8_t shared[kBlock];
-  int16_t score[kBlock];
-  uint16_t noted[kBlock];
-  RecordBlocks blocks = RecordBlocks::History(brain, count, kBlock);
-  blocks.ForEachBlock(
-      order, [&](int64_t first_index, const uint8_t* images, size_t n) {
-        const auto first = static_cast<int32_t>(first_index);
-        if (!overlap || !overlap->CountRecords(images, n, shared)) {
-          for (size_t step = 0; step < n; ++step) {
-            const size_t k = forward ? step : n - 1 - step;
-            const int32_t i = first + static_cast<int32_t>(k);
-            const uint8_t* rec = images + k * kHistoryRecSize;
-            AtRecord(i, [&] {
-              const int32_t m = scorer.Shared(rec);
-              const int32_t s = Scorer::ScoreOf(m, rec, true);
-              if (s > 0) lead(i, rec, s);
-              supports.Note(i, m, s, rec);
-            });
-          }
-          return;
+  uint8_t shared[kPart];
+  int16_t score[kPart];
+  uint16_t noted[kPart];
+  const auto score_part = [&](int32_t first, const uint8_t* images, size_t n) {
+    if (!overlap || !overlap->CountRecords(images, n, shared)) {
+      for (size_t step = 0; step < n; ++step) {
+        const size_t k = forward ? step : n - 1 - step;
+        const int32_t i = first + static_cast<int32_t>(k);
+        const uint8_t* rec = images + k * kHistoryRecSize;
+        AtRecord(i, [&] {
+          const int32_t m = scorer.Shared(rec);
+          const int32_t s = Scorer::ScoreOf(m, rec, true);
+          if (s > 0) lead(i, rec, s);
+          supports.Note(i, m, s, rec);
+        });
+      }
+      return;
+    }
+    // Every record alike, without a branch that depends on it.
+    int32_t best = 0;
+    size_t noted_count = 0;
+    for (size_t k = 0; k < n; ++k) {
+      const uint8_t* rec = images + k * kHistoryRecSize;
+      const int32_t s =
+          shared[k] *
+          kWeights.with_alternate[2 * rec[history_layout::kRating] +
+                                  (rec[history_layout::kAlternate] != 0)];
+      score[k] = static_cast<int16_t>(s);
+      best = s > best ? s : best;
+      noted[noted_count] = static_cast<uint16_t>(k);
+      noted_count += s != 0;
+    }
+    if (best > 0 && best >= lead_floor()) {
+      for (size_t step = 0; step < n; ++step) {
+        const size_t k = forward ? step : n - 1 - step;
+        if (score[k] > 0) {
+          lead(first + static_cast<int32_t>(k), images + k * kHistoryRecSize,
+               int32_t{score[k]});
         }
-        // Every record alike, without a branch that depends on it.
-        int32_t best = 0;
-        size_t noted_count = 0;
-        for (size_t k = 0; k < n; ++k) {
-          const uint8_t* rec = images + k * kHistoryRecSize;
-          const int32_t s =
-              shared[k] *
-              kWeights.with_alternate[2 * rec[history_layout::kRating] +
-                                      (rec[history_layout::kAlternate] != 0)];
-          score[k] = static_cast<int16_t>(s);
-          best = s > best ? s : best;
-          noted[noted_count] = static_cast<uint16_t>(k);
-          noted_count += s != 0;
-        }
-        if (best > 0 && best >= lead_floor()) {
-          for (size_t step = 0; step < n; ++step) {
-            const size_t k = forward ? step : n - 1 - step;
-            if (score[k] > 0) {
-              lead(first + static_cast<int32_t>(k),
-                   images + k * kHistoryRecSize, int32_t{score[k]});
-            }
-          }
-        }
-        supports.NoteBlock(first, images, noted, noted_count, shared, score,
-                           forward);
-      });
+      }
+    }
+    supports.NoteBlock(first, images, noted, noted_count, shared, score,
+                       forward);
+  };
+  RecordBlocks blocks = RecordBlocks::History(brain, count);
+  blocks.ForEachBlock(order, [&](int64_t first_index, const uint8_t* images,
+                                 size_t n) {
+    const auto first = static_cast<int32_t>(first_index);
+    const size_t parts = (n + kPart - 1) / kPart;
+    for (size_t step = 0; step < parts; ++step) {
+      const size_t part = forward ? step : parts - 1 - step;
+      const size_t begin = part * kPart;
+      score_part(first + static_cast<int32_t>(begin),
+                 images + begin * kHistoryRecSize, std::min(kPart, n - begin));
+    }
+  });
 }
 
 // Calls add(amount) for every noted record whose response or alternate is

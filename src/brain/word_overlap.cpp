@@ -32,6 +32,19 @@ struct InUseMasks {
 };
 constexpr InUseMasks kInUse;
 
+// Asks for the record a few ahead of record k (of n) to be brought into
+// the cache: every line of a record is looked at, and the prefetcher
+// alone falls behind on the records' stride.
+inline void PrefetchAhead(const uint8_t* records, size_t k, size_t n) {
+  constexpr size_t kAhead = 32;
+  const size_t at = k + kAhead < n ? k + kAhead : n - 1;
+  const auto* line =
+      reinterpret_cast<const char*>(records + at * kHistoryRecSize);
+  _mm_prefetch(line, _MM_HINT_T0);
+  _mm_prefetch(line + 64, _MM_HINT_T0);
+  _mm_prefetch(line + 128, _MM_HINT_T0);
+}
+
 // Counts, record by record, the words of each record's input equal to one
 // of `needles` (each a broadcast input id).
 bool CountCompared(const uint8_t* records, size_t n, const __m128i* needles,
@@ -39,6 +52,7 @@ bool CountCompared(const uint8_t* records, size_t n, const __m128i* needles,
   unsigned overlong = 0;
   const __m128i minus_one = _mm_set1_epi16(-1);
   for (size_t k = 0; k < n; ++k) {
+    PrefetchAhead(records, k, n);
     const uint8_t* input =
         records + k * kHistoryRecSize + history_layout::kInput;
     const unsigned count = input[sentence_layout::kCount];
@@ -94,6 +108,7 @@ __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* input =
         records + k * kHistoryRecSize + history_layout::kInput;
+    PrefetchAhead(records, k, n);
     const unsigned count = input[sentence_layout::kCount];
     overlong |= count > kMaxWords;
     const unsigned usable = count > kMaxWords ? kMaxWords : count;
@@ -106,7 +121,12 @@ __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
     __m256i h1 = h0;
     for (int i = 0; i < needle_count; ++i) {
       h0 = _mm256_or_si256(h0, _mm256_cmpeq_epi16(w0, needles[i]));
-      h1 = _mm256_or_si256(h1, _mm256_cmpeq_epi16(w1, needles[i]));
+    }
+    // Most sentences hold at most 16 words.
+    if (usable > 16) {
+      for (int i = 0; i < needle_count; ++i) {
+        h1 = _mm256_or_si256(h1, _mm256_cmpeq_epi16(w1, needles[i]));
+      }
     }
     const int16_t* mask = kInUse.lanes[usable];
     h0 = _mm256_and_si256(

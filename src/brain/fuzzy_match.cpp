@@ -121,49 +121,54 @@ struct SentenceVectors {
 };
 
 inline uint32_t SentenceKey(const uint8_t* image) {
-  // The bytes after the words in use do not count: each 16 bytes is masked
-  // to them, mixed with a secret of its own and multiplied in 32-bit halves
-  // into two 64-bit sums, beside the bytes themselves (so a zero factor
-  // loses nothing). Most sentences use only the first 32 bytes.
-  const int count = image[0] > kMaxWords ? kMaxWords : image[0];
-  const __m128i used =
-      _mm_set1_epi8(static_cast<char>(sentence_layout::UsedBytes(count)));
-  const __m128i position =
-      _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const auto load = [&](int offset) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + offset));
+  // The ids in use, each times a prime above 8192 of its own position,
+  // summed exactly in four 32-bit lanes (so sentences of dictionary ids,
+  // which lie less than 8192 apart, that differ in one or two positions
+  // never cancel), then folded with the count by multiplication. The ids
+  // after the words in use do not count. Most sentences hold at most 16.
+  const unsigned stored = image[0];
+  const unsigned count = stored > kMaxWords ? kMaxWords : stored;
+  const __m128i in_use = _mm_set1_epi16(static_cast<int16_t>(count));
+  const auto ids = [&](int offset, int first_position) {
+    const __m128i words =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(image + offset));
+    const __m128i position =
+        _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                      _mm_set1_epi16(static_cast<int16_t>(first_position)));
+    return _mm_and_si128(words, _mm_cmpgt_epi16(in_use, position));
   };
-  // The bytes at 16 * part .. 16 * part + 15 that are in use.
-  const auto masked = [&](__m128i bytes, int part) {
-    const __m128i at =
-        _mm_add_epi8(position, _mm_set1_epi8(static_cast<char>(16 * part)));
-    return _mm_and_si128(bytes, _mm_cmpgt_epi8(used, at));
-  };
-  const auto mix = [](__m128i bytes, __m128i secret) {
-    const __m128i mixed = _mm_xor_si128(bytes, secret);
-    return _mm_add_epi64(_mm_mul_epu32(mixed, _mm_srli_epi64(mixed, 32)),
-                         _mm_shuffle_epi32(bytes, 0x4E));
-  };
-  const __m128i part0 = masked(load(0), 0);
-  const __m128i part1 = masked(load(16), 1);
-  __m128i sum = _mm_add_epi64(
-      mix(part0, _mm_set_epi64x(0x1CAD21F72C81017Cll, -0x41B45BDCC6930148ll)),
-      mix(part1, _mm_set_epi64x(-0x24686F7C16922B22ll, 0x1F67B3B7A4A44072ll)));
-  if (count > 15) {
-    const __m128i part2 = masked(load(32), 2);
-    // Bytes 45..60, moved down to stand as bytes 48..63 with the three
-    // beyond the image zero: nothing outside the image is read.
-    const __m128i part3 = masked(_mm_srli_si128(load(45), 3), 3);
-    sum = _mm_add_epi64(sum, mix(part2, _mm_set_epi64x(0x78E5C0CC4EE679CBll,
-                                                       -0x3D46581F2165E4FAll)));
-    sum = _mm_add_epi64(sum, mix(part3, _mm_set_epi64x(-0x7447B46C69D15337ll,
-                                                       0x4B701E7C1E9F8A23ll)));
+  const size_t first = sentence_layout::WordOffset(0);
+  __m128i sum = _mm_add_epi32(
+      _mm_madd_epi16(ids(first, 0), _mm_setr_epi16(8209, 8893, 9463, 10069,
+                                                   10711, 11411, 12101, 12739)),
+      _mm_madd_epi16(ids(first + 16, 8),
+                     _mm_setr_epi16(13441, 14143, 14827, 15569, 16273, 17021,
+                                    17791, 18541)));
+  if (count > 16) {
+    // Ids 25..30 are the last 12 bytes of the image: loaded from 4 bytes
+    // earlier and moved down, so nothing outside the image is read.
+    const __m128i last =
+        _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                           image + sentence_layout::WordOffset(22))),
+                       4);
+    const __m128i last_position =
+        _mm_setr_epi16(24, 25, 26, 27, 28, 29, 30, 31);
+    sum = _mm_add_epi32(
+        sum, _mm_madd_epi16(ids(first + 32, 16),
+                            _mm_setr_epi16(19289, 20047, 20789, 21563, 22307,
+                                           23071, 23833, 24593)));
+    sum = _mm_add_epi32(
+        sum, _mm_madd_epi16(
+                 _mm_and_si128(last, _mm_cmpgt_epi16(in_use, last_position)),
+                 _mm_setr_epi16(25349, 26113, 26891, 27653, 28411, 29179, 29947,
+                                30707)));
   }
-  uint64_t halves[2];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sum);
-  uint64_t h = halves[0] ^ (halves[1] * 0x9E3779B97F4A7C15ull);
-  h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
-  return static_cast<uint32_t>(h ^ (h >> 32));
+  uint64_t lanes[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), sum);
+  const uint64_t h = lanes[0] * 0x9E3779B97F4A7C15ull +
+                     lanes[1] * 0xC2B2AE3D27D4EB4Full +
+                     stored * 0x165667B19E3779F9ull;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 #else  // !__SSE2__

@@ -308,10 +308,11 @@ void SupportList::NoteBlock(int32_t first, const uint8_t* images,
 
 // Pass 1 of a match: RecordScore(i, true) of every history record
 // 0..count-1, visited in `order` a block at a time and each block in parts
-// of 128 records. lead(i, rec, score) is called in scan order for the
-// records that score above 0 in each part whose best score reaches
-// lead_floor(), the least score that could change the lead; every record
-// that scores at all is noted in `supports`, in scan order. A part holding
+// of 128 records. lead(i, rec, score) is called in scan order for every
+// record that scores above 0 and at least lead_floor(), the least score
+// that could change the lead as it stands then (it may be called for
+// others too, and ignores what cannot lead); every record that scores at
+// all is noted in `supports`, in scan order. A part holding
 // a record that cannot be scored (its input, or the considered input,
 // claims more than 30 words) is taken record by record, so the RangeError
 // comes at the same record as in a plain scan, with the lead and the notes
@@ -359,12 +360,15 @@ void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
       noted[noted_count] = static_cast<uint16_t>(k);
       noted_count += s != 0;
     }
-    if (best > 0 && best >= lead_floor()) {
+    int32_t floor = lead_floor();
+    if (best > 0 && best >= floor) {
+      // Only the records that reach the floor, which rises as they lead.
       for (size_t step = 0; step < n; ++step) {
         const size_t k = forward ? step : n - 1 - step;
-        if (score[k] > 0) {
+        if (score[k] > 0 && score[k] >= floor) {
           lead(first + static_cast<int32_t>(k), images + k * kHistoryRecSize,
                int32_t{score[k]});
+          floor = lead_floor();
         }
       }
     }

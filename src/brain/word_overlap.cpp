@@ -32,14 +32,16 @@ struct InUseMasks {
 };
 constexpr InUseMasks kInUse;
 
-// Asks for the record a few ahead of record k (of n) to be brought into
-// the cache: every line of a record is looked at, and the prefetcher
-// alone falls behind on the records' stride.
-inline void PrefetchAhead(const uint8_t* records, size_t k, size_t n) {
+// Asks for record k + 32 to be brought into the cache: every line of a
+// record is looked at, and the processor's own prefetcher falls behind on
+// the records' stride. The record asked for may lie past the n given (the
+// rest of the caller's block, whose first records are the next call's); a
+// prefetch hint never faults, so the address is only computed, never read.
+// Three lines a record, consecutive records, cover every line.
+inline void PrefetchAhead(const uint8_t* records, size_t k) {
   constexpr size_t kAhead = 32;
-  const size_t at = k + kAhead < n ? k + kAhead : n - 1;
-  const auto* line =
-      reinterpret_cast<const char*>(records + at * kHistoryRecSize);
+  const auto* line = reinterpret_cast<const char*>(
+      reinterpret_cast<uintptr_t>(records) + (k + kAhead) * kHistoryRecSize);
   _mm_prefetch(line, _MM_HINT_T0);
   _mm_prefetch(line + 64, _MM_HINT_T0);
   _mm_prefetch(line + 128, _MM_HINT_T0);
@@ -52,7 +54,7 @@ bool CountCompared(const uint8_t* records, size_t n, const __m128i* needles,
   unsigned overlong = 0;
   const __m128i minus_one = _mm_set1_epi16(-1);
   for (size_t k = 0; k < n; ++k) {
-    PrefetchAhead(records, k, n);
+    PrefetchAhead(records, k);
     const uint8_t* input =
         records + k * kHistoryRecSize + history_layout::kInput;
     const unsigned count = input[sentence_layout::kCount];
@@ -108,7 +110,7 @@ __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* input =
         records + k * kHistoryRecSize + history_layout::kInput;
-    PrefetchAhead(records, k, n);
+    PrefetchAhead(records, k);
     const unsigned count = input[sentence_layout::kCount];
     overlong |= count > kMaxWords;
     const unsigned usable = count > kMaxWords ? kMaxWords : count;

@@ -1,5 +1,7 @@
 #include "word_overlap.h"
 
+#include <utility>
+
 #include "records.h"
 
 #if defined(__SSE2__)
@@ -98,11 +100,14 @@ bool CountCompared(const uint8_t* records, size_t n, const __m128i* needles,
 
 #if defined(ORVANEL_WORD_OVERLAP_AVX2)
 
-// CountCompared 32 lanes at a time, for processors that have AVX2.
+// CountCompared 32 lanes at a time, for processors that have AVX2, made
+// for each number of distinct input words so that the comparisons unroll.
+template <int kNeedles>
 __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
     const uint8_t* records, size_t n, const uint16_t* distinct,
-    int needle_count, uint8_t* shared) {
-  __m256i needles[kMostComparedWords];
+    uint8_t* shared) {
+  constexpr int needle_count = kNeedles;
+  __m256i needles[kNeedles > 0 ? kNeedles : 1];
   for (int i = 0; i < needle_count; ++i) {
     needles[i] = _mm256_set1_epi16(static_cast<int16_t>(distinct[i]));
   }
@@ -143,6 +148,18 @@ __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
   }
   return overlong == 0;
 }
+
+using CountFn = bool (*)(const uint8_t*, size_t, const uint16_t*, uint8_t*);
+
+template <size_t... kCounts>
+constexpr std::array<CountFn, sizeof...(kCounts)> Avx2CountsFor(
+    std::index_sequence<kCounts...>) {
+  return {&CountComparedAvx2<static_cast<int>(kCounts)>...};
+}
+
+// CountComparedAvx2 for 0..kMostComparedWords distinct input words.
+constexpr auto kAvx2Counts = Avx2CountsFor(
+    std::make_index_sequence<static_cast<size_t>(kMostComparedWords) + 1>());
 
 bool HasAvx2() {
   static const bool has =
@@ -201,8 +218,8 @@ bool WordOverlap::CountRecords(const uint8_t* records, size_t n,
                                uint8_t* shared) const {
 #if defined(ORVANEL_WORD_OVERLAP_AVX2)
   if (method_ == Method::kCompared256) {
-    return CountComparedAvx2(records, n, distinct_.data(), distinct_count_,
-                             shared);
+    return kAvx2Counts[static_cast<size_t>(distinct_count_)](
+        records, n, distinct_.data(), shared);
   }
 #endif
 #if defined(__SSE2__)

@@ -51,10 +51,10 @@ def _within(limit_s=None, floor_ratio=None, rss_mib=None, worst_ms=None,
 # The targets the figures are held to, checked where the table can tell:
 # (name pattern, text, check(row) -> True, False or None).
 TARGETS = [
-    (r"^BestResponse/Brain/100000$", "<= 6x floor, <= 50 ms",
-     _within(limit_s=0.050, floor_ratio=6)),
-    (r"^BestResponse/Brain/1000000$", "<= 6x floor, <= 64 MiB",
-     _within(floor_ratio=6, rss_mib=64)),
+    (r"^BestResponse/Brain/100000$", "<= 2x floor, <= 50 ms",
+     _within(limit_s=0.050, floor_ratio=2)),
+    (r"^BestResponse/Brain/1000000$", "<= 2.5x floor, <= 64 MiB",
+     _within(floor_ratio=2.5, rss_mib=64)),
     (r"^Think/Brain/10000$", "<= 1 s", _within(limit_s=1)),
     (r"^Think/Brain/100000$", "<= 1 s, <= 128 MiB",
      _within(limit_s=1, rss_mib=128)),

@@ -77,8 +77,10 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
   if (kind == SessionKind::kAnswerer && !writes_) {
     // Another program may be writing: the history is taken as it is now,
     // before the dictionary, so that every record read names a saved word.
-    // Nothing there reads as an empty history; anything else must open.
-    if (!brain_->OpenHistory(Access::kReadOnly) && !NothingAt(history)) {
+    // Nothing there reads as an empty history; anything else must open,
+    // though it may be one the writer created just after the first try.
+    if (!brain_->OpenHistory(Access::kReadOnly) && !NothingAt(history) &&
+        !brain_->OpenHistory(Access::kReadOnly)) {
       throw CommandError(brain_->HistoryOpenProblem());
     }
     LoadDictionaryOrRefuse(*brain_);

@@ -72,7 +72,15 @@ bool TOrvanelBrain::LoadDictionary() {
   struct stat info;
   const bool found = ::stat(dict_file_name_.c_str(), &info) == 0;
   if (!found && errno == ENOENT) {
-    if (const int64_t records = HistoryRecordsOnDisk(history_file_name_)) {
+    int64_t records = HistoryRecordsOnDisk(history_file_name_);
+    // A reader without the lock reads only the records its history held
+    // when opened, before this look. A writer saves a record's words before
+    // the record, so records appended since may name words saved after
+    // this look: they are no sign of lost words.
+    if (history_open_ && history_snapshot_ >= 0) {
+      records = std::min(records, history_snapshot_);
+    }
+    if (records > 0) {
       dictionary_problem_ =
           dict_file_name_ + " is missing, but " + history_file_name_ +
           " holds " + std::to_string(records) +

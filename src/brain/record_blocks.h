@@ -96,9 +96,10 @@ class RecordBlocks {
   // records first..first+n-1, whose images lie record_size() apart from
   // `images`, for a visitor that takes a whole block at once (it looks at
   // the block's records in `order` itself where the order matters). Blocks
-  // cover the same records as ForEach; returns false where ForEach does,
-  // for a file that ended before count() records (going forwards, the
-  // records that were there are visited first).
+  // cover the same records as ForEach, which is built on this; a visitor
+  // that returns bool stops the scan by returning false. Returns false when
+  // stopped early or for a file that ended before count() records (going
+  // forwards, the records that were there are visited first).
   template <typename Visit>
   bool ForEachBlock(ScanOrder order, Visit&& visit);
 
@@ -127,45 +128,42 @@ bool RecordBlocks::ForEach(ScanOrder order, Visit&& visit) {
       return static_cast<bool>(visit(index, image));
     }
   };
-  const auto per_block = static_cast<int64_t>(block_records_);
-  if (order == ScanOrder::kFirstToLast) {
-    for (int64_t first = 0; first < count_; first += per_block) {
-      const auto n = static_cast<size_t>(std::min(per_block, count_ - first));
-      size_t got = 0;
-      const uint8_t* block = Load(first, n, &got);
-      for (size_t k = 0; k < got; ++k) {
-        if (!call(first + static_cast<int64_t>(k), block + k * record_size_)) {
+  return ForEachBlock(order, [&](int64_t first, const uint8_t* images,
+                                 size_t n) {
+    if (order == ScanOrder::kFirstToLast) {
+      for (size_t k = 0; k < n; ++k) {
+        if (!call(first + static_cast<int64_t>(k), images + k * record_size_)) {
           return false;
         }
       }
-      if (got < n) return false;
-    }
-  } else {
-    for (int64_t end = count_; end > 0; end -= per_block) {
-      const int64_t first = std::max<int64_t>(0, end - per_block);
-      const auto n = static_cast<size_t>(end - first);
-      size_t got = 0;
-      const uint8_t* block = Load(first, n, &got);
-      if (got < n) return false;  // the records at the end are gone
+    } else {
       for (size_t k = n; k-- > 0;) {
-        if (!call(first + static_cast<int64_t>(k), block + k * record_size_)) {
+        if (!call(first + static_cast<int64_t>(k), images + k * record_size_)) {
           return false;
         }
       }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 template <typename Visit>
 bool RecordBlocks::ForEachBlock(ScanOrder order, Visit&& visit) {
+  auto call = [&](int64_t first, const uint8_t* images, size_t n) {
+    if constexpr (std::is_void_v<decltype(visit(first, images, n))>) {
+      visit(first, images, n);
+      return true;
+    } else {
+      return static_cast<bool>(visit(first, images, n));
+    }
+  };
   const auto per_block = static_cast<int64_t>(block_records_);
   if (order == ScanOrder::kFirstToLast) {
     for (int64_t first = 0; first < count_; first += per_block) {
       const auto n = static_cast<size_t>(std::min(per_block, count_ - first));
       size_t got = 0;
       const uint8_t* block = Load(first, n, &got);
-      if (got > 0) visit(first, block, got);
+      if (got > 0 && !call(first, block, got)) return false;
       if (got < n) return false;
     }
   } else {
@@ -175,7 +173,7 @@ bool RecordBlocks::ForEachBlock(ScanOrder order, Visit&& visit) {
       size_t got = 0;
       const uint8_t* block = Load(first, n, &got);
       if (got < n) return false;  // the records at the end are gone
-      visit(first, block, n);
+      if (!call(first, block, n)) return false;
     }
   }
   return true;

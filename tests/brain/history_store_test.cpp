@@ -108,6 +108,31 @@ TEST_F(HistoryStoreTest, AReadOnlyHistoryCountsOnlyTheRecordsItHeldWhenOpened) {
   EXPECT_EQ(reader.HistoryCount(), 3);
 }
 
+// A missing dictionary beside records is lost words; beside records that a
+// writer appended after a reader opened its history, it is only a dictionary
+// the writer saved after the reader looked (an ask during an import exited
+// 1 on that).
+TEST_F(HistoryStoreTest, AReaderBlamesAMissingDictionaryOnlyForRecordsItReads) {
+  dir_.WriteBytes("orvanel.hst", EncodeHistory({}));
+  TOrvanelBrain reader(dir_.path());
+  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  ASSERT_TRUE(brain_.OpenHistory());
+  brain_.AddHistory(Numbered(1));  // a writer, whose words come later
+  brain_.AddHistory(Numbered(2));
+  ASSERT_FALSE(dir_.Exists("orvanel.dic"));
+
+  EXPECT_FALSE(reader.LoadDictionary());
+  EXPECT_EQ(reader.DictionaryProblem(), "");
+
+  // Opened again, the reader reads those records: their words are lost.
+  reader.CloseHistory();
+  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  EXPECT_FALSE(reader.LoadDictionary());
+  EXPECT_NE(reader.DictionaryProblem().find("holds 2 records whose words"),
+            std::string::npos)
+      << reader.DictionaryProblem();
+}
+
 TEST_F(HistoryStoreTest, RecordsSurviveIntoTheNextRun) {
   ASSERT_TRUE(brain_.OpenHistory());
   brain_.AddHistory(Numbered(1));

@@ -134,7 +134,10 @@ TEST_F(ConcurrentWritersTest, AsksDuringAnImportDoNotOverwriteItsWords) {
   for (int i = 0; i < 6; ++i) {
     asks.push_back(Start({"ask", "stranger" + std::to_string(i), "words"}));
   }
-  for (RunningCli& ask : asks) EXPECT_EQ(Wait(ask).status, 0);
+  for (RunningCli& ask : asks) {
+    const CliResult answer = Wait(ask);
+    EXPECT_EQ(answer.status, 0) << answer.err;
+  }
   EXPECT_EQ(Wait(import).status, 0);
   const std::multiset<std::string> lines = Exported();
   EXPECT_EQ(lines.size(), 400u);

@@ -1,14 +1,13 @@
 // The two fuzzy matchers: scoring history records by shared words and
 // ratings, the support of records with the same answer, and scan order.
-#include "fuzzy_matcher_theory.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "brain.h"
 #include "errors.h"
-#include "temp_dir.h"
+#include "fuzzy_matcher_theory.h"
+#include "history_brain_test.h"
 #include "test_util.h"
 
 namespace orvanel {
@@ -16,21 +15,10 @@ namespace {
 
 using testing::DamagedSentence;
 using testing::MakeHistoryRec;
-using testing::TempDir;
 
 template <typename Matcher>
-class FuzzyMatcherTest : public ::testing::Test {
+class FuzzyMatcherTest : public testing::HistoryBrainTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
-  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
-
-  void Add(const char* input, const char* response, uint8_t rating,
-           const char* alternate = "") {
-    brain_.AddHistory(
-        MakeHistoryRec(S(input), S(response), rating, S(alternate)));
-  }
-
   void Consider(const char* text) { matcher_.Consider(S(text)); }
   int32_t Surety() const { return matcher_.GetSurety(); }
   std::string Response() {
@@ -45,22 +33,22 @@ class FuzzyMatcherTest : public ::testing::Test {
     if (with_alternate) Add("hi you", "go away", kBad, "hello friend");
   }
 
-  TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
   Matcher matcher_{brain_};
 };
 
 using Matchers = ::testing::Types<TFuzzyMatcherTheory, TFuzzyMatcher2Theory>;
 TYPED_TEST_SUITE(FuzzyMatcherTest, Matchers);
 
-TYPED_TEST(FuzzyMatcherTest, TheGreetingHistoryAnswersTheAlternateWithSurety40) {
+TYPED_TEST(FuzzyMatcherTest,
+           TheGreetingHistoryAnswersTheAlternateWithSurety40) {
   this->AddGreetingHistory(true);
   this->Consider("hi");
   EXPECT_EQ(this->Response(), "hello friend");
   EXPECT_EQ(this->Surety(), 40);
 }
 
-TYPED_TEST(FuzzyMatcherTest, WithoutItsAlternateTheGreetingHistoryEndsAtMinus18) {
+TYPED_TEST(FuzzyMatcherTest,
+           WithoutItsAlternateTheGreetingHistoryEndsAtMinus18) {
   this->AddGreetingHistory(false);
   this->Consider("hi");
   EXPECT_EQ(this->Response(), "hello");
@@ -148,7 +136,8 @@ TYPED_TEST(FuzzyMatcherTest, ARecordRatedAboveGoodWeighsNothing) {
   EXPECT_EQ(this->Surety(), 30);  // 15 + 15, and 0 for both damaged ratings
 }
 
-TYPED_TEST(FuzzyMatcherTest, ARecordRatedAboveGoodScoresNothingWithAnAlternate) {
+TYPED_TEST(FuzzyMatcherTest,
+           ARecordRatedAboveGoodScoresNothingWithAnAlternate) {
   this->Add("hi", "go", 200, "hello");
   this->Consider("hi");
   EXPECT_EQ(this->Surety(), 0);
@@ -200,7 +189,7 @@ TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {
 }
 
 TEST_F(FuzzyMatcherOrderTest, TheScanOrderDecidesWhichAlternateWins) {
-  Add("hi", "go", kBad, "hello");         // 20 through its alternate
+  Add("hi", "go", kBad, "hello");          // 20 through its alternate
   Add("hi there", "hello", kPoor, "bye");  // 20 through its alternate
   matcher_.Consider(S("hi"));
   backwards_.Consider(S("hi"));

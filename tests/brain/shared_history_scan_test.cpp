@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "fuzzy_match.h"
 #include "fuzzy_matcher_theory.h"
+#include "history_brain_test.h"
 #include "temp_dir.h"
 #include "test_util.h"
 
@@ -54,18 +55,7 @@ Outcome Match(TOrvanelBrain& brain, const TSentence& input, ScanOrder order) {
   return outcome;
 }
 
-class SharedHistoryScanTest : public ::testing::Test {
- public:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
-  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
-
-  void Add(const char* input, const char* response, uint8_t rating,
-           const char* alternate = "") {
-    brain_.AddHistory(
-        MakeHistoryRec(S(input), S(response), rating, S(alternate)));
-  }
-
+class SharedHistoryScanTest : public testing::HistoryBrainTest {
  protected:
   // Both matchers' outcomes, alone and then from one shared scan, must be
   // the same.
@@ -81,9 +71,6 @@ class SharedHistoryScanTest : public ::testing::Test {
     EXPECT_EQ(Match(brain_, input, ScanOrder::kLastToFirst), last_alone);
     EXPECT_EQ(Match(brain_, input, ScanOrder::kFirstToLast), first_alone);
   }
-
-  TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
 };
 
 TEST_F(SharedHistoryScanTest, BothMatchersAnswerAsTheyDoAlone) {

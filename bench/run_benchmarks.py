@@ -9,7 +9,10 @@ sets are made first, with orvanel-generate, in the cache the benchmarks
 read ($ORVANEL_BENCH_DIR, default /tmp/orvanel-bench), so no timed process
 pays for generating. Each figure is shown beside the floor of its data set
 (one sequential read of its history and rules files, measured in the same
-run) and the ratio of the two.
+run) and the ratio of the two. The floor a ratio is taken on is measured
+again, as its own process, right before the figure: on a shared machine
+the same read takes twice as long at one moment as at another, and a
+floor measured minutes earlier would judge the machine, not the code.
 
 Usually started by scripts/bench, which builds the programs first.
 """
@@ -248,7 +251,8 @@ def main():
                             check=True, capture_output=True, text=True)
     names = [n for n in listed.stdout.split() if wanted(n, args)]
     # Floors first, one for each data set a ratio is taken on, whatever the
-    # filter says: every other figure is judged against them.
+    # filter says, as rows of their own; each ratio takes the floor measured
+    # right before its figure.
     floors = sorted({FLOOR.format(n=size_of(n)) for n in names
                      if has_floor(n)} | {n for n in names
                                          if n.startswith("Floor/")},
@@ -269,11 +273,9 @@ def main():
         print(f"data set {made.stdout.strip()} ready in {took:.2f} s",
               flush=True)
 
-    rows = {}
-    for name in names:
-        safe = re.sub(r"[^A-Za-z0-9]+", "_", name)
-        json_path = os.path.join(args.out, safe + ".json")
-        log_path = os.path.join(args.out, safe + ".log")
+    def measure(name, stem):
+        json_path = os.path.join(args.out, stem + ".json")
+        log_path = os.path.join(args.out, stem + ".log")
         if os.path.exists(json_path):
             os.remove(json_path)
         reps = repetitions_for(name, args)
@@ -282,7 +284,6 @@ def main():
                    f"--benchmark_out={json_path}",
                    "--benchmark_out_format=json"]
         status, took = run_child(command, env, log_path, args.timeout)
-        rss = peak_memory(log_path)
         steps.append((name, took))
         if status is None:
             row = {"status": "timeout"}
@@ -293,11 +294,24 @@ def main():
             if status != 0 and row["status"] == "ok":
                 row["status"] = f"failed ({status})"
         row["name"] = name
-        row["rss"] = rss
+        row["rss"] = peak_memory(log_path)
+        return row
+
+    rows = {}
+    adjacent_floors = {}
+    for name in names:
+        safe = re.sub(r"[^A-Za-z0-9]+", "_", name)
+        if has_floor(name):
+            adjacent_floors[name] = measure(FLOOR.format(n=size_of(name)),
+                                            safe + "_floor")
+        row = measure(name, safe)
         rows[name] = row
-        print(f"{name}: {row['status']} in {took:.1f} s "
+        floor = adjacent_floors.get(name, {})
+        beside = (f", floor {format_seconds(floor['seconds'])}"
+                  if floor.get("status") == "ok" else "")
+        print(f"{name}: {row['status']} in {steps[-1][1]:.1f} s "
               f"({format_seconds(row.get('seconds'))}, peak "
-              f"{format_bytes(rss)})", flush=True)
+              f"{format_bytes(row['rss'])}{beside})", flush=True)
 
     table_rows = []
     for name in names:
@@ -309,7 +323,7 @@ def main():
         if (n == 1000000 and smaller and smaller is not row
                 and smaller["status"] == "ok" and row["status"] == "ok"):
             row["growth"] = row["seconds"] / smaller["seconds"]
-        floor = rows.get(FLOOR.format(n=n)) if has_floor(name) else None
+        floor = adjacent_floors.get(name)
         if floor and floor["status"] == "ok" and row["status"] == "ok":
             row["floor"] = floor["seconds"]
             row["ratio"] = row["seconds"] / floor["seconds"]

@@ -3,7 +3,9 @@
 #include <string_view>
 
 #include "brain.h"
+#include "buffer_lease.h"
 #include "random.h"
+#include "records.h"
 
 namespace orvanel {
 
@@ -58,8 +60,25 @@ TSentence TRandomTheory::MutatedAlternate() const {
   // system, and a history with few alternates takes up to 100 tries.
   const int32_t records = Brain.HistoryCount();
   if (records <= 0) return s;
+  // A history of no more records than there are tries is read whole, in
+  // one call, which never reads more than the tries would one by one. A
+  // record the read did not reach (the file shrank meanwhile) counts as
+  // empty, as a failed read of it does.
+  const bool read_whole = records <= kAlternateAttempts;
+  const size_t whole_size =
+      read_whole ? static_cast<size_t>(records) * kHistoryRecSize : 0;
+  BufferLease lease(whole_size);
+  uint8_t* const whole = lease.Bytes(whole_size);
+  const size_t records_read =
+      read_whole ? Brain.ReadHistoryRecords(0, records, whole) : 0;
+  const auto draw = [&](int32_t index) {
+    if (!read_whole) return Brain.GetHistory(index);
+    if (static_cast<size_t>(index) >= records_read) return THistoryRec{};
+    return DecodeHistoryRec(whole +
+                            static_cast<size_t>(index) * kHistoryRecSize);
+  };
   for (int attempt = 0; attempt < kAlternateAttempts; ++attempt) {
-    const THistoryRec rec = Brain.GetHistory(Random(records));
+    const THistoryRec rec = draw(Random(records));
     if (rec.Alternate.Count > 0) {
       s = rec.Alternate;
       Mutate(s);

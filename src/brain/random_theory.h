@@ -7,7 +7,8 @@
 // (3 in 11), a mutation of the input (3 in 11), a mutation of an alternate
 // found in the history (4 in 11, falling back to a fresh sentence after
 // 100 draws without one), or the input with its pronouns swapped (1 in 11:
-// i/me -> you, you -> i, are -> am, am -> are).
+// i/me -> you, you -> i, are -> am, am -> are). The search reads a history
+// of at most 100 records whole, once; a longer one a record per draw.
 //
 // Both Consider and GetResponse re-seed the process-wide generator first.
 // Think does nothing. Raises RangeError only for damaged input: a mutation

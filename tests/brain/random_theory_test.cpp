@@ -147,10 +147,17 @@ class RandomTheoryModesTest : public RandomTheoryTest {
 };
 
 TEST_F(RandomTheoryModesTest, EachModeDrawMakesItsKindOfResponse) {
-  const Kind kExpected[11] = {
-      kFresh,           kFresh,           kFresh,           kMutatedInput,
-      kMutatedInput,    kMutatedInput,    kMutatedAlternate, kMutatedAlternate,
-      kMutatedAlternate, kMutatedAlternate, kPronounSwap};
+  const Kind kExpected[11] = {kFresh,
+                              kFresh,
+                              kFresh,
+                              kMutatedInput,
+                              kMutatedInput,
+                              kMutatedInput,
+                              kMutatedAlternate,
+                              kMutatedAlternate,
+                              kMutatedAlternate,
+                              kMutatedAlternate,
+                              kPronounSwap};
   for (int mode = 0; mode <= 10; ++mode) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(KindOf(ResponseInMode(mode)), kExpected[mode]);
@@ -252,8 +259,10 @@ TEST(RandomTheoryPronounSwapTest, SwapsEachPositionOnceByTheTable) {
 
 TEST_F(RandomTheoryTest, TheAlternateSearchGivesUpAfter100Draws) {
   AddWords(10);
-  for (int i = 0; i < 3; ++i) {
-    brain_.AddHistory(MakeHistoryRec(S("w1 w2"), S("w3"), kGood));  // no alternate
+  // More records than tries: each try reads the record it draws.
+  for (int i = 0; i < 101; ++i) {
+    brain_.AddHistory(
+        MakeHistoryRec(S("w1 w2"), S("w3"), kGood));  // no alternate
   }
   IoOperationCounter io;
   const TSentence s = ResponseInMode(kMutatedAlternateMode);
@@ -262,6 +271,33 @@ TEST_F(RandomTheoryTest, TheAlternateSearchGivesUpAfter100Draws) {
   EXPECT_GE(s.Count, 1);
   EXPECT_LE(s.Count, 20);
   EXPECT_TRUE(AllIdsInDictionary(s));
+}
+
+TEST_F(RandomTheoryTest, AHistoryOfAtMost100RecordsIsReadOnceForAllTries) {
+  AddWords(10);
+  const TSentence alternate = S("w5 w6 w7");
+  // 100 records, one alternate among them at record 57.
+  for (int i = 0; i < 100; ++i) {
+    brain_.AddHistory(MakeHistoryRec(S("w1 w2"), S("w3"), kGood,
+                                     i == 57 ? alternate : TSentence{}));
+  }
+  uint64_t seed = 1;
+  int found = 0;
+  for (int run = 0; run < 30; ++run) {
+    IoOperationCounter io;
+    const TSentence s = ResponseInMode(kMutatedAlternateMode, seed);
+    EXPECT_EQ(io.Count("orvanel.hst", "read"), 1);
+    EXPECT_TRUE(AllIdsInDictionary(s));
+    // A mutation of the alternate keeps its length, and one of its words
+    // unless every place was drawn anew.
+    if (s.Count == 3 &&
+        (s.Word(1) == alternate.Word(1) || s.Word(2) == alternate.Word(2) ||
+         s.Word(3) == alternate.Word(3))) {
+      ++found;
+    }
+  }
+  // Each search of 100 tries misses record 57 with a chance of 37%.
+  EXPECT_GT(found, 5);
 }
 
 TEST_F(RandomTheoryTest, AnEmptyHistoryIsNotSearched) {

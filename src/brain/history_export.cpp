@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ratings.h"
+#include "record_blocks.h"
 #include "record_file.h"
 #include "records.h"
 #include "terminal_text.h"
@@ -16,7 +17,6 @@ namespace orvanel {
 
 namespace {
 
-constexpr size_t kBlockRecords = 4096;
 constexpr char kCheckAdvice[] = " (run 'orvanel-cli check')";
 
 void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
@@ -80,23 +80,17 @@ ExportSummary ExportHistory(
   const auto size = static_cast<int64_t>(info.st_size);
   const int64_t count = size / static_cast<int64_t>(kHistoryRecSize);
   const TOrvanelBrain& words = dictionary();
-  std::vector<uint8_t> block(kBlockRecords * kHistoryRecSize);
-  for (int64_t first = 0; first < count;
-       first += static_cast<int64_t>(kBlockRecords)) {
-    const auto want =
-        static_cast<size_t>(std::min<int64_t>(kBlockRecords, count - first));
-    const size_t got = file.ReadRecords(first, want, block.data());
-    for (size_t k = 0; k < got; ++k) {
-      const int64_t index = first + static_cast<int64_t>(k);
-      const THistoryRec rec =
-          DecodeHistoryRec(block.data() + k * kHistoryRecSize);
-      visit(index,
-            LineFor(words, rec,
-                    history_path + " record " + std::to_string(index), form));
-      ++summary.records;
-    }
-    if (got < want) break;  // the file got shorter meanwhile
-  }
+  // A file that got shorter meanwhile ends the export where it ends.
+  RecordBlocks blocks =
+      RecordBlocks::File(file, count, RecordBlocks::kHistoryBlockRecords);
+  blocks.ForEach(
+      ScanOrder::kFirstToLast, [&](int64_t index, const uint8_t* image) {
+        const THistoryRec rec = DecodeHistoryRec(image);
+        visit(index,
+              LineFor(words, rec,
+                      history_path + " record " + std::to_string(index), form));
+        ++summary.records;
+      });
   file.Close();
   summary.trailing_bytes =
       size - summary.records * static_cast<int64_t>(kHistoryRecSize);

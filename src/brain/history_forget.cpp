@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <functional>
 
+#include "record_blocks.h"
 #include "record_file.h"
 #include "sentence.h"
 
 namespace orvanel {
 
 namespace {
-
-constexpr size_t kBlockRecords = 4096;
 
 // What the refusals advise.
 constexpr char kNothingRemoved[] =
@@ -40,24 +39,23 @@ void Open(const std::string& path, OpenHistoryFile& out) {
   out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);
 }
 
-// Calls visit(index, image) for every record, a block per read.
+// Calls visit(index, image) for every record the file held when opened. A
+// file that got shorter since raises once the records it still holds were
+// visited: forget must never write a history short of records it was not
+// asked to remove.
 void ForEachRecord(OpenHistoryFile& history,
                    const std::function<void(int64_t, const uint8_t*)>& visit) {
-  std::vector<uint8_t> block(kBlockRecords * kHistoryRecSize);
-  for (int64_t first = 0; first < history.records;
-       first += static_cast<int64_t>(kBlockRecords)) {
-    const auto want = static_cast<size_t>(
-        std::min<int64_t>(kBlockRecords, history.records - first));
-    const size_t got = history.file.ReadRecords(first, want, block.data());
-    if (got < want) {
-      throw IoError(history.file.path() + ": cannot read record " +
-                    std::to_string(first + static_cast<int64_t>(got)) +
-                    ": the file got shorter");
-    }
-    for (size_t k = 0; k < got; ++k) {
-      visit(first + static_cast<int64_t>(k),
-            block.data() + k * kHistoryRecSize);
-    }
+  RecordBlocks blocks = RecordBlocks::File(history.file, history.records,
+                                           RecordBlocks::kHistoryBlockRecords);
+  int64_t visited = 0;
+  blocks.ForEach(ScanOrder::kFirstToLast,
+                 [&](int64_t index, const uint8_t* image) {
+                   visit(index, image);
+                   ++visited;
+                 });
+  if (visited < history.records) {
+    throw IoError(history.file.path() + ": cannot read record " +
+                  std::to_string(visited) + ": the file got shorter");
   }
 }
 
@@ -116,7 +114,8 @@ ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
   // records go to the new file a block at a time, so memory stays at one
   // block whatever the history's size.
   WriteFileAtomically(history_path, [&](const ByteSink& sink) {
-    constexpr size_t kBlockBytes = kBlockRecords * kHistoryRecSize;
+    constexpr size_t kBlockBytes =
+        RecordBlocks::kHistoryBlockRecords * kHistoryRecSize;
     std::vector<uint8_t> pending;
     pending.reserve(kBlockBytes);
     ForEachRecord(history, [&](int64_t index, const uint8_t* image) {

@@ -9,6 +9,7 @@
 #include "knowledge_text.h"
 #include "listing_text.h"
 #include "ratings.h"
+#include "record_blocks.h"
 #include "word_filter.h"
 
 namespace orvanel::ui {
@@ -179,35 +180,39 @@ void HistoryModel::StartFilter() {
     std::vector<int32_t> rows;
     bool cancelled = false;
     try {
-      RecordFile file;
-      file.Assign(path, kHistoryRecSize);
-      if (count > 0 && !filter.MatchesNone()) file.OpenForReading();
-      std::vector<uint8_t> block(kFilterBlockRecords * kHistoryRecSize);
-      for (int64_t first = 0; first < count && !filter.MatchesNone();
-           first += static_cast<int64_t>(kFilterBlockRecords)) {
-        if (stop_worker_) {
-          cancelled = true;
-          break;
-        }
-        const auto want = static_cast<size_t>(std::min<int64_t>(
-            static_cast<int64_t>(kFilterBlockRecords), count - first));
-        const size_t got = file.ReadRecords(first, want, block.data());
-        for (size_t k = 0; k < got; ++k) {
-          const THistoryRec rec =
-              DecodeHistoryRec(block.data() + k * kHistoryRecSize);
-          if (filter.Matches({&rec.Input, &rec.Response, &rec.Alternate})) {
-            rows.push_back(
-                static_cast<int32_t>(first + static_cast<int64_t>(k)));
+      if (count > 0 && !filter.MatchesNone()) {
+        RecordFile file;
+        file.Assign(path, kHistoryRecSize);
+        file.OpenForReading();
+        // A file that got shorter meanwhile filters to where it ends.
+        RecordBlocks blocks =
+            RecordBlocks::File(file, count, kFilterBlockRecords);
+        blocks.ForEachBlock(ScanOrder::kFirstToLast, [&](int64_t first,
+                                                         const uint8_t* images,
+                                                         size_t n) {
+          if (stop_worker_) {
+            cancelled = true;
+            return false;
           }
-        }
-        const qint64 done = first + static_cast<int64_t>(want);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, done, count] {
-              if (generation == generation_) emit FilterProgress(done, count);
-            },
-            Qt::QueuedConnection);
-        if (got < want) break;  // the file got shorter
+          for (size_t k = 0; k < n; ++k) {
+            const THistoryRec rec =
+                DecodeHistoryRec(images + k * kHistoryRecSize);
+            if (filter.Matches({&rec.Input, &rec.Response, &rec.Alternate})) {
+              rows.push_back(
+                  static_cast<int32_t>(first + static_cast<int64_t>(k)));
+            }
+          }
+          const qint64 done = first + static_cast<int64_t>(n);
+          QMetaObject::invokeMethod(
+              this,
+              [this, generation, done, count] {
+                if (generation == generation_) {
+                  emit FilterProgress(done, count);
+                }
+              },
+              Qt::QueuedConnection);
+          return true;
+        });
       }
     } catch (const IoError&) {
       // An unreadable history filters to what was read.

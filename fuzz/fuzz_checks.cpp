@@ -25,8 +25,10 @@
 #include "data_directory_lock.h"
 #include "dictionary.h"
 #include "errors.h"
+#include "file_calls.h"
 #include "fuzz_input.h"
 #include "history_add.h"
+#include "memory_files.h"
 #include "random.h"
 #include "record_file.h"
 #include "records.h"
@@ -72,22 +74,25 @@ std::string PathIn(const std::string& directory, const char* name) {
                            std::strerror(errno));
 }
 
-// The harness's own file access is plain POSIX: it runs for every input,
-// and streams cost more than the brain's work on a small file.
+// The harness reaches the files through the same calls as the brain
+// (file_calls.h): the real ones when the reliability tests replay inputs
+// in a directory, the fuzz targets' files in memory when they fuzz.
 void WriteFile(const std::string& path, const uint8_t* bytes, size_t size) {
+  FileCalls& files = Files();
   const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      files.Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) FailOn(path, "create");
   for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
+    const ssize_t n =
+        files.PWrite(fd, bytes + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ::close(fd);
+      files.Close(fd);
       FailOn(path, "write");
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) FailOn(path, "close");
+  if (files.Close(fd) != 0) FailOn(path, "close");
 }
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
@@ -97,30 +102,32 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 // Reads the file's bytes into `bytes`, reusing its room; empty when the
 // file is missing.
 void ReadFile(const std::string& path, Bytes& bytes) {
+  FileCalls& files = Files();
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = files.Open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (errno == ENOENT) return;
     FailOn(path, "open");
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    ::close(fd);
+  if (files.FStat(fd, &info) != 0) {
+    files.Close(fd);
     FailOn(path, "stat");
   }
   bytes.resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = files.PRead(fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      ::close(fd);
+      files.Close(fd);
       FailOn(path, "read");
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
   }
-  ::close(fd);
+  files.Close(fd);
   bytes.resize(done);
 }
 
@@ -132,7 +139,21 @@ Bytes ReadFile(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) FailOn(path, "remove");
+  if (Files().Unlink(path.c_str()) != 0 && errno != ENOENT) {
+    FailOn(path, "remove");
+  }
+}
+
+// True when `path` names a regular file (following links).
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return Files().Stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// True when `path` names anything (following links).
+bool Exists(const std::string& path) {
+  struct stat info;
+  return Files().Stat(path.c_str(), &info) == 0;
 }
 
 // ---- Dictionaries to tokenise on ----
@@ -312,7 +333,7 @@ void RequireResponseShape(const TOrvanelBrain& brain, int64_t most_rules) {
 
 int64_t WholeRules(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return 0;
+  if (Files().Stat(path.c_str(), &info) != 0) return 0;
   return static_cast<int64_t>(info.st_size) /
          static_cast<int64_t>(kRuleRecSize);
 }
@@ -333,7 +354,7 @@ void CheckThink(TOrvanelBrain& brain, const std::string& directory,
 
   const bool completed = Attempt([&] { brain.Think(); });
 
-  Require(!files_writable || fs::is_regular_file(rules_path),
+  Require(!files_writable || IsRegularFile(rules_path),
           "Think leaves a rules file");
   Require(ReadFile(history_path) == history,
           "Think leaves the history as it was");
@@ -407,7 +428,7 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
   const Bytes before = ReadFile(history_path);
   const int32_t count = brain.HistoryCount();
   const bool new_words = brain.DictionaryChanged();
-  const bool dictionary_existed = fs::exists(dictionary_path);
+  const bool dictionary_existed = Exists(dictionary_path);
   AddStatus expected = AddStatus::kAdded;
   if (!brain.HistoryOpen()) {
     expected = AddStatus::kHistoryNotOpen;
@@ -443,7 +464,7 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
             "a refused append leaves the history as it was");
     if (expected == AddStatus::kDictionaryNotSaved) {
       Require(brain.DictionaryChanged() &&
-                  fs::exists(dictionary_path) == dictionary_existed,
+                  Exists(dictionary_path) == dictionary_existed,
               "a refused save keeps the words unsaved and writes no "
               "dictionary");
     }
@@ -480,7 +501,7 @@ class ScopedReadOnlyFiles {
           operation == "rename") {
         return true;
       }
-      return operation == "open" && ::access(path.c_str(), F_OK) != 0;
+      return operation == "open" && Files().Access(path.c_str(), F_OK) != 0;
     });
   }
   ~ScopedReadOnlyFiles() { SetIoFaultHook({}); }
@@ -508,7 +529,7 @@ void ReadBrainFiles(const std::string& directory, BrainFileStates& files) {
   for (size_t n = 0; n < files.size(); ++n) {
     const std::string path = PathIn(directory, kBrainFileNames[n]);
     struct stat info;
-    files[n].exists = ::lstat(path.c_str(), &info) == 0;
+    files[n].exists = Files().LStat(path.c_str(), &info) == 0;
     ReadFile(path, files[n].bytes);
   }
 }
@@ -538,6 +559,23 @@ std::string ExpectedHolder(std::string_view program) {
   return name + " (pid " + pid + ")";
 }
 
+// The whole of the lock file, which is a real file wherever the brain's
+// files are; empty when it cannot be read.
+std::string ReadLockNote(const std::string& path) {
+  std::string note;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return note;
+  char buffer[4096];
+  for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer,
+                               static_cast<off_t>(note.size()))) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    note.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return note;
+}
+
 // Takes the lock of `directory` as another program would, under the name
 // `program`, and checks what a second taker finds: the lock busy, its
 // holder named, and the holder's note left as it was.
@@ -559,9 +597,7 @@ DataDirectoryLock HoldLockAsAnother(const std::string& directory,
           "the busy message names the directory and the holder");
   const std::string note =
       std::to_string(::getpid()) + " " + std::string(program) + "\n";
-  const Bytes on_disk = ReadFile(PathIn(directory, kLockFileName));
-  Require(std::string_view(reinterpret_cast<const char*>(on_disk.data()),
-                           on_disk.size()) == note,
+  Require(ReadLockNote(PathIn(directory, kLockFileName)) == note,
           "a second taker leaves the holder's note as it was");
   return holder;
 }
@@ -767,7 +803,7 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
   brain.SaveDictionary();
   Require(!brain.DictionaryChanged(),
           "the save succeeds in a writable directory");
-  Require(!fs::exists(dictionary_path + ".tmp"),
+  Require(!Exists(dictionary_path + ".tmp"),
           "the save leaves no temporary file");
   // Loaded back into the same brain, which holds these words already, as
   // a window reloads its dictionary: the load keeps their lookup, and must
@@ -882,7 +918,7 @@ bool RunBrainSession(CheckWorkspace& workspace, const BrainInput& input) {
     } catch (const IoError&) {
       refused = true;
     }
-    Require(refused && !fs::exists(PathIn(directory, "orvanel.dic")),
+    Require(refused && !Exists(PathIn(directory, "orvanel.dic")),
             "a dictionary missing beside a history is never written anew");
   }
 
@@ -1010,6 +1046,16 @@ const std::string& ScratchDirectory() {
 }
 
 int RunFuzzCheck(WorkspaceCheck check, const uint8_t* data, size_t size) {
+  // The brain's files live in memory for the whole run, unless asked for
+  // on disk; the lock is a real file in the scratch directory either way.
+  static MemoryFiles memory_files;
+  static const bool in_memory = [] {
+    const char* real = std::getenv("ORVANEL_FUZZ_REAL_FILES");
+    if (real != nullptr && *real != '\0') return false;
+    UseFileCalls(&memory_files);
+    return true;
+  }();
+  (void)in_memory;
   static CheckWorkspace workspace(ScratchDirectory());
   try {
     check(workspace, std::span<const uint8_t>(data, size));

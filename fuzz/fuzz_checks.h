@@ -115,9 +115,13 @@ void CheckBrainFiles(const std::string& directory,
 const std::string& ScratchDirectory();
 
 // Runs `check` on one fuzz input in a workspace in the scratch directory
-// that lasts as long as the process. A finding or an unexpected exception
-// is printed and aborts the process, which is how libFuzzer learns of it.
-// Returns 0, as LLVMFuzzerTestOneInput must.
+// that lasts as long as the process. The brain's files (and the checks'
+// reads and writes of them) are kept in memory (memory_files.h) from the
+// first input on, unless the environment variable ORVANEL_FUZZ_REAL_FILES
+// is set and not empty: then they are real files in the scratch
+// directory. A finding or an unexpected exception is printed and aborts
+// the process, which is how libFuzzer learns of it. Returns 0, as
+// LLVMFuzzerTestOneInput must.
 int RunFuzzCheck(WorkspaceCheck check, const uint8_t* data, size_t size);
 
 }  // namespace orvanel::fuzz

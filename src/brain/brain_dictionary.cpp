@@ -14,6 +14,7 @@
 #include "buffer_lease.h"
 #include "coding.h"
 #include "errors.h"
+#include "file_calls.h"
 
 namespace orvanel {
 
@@ -33,7 +34,8 @@ namespace {
 // The whole records of the history file at `path`, without opening it.
 int64_t HistoryRecordsOnDisk(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (Files().Stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return 0;
   return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
 }
 
@@ -70,7 +72,7 @@ bool TOrvanelBrain::LoadDictionary() {
   // (nothing there, or a symbolic link to nothing) and whether a file is
   // there that a failed load would leave in place.
   struct stat info;
-  const bool found = ::stat(dict_file_name_.c_str(), &info) == 0;
+  const bool found = Files().Stat(dict_file_name_.c_str(), &info) == 0;
   if (!found && errno == ENOENT) {
     int64_t records = HistoryRecordsOnDisk(history_file_name_);
     // A reader without the lock reads only the records its history held

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_calls.h"
 #include "ratings.h"
 #include "record_blocks.h"
 #include "record_file.h"
@@ -67,7 +68,7 @@ ExportSummary ExportHistory(
     const std::function<void(int64_t index, const HistoryLine& line)>& visit) {
   ExportSummary summary;
   struct stat info;
-  if (::stat(history_path.c_str(), &info) != 0 && errno == ENOENT) {
+  if (Files().Stat(history_path.c_str(), &info) != 0 && errno == ENOENT) {
     dictionary();  // a damaged dictionary is still refused
     return summary;
   }
@@ -76,7 +77,7 @@ ExportSummary ExportHistory(
   file.OpenForReading();  // refuses what is not a regular file
   // Only what the file held when opened: a writer appending meanwhile is
   // not followed.
-  if (::stat(history_path.c_str(), &info) != 0) info.st_size = 0;
+  if (Files().Stat(history_path.c_str(), &info) != 0) info.st_size = 0;
   const auto size = static_cast<int64_t>(info.st_size);
   const int64_t count = size / static_cast<int64_t>(kHistoryRecSize);
   const TOrvanelBrain& words = dictionary();

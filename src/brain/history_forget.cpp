@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "file_calls.h"
 #include "record_blocks.h"
 #include "record_file.h"
 #include "sentence.h"
@@ -28,12 +29,12 @@ struct OpenHistoryFile {
 
 void Open(const std::string& path, OpenHistoryFile& out) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
+  if (Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
   out.file.Assign(path, kHistoryRecSize);
   out.file.OpenForReading();  // refuses what is not a regular file
   out.exists = true;
   // Only what the file held when opened.
-  if (::stat(path.c_str(), &info) != 0) info.st_size = 0;
+  if (Files().Stat(path.c_str(), &info) != 0) info.st_size = 0;
   const auto size = static_cast<int64_t>(info.st_size);
   out.records = size / static_cast<int64_t>(kHistoryRecSize);
   out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_calls.h"
 #include "record_file.h"
 
 namespace orvanel {
@@ -31,7 +32,7 @@ FileBytes ReadFileBytes(const std::string& path) {
   } catch (const IoError&) {
     // A missing file, or a link to one, holds nothing to put back.
     struct stat info;
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return file;
+    if (Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT) return file;
     throw;
   }
   file.exists = true;
@@ -48,7 +49,8 @@ ImportUndo::ImportUndo(const TOrvanelBrain& brain)
     : history_path_(brain.HistoryFileName()),
       dictionary_path_(brain.DictFileName()) {
   struct stat info;
-  if (::stat(history_path_.c_str(), &info) == 0) history_size_ = info.st_size;
+  if (Files().Stat(history_path_.c_str(), &info) == 0)
+    history_size_ = info.st_size;
   const FileBytes dictionary = ReadFileBytes(dictionary_path_);
   dictionary_existed_ = dictionary.exists;
   dictionary_bytes_ = dictionary.bytes;
@@ -63,9 +65,9 @@ std::string ImportUndo::Undo() {
   // The bytes after the old end are the import's records; a trailing
   // partial record from before stays as it was.
   struct stat info;
-  const bool grew = ::stat(history_path_.c_str(), &info) == 0 &&
+  const bool grew = Files().Stat(history_path_.c_str(), &info) == 0 &&
                     info.st_size != history_size_;
-  if (grew && ::truncate(history_path_.c_str(), history_size_) != 0) {
+  if (grew && Files().Truncate(history_path_.c_str(), history_size_) != 0) {
     note(history_path_ + ": cannot cut back to " +
          std::to_string(history_size_) + " bytes: " + std::strerror(errno));
   }
@@ -80,7 +82,7 @@ std::string ImportUndo::Undo() {
                             dictionary_bytes_.size());
       }
     } else if (now.exists && !RecordFile::IsSymbolicLink(dictionary_path_) &&
-               ::unlink(dictionary_path_.c_str()) != 0) {
+               Files().Unlink(dictionary_path_.c_str()) != 0) {
       throw IoError(dictionary_path_ +
                     ": cannot remove: " + std::strerror(errno));
     }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "errors.h"
+#include "file_calls.h"
 #include "temporary_files.h"
 
 namespace orvanel {
@@ -43,8 +44,8 @@ ssize_t ReadFully(int fd, void* out, size_t size, off_t offset) {
   auto* bytes = static_cast<unsigned char*>(out);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pread(fd, bytes + done, size - done,
-                              offset + static_cast<off_t>(done));
+    const ssize_t n = Files().PRead(fd, bytes + done, size - done,
+                                    offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return -1;
@@ -59,8 +60,8 @@ bool WriteFully(int fd, const void* data, size_t size, off_t offset) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::pwrite(fd, bytes + done, size - done,
-                               offset + static_cast<off_t>(done));
+    const ssize_t n = Files().PWrite(fd, bytes + done, size - done,
+                                     offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -77,13 +78,13 @@ bool WriteFully(int fd, const void* data, size_t size, off_t offset) {
 int OpenNonBlocking(const std::string& path, int flags, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
+    fd = Files().Open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) {
     // Regular files ignore the flag; drop it so that nothing else sees it.
     // Of the flags F_SETFL sets, callers here pass at most O_APPEND, so the
     // new flags are known without asking for the old ones first.
-    ::fcntl(fd, F_SETFL, flags & O_APPEND);
+    Files().SetStatusFlags(fd, flags & O_APPEND);
   }
   return fd;
 }
@@ -99,7 +100,7 @@ const char* KindOfFile(mode_t mode) {
 // Raises IoError unless `fd` is a regular file.
 void RequireRegularFile(int fd, const std::string& path) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
+  if (Files().FStat(fd, &info) != 0) {
     const int error = errno;
     throw IoError(Describe(path, "get the kind of file", error), error);
   }
@@ -112,7 +113,7 @@ void RequireRegularFile(int fd, const std::string& path) {
 
 bool IsSymbolicLink(const std::string& path) {
   struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  return Files().LStat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -127,7 +128,8 @@ std::string FollowLinks(const std::string& path) {
   std::string current = path;
   for (int hops = 0; hops < 40; ++hops) {
     char target[4096];
-    const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+    const ssize_t n =
+        Files().ReadLink(current.c_str(), target, sizeof target - 1);
     if (n < 0) return current;  // not a link (or gone): this is the file
     target[n] = '\0';
     const std::string next(target, static_cast<size_t>(n));
@@ -138,10 +140,10 @@ std::string FollowLinks(const std::string& path) {
 
 void SyncDirectory(const std::string& directory) {
   const int dir_fd =
-      ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      Files().Open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
+    Files().FSync(dir_fd);
+    Files().Close(dir_fd);
   }
 }
 
@@ -151,7 +153,7 @@ void SyncDirectory(const std::string& directory) {
 void WriteInPlace(const std::string& path, const std::string& hook_name,
                   const void* data, size_t size) {
   auto fail = [&](const char* operation, int error, int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) Files().Close(fd);
     throw IoError(Describe(path, operation, error), error);
   };
   if (FaultInjected(path, "open")) fail("open for writing", EIO, -1);
@@ -160,17 +162,17 @@ void WriteInPlace(const std::string& path, const std::string& hook_name,
   try {
     RequireRegularFile(fd, path);
   } catch (const IoError&) {
-    ::close(fd);
+    Files().Close(fd);
     throw;
   }
   if (FaultInjected(hook_name, "write")) fail("write", EIO, fd);
   if (!WriteFully(fd, data, size, 0)) fail("write", errno, fd);
-  if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  if (Files().FTruncate(fd, static_cast<off_t>(size)) != 0) {
     fail("truncate", errno, fd);
   }
   if (FaultInjected(hook_name, "sync")) fail("flush", EIO, fd);
-  if (::fsync(fd) != 0) fail("flush", errno, fd);
-  if (::close(fd) != 0) fail("close", errno, -1);
+  if (Files().FSync(fd) != 0) fail("flush", errno, fd);
+  if (Files().Close(fd) != 0) fail("close", errno, -1);
 }
 
 }  // namespace
@@ -183,7 +185,7 @@ void SetIoFaultHook(IoFaultHook hook) {
 }
 
 RecordFile::~RecordFile() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) Files().Close(fd_);
 }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
@@ -194,7 +196,7 @@ RecordFile::RecordFile(RecordFile&& other) noexcept
 
 RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Files().Close(fd_);
     path_ = std::move(other.path_);
     record_size_ = other.record_size_;
     fd_ = std::exchange(other.fd_, -1);
@@ -205,7 +207,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
 
 void RecordFile::Assign(const std::string& path, size_t record_size) {
   if (fd_ >= 0) {
-    ::close(fd_);
+    Files().Close(fd_);
     fd_ = -1;
   }
   path_ = path;
@@ -223,7 +225,7 @@ void RecordFile::RequireOpen(const char* operation) const {
 
 void RecordFile::Open(int flags, const char* operation) {
   if (fd_ >= 0) {
-    ::close(fd_);
+    Files().Close(fd_);
     fd_ = -1;
   }
   if (FaultInjected(path_, "open")) Fail(operation, EIO);
@@ -234,7 +236,7 @@ void RecordFile::Open(int flags, const char* operation) {
   try {
     RequireRegularFile(fd, path_);
   } catch (const IoError&) {
-    ::close(fd);
+    Files().Close(fd);
     throw;
   }
   fd_ = fd;
@@ -319,7 +321,7 @@ int64_t RecordFile::Size() const {
   RequireOpen("get the size");
   if (FaultInjected(path_, "size")) Fail("get the size", EIO);
   struct stat info;
-  if (::fstat(fd_, &info) != 0) Fail("get the size", errno);
+  if (Files().FStat(fd_, &info) != 0) Fail("get the size", errno);
   return static_cast<int64_t>(info.st_size) /
          static_cast<int64_t>(record_size_);
 }
@@ -327,14 +329,14 @@ int64_t RecordFile::Size() const {
 void RecordFile::Sync() {
   RequireOpen("flush");
   if (FaultInjected(path_, "sync")) Fail("flush", EIO);
-  if (::fsync(fd_) != 0) Fail("flush", errno);
+  if (Files().FSync(fd_) != 0) Fail("flush", errno);
 }
 
 void RecordFile::Close() {
   if (fd_ < 0) return;
   const int fd = std::exchange(fd_, -1);
   const bool injected = FaultInjected(path_, "close");
-  if (::close(fd) != 0) Fail("close", errno);
+  if (Files().Close(fd) != 0) Fail("close", errno);
   if (injected) Fail("close", EIO);
 }
 
@@ -344,14 +346,14 @@ bool RecordFile::IsSymbolicLink(const std::string& path) {
 
 bool RecordFile::Exists(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return Files().Stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 void RenameFile(const std::string& from, const std::string& to) {
   if (FaultInjected(from, "rename")) {
     throw IoError(Describe(from, "rename", EIO));
   }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  if (Files().Rename(from.c_str(), to.c_str()) != 0) {
     throw IoError(Describe(from, ("rename to " + to).c_str(), errno));
   }
 }
@@ -367,7 +369,7 @@ void WriteFileAtomically(const std::string& path,
   // Replace the file a link points to, so the link stays a link.
   const std::string target = FollowLinks(path);
   struct stat existing;
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  const bool exists = Files().Stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
     throw IoError(target + ": is " + KindOfFile(existing.st_mode) +
                       ", not a regular file; refusing to replace it",
@@ -386,8 +388,8 @@ void WriteFileAtomically(const std::string& path,
   bool registered = false;
   // Removes the temporary file; safe to call more than once.
   auto clean_up = [&] {
-    if (fd >= 0) ::close(std::exchange(fd, -1));
-    ::unlink(temporary.c_str());
+    if (fd >= 0) Files().Close(std::exchange(fd, -1));
+    Files().Unlink(temporary.c_str());
     if (registered) UnregisterTemporaryFile(temporary);
     registered = false;
   };
@@ -419,7 +421,7 @@ void WriteFileAtomically(const std::string& path,
     if (registered) UnregisterTemporaryFile(temporary);
     registered = false;
     if (exists && IsReadOnlyError(error) &&
-        ::access(target.c_str(), W_OK) == 0) {
+        Files().Access(target.c_str(), W_OK) == 0) {
       // The producer may be reading the file being rewritten: take all of
       // its bytes before the first one is overwritten.
       std::vector<uint8_t> bytes;
@@ -436,10 +438,10 @@ void WriteFileAtomically(const std::string& path,
   if (exists) {
     // Keep what the user set up: the permission bits exactly (the umask
     // may have cleared some at creation) and, where allowed, the owner.
-    ::fchmod(fd, existing.st_mode & 07777);
+    Files().FChmod(fd, existing.st_mode & 07777);
     if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
       [[maybe_unused]] const int ignored =
-          ::fchown(fd, existing.st_uid, existing.st_gid);
+          Files().FChown(fd, existing.st_uid, existing.st_gid);
     }
   }
   if (FaultInjected(hook_name, "write")) fail("write", EIO);
@@ -454,11 +456,11 @@ void WriteFileAtomically(const std::string& path,
     throw;
   }
   if (FaultInjected(hook_name, "sync")) fail("flush", EIO);
-  if (::fsync(fd) != 0) fail("flush", errno);
+  if (Files().FSync(fd) != 0) fail("flush", errno);
   const int closing = std::exchange(fd, -1);
-  if (::close(closing) != 0) fail("close", errno);
+  if (Files().Close(closing) != 0) fail("close", errno);
   if (FaultInjected(path, "rename")) fail("rename", EIO);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+  if (Files().Rename(temporary.c_str(), target.c_str()) != 0) {
     fail("rename", errno);
   }
   if (registered) UnregisterTemporaryFile(temporary);

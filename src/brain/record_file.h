@@ -2,9 +2,10 @@
 //
 // RecordFile is the typed file the brain keeps its history and rules in: a
 // headerless sequence of records of one size, addressed by a 0-based record
-// number. It works on a POSIX file descriptor and keeps no buffer of its
-// own, so every write reaches the file (the operating system's cache) at
-// once and every read sees what is in the file now.
+// number. It works on a file descriptor, through the process's file calls
+// (file_calls.h), and keeps no buffer of its own, so every write reaches
+// the file (the operating system's cache) at once and every read sees what
+// is in the file now.
 //
 // Every failure raises IoError with a message that names the file and the
 // operation ("orvanel.ars: cannot open for reading and writing: Permission

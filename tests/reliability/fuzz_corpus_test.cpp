@@ -3,16 +3,20 @@
 // kept in tests/reliability/fuzz_findings/<target>/, must pass the same
 // checks the fuzzers apply (fuzz/fuzz_checks.h). So the properties the
 // fuzzers guard are tested on every build, under the sanitizer build too,
-// and a fixed finding stays fixed.
+// and a fixed finding stays fixed. Each input runs with the files on disk,
+// as the program keeps them, and in memory, as the fuzzers keep them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_calls.h"
 #include "fuzz_checks.h"
+#include "memory_files.h"
 #include "temp_dir.h"
 
 namespace orvanel {
@@ -22,12 +26,30 @@ namespace fs = std::filesystem;
 using fuzz::Check;
 using testing::TempDir;
 
-// Runs `check` on every file of the target's corpus and findings; returns
-// how many files it ran.
-int Replay(const char* target, Check check) {
+// Where a replay keeps the brain's files: on disk, as the program does,
+// or in memory, as the fuzzers do.
+enum class Storage { kDisk, kMemory };
+
+// Puts the fuzzers' files in memory in place of the real ones while it
+// lives.
+class ScopedMemoryFiles {
+ public:
+  ScopedMemoryFiles() { UseFileCalls(&files_); }
+  ~ScopedMemoryFiles() { UseFileCalls(nullptr); }
+  ScopedMemoryFiles(const ScopedMemoryFiles&) = delete;
+  ScopedMemoryFiles& operator=(const ScopedMemoryFiles&) = delete;
+  const fuzz::MemoryFiles& files() const { return files_; }
+
+ private:
+  fuzz::MemoryFiles files_;
+};
+
+// Runs `check` on every file of the target's corpus and findings, with the
+// files in `storage`; returns how many files it ran.
+int Replay(const char* target, Check check, Storage storage) {
   int replayed = 0;
   for (const fs::path& root : {fs::path(ORVANEL_FUZZ_CORPUS_DIR),
-                              fs::path(ORVANEL_FUZZ_FINDINGS_DIR)}) {
+                               fs::path(ORVANEL_FUZZ_FINDINGS_DIR)}) {
     const fs::path directory = root / target;
     if (!fs::is_directory(directory)) continue;
     for (const auto& entry : fs::directory_iterator(directory)) {
@@ -35,10 +57,16 @@ int Replay(const char* target, Check check) {
       std::ifstream in(entry.path(), std::ios::binary);
       const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
       TempDir dir;
+      std::optional<ScopedMemoryFiles> memory;
+      if (storage == Storage::kMemory) memory.emplace();
       try {
         check(dir.path(), data);
       } catch (const std::exception& error) {
         ADD_FAILURE() << error.what();
+      }
+      if (memory) {
+        EXPECT_EQ(memory->files().OpenDescriptors(), 0)
+            << "the check left files open";
       }
       ++replayed;
     }
@@ -46,16 +74,24 @@ int Replay(const char* target, Check check) {
   return replayed;
 }
 
+// Replays the target's inputs on disk and in memory.
+void ExpectInputsPass(const char* target, Check check) {
+  for (const Storage storage : {Storage::kDisk, Storage::kMemory}) {
+    SCOPED_TRACE(storage == Storage::kDisk ? "on disk" : "in memory");
+    EXPECT_GT(Replay(target, check, storage), 0);
+  }
+}
+
 TEST(FuzzCorpusTest, DictionaryLoadInputsPassTheirChecks) {
-  EXPECT_GT(Replay("dictionary_load", fuzz::CheckDictionaryLoad), 0);
+  ExpectInputsPass("dictionary_load", fuzz::CheckDictionaryLoad);
 }
 
 TEST(FuzzCorpusTest, TokenizerInputsPassTheirChecks) {
-  EXPECT_GT(Replay("tokenizer", fuzz::CheckTokenizer), 0);
+  ExpectInputsPass("tokenizer", fuzz::CheckTokenizer);
 }
 
 TEST(FuzzCorpusTest, BrainFilesInputsPassTheirChecks) {
-  EXPECT_GT(Replay("brain_files", fuzz::CheckBrainFiles), 0);
+  ExpectInputsPass("brain_files", fuzz::CheckBrainFiles);
 }
 
 }  // namespace

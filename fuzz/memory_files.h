@@ -88,6 +88,22 @@ class MemoryFiles final : public FileCalls {
   gid_t group_;
 };
 
+// Puts a MemoryFiles of its own in place of the process's file calls while
+// it lives, and the POSIX calls back when it ends: for tests that run the
+// brain in memory for a while.
+class ScopedMemoryFiles {
+ public:
+  ScopedMemoryFiles() { UseFileCalls(&files_); }
+  ~ScopedMemoryFiles() { UseFileCalls(nullptr); }
+  ScopedMemoryFiles(const ScopedMemoryFiles&) = delete;
+  ScopedMemoryFiles& operator=(const ScopedMemoryFiles&) = delete;
+
+  const MemoryFiles& files() const { return files_; }
+
+ private:
+  MemoryFiles files_;
+};
+
 }  // namespace orvanel::fuzz
 
 #endif  // ORVANEL_FUZZ_MEMORY_FILES_H_

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "file_calls.h"
 #include "fuzz_checks.h"
 #include "memory_files.h"
 #include "temp_dir.h"
@@ -30,20 +29,6 @@ using testing::TempDir;
 // or in memory, as the fuzzers do.
 enum class Storage { kDisk, kMemory };
 
-// Puts the fuzzers' files in memory in place of the real ones while it
-// lives.
-class ScopedMemoryFiles {
- public:
-  ScopedMemoryFiles() { UseFileCalls(&files_); }
-  ~ScopedMemoryFiles() { UseFileCalls(nullptr); }
-  ScopedMemoryFiles(const ScopedMemoryFiles&) = delete;
-  ScopedMemoryFiles& operator=(const ScopedMemoryFiles&) = delete;
-  const fuzz::MemoryFiles& files() const { return files_; }
-
- private:
-  fuzz::MemoryFiles files_;
-};
-
 // Runs `check` on every file of the target's corpus and findings, with the
 // files in `storage`; returns how many files it ran.
 int Replay(const char* target, Check check, Storage storage) {
@@ -57,7 +42,7 @@ int Replay(const char* target, Check check, Storage storage) {
       std::ifstream in(entry.path(), std::ios::binary);
       const std::vector<uint8_t> data(std::istreambuf_iterator<char>(in), {});
       TempDir dir;
-      std::optional<ScopedMemoryFiles> memory;
+      std::optional<fuzz::ScopedMemoryFiles> memory;
       if (storage == Storage::kMemory) memory.emplace();
       try {
         check(dir.path(), data);

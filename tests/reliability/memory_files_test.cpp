@@ -12,7 +12,6 @@
 #include <string>
 
 #include "brain.h"
-#include "file_calls.h"
 #include "record_file.h"
 #include "temp_dir.h"
 
@@ -136,9 +135,8 @@ TEST_F(MemoryFilesTest, ModesAreKeptAndReported) {
 
 TEST(MemoryFilesBrainTest, ABrainSavesAndReadsBackWithoutTouchingTheDisk) {
   testing::TempDir dir;
-  MemoryFiles files;
-  UseFileCalls(&files);
   {
+    const fuzz::ScopedMemoryFiles memory;
     TOrvanelBrain brain(dir.path(), {});
     const TSentence typed = brain.TextToSentence("hello there");
     ASSERT_TRUE(brain.OpenHistory());
@@ -154,9 +152,9 @@ TEST(MemoryFilesBrainTest, ABrainSavesAndReadsBackWithoutTouchingTheDisk) {
     ASSERT_TRUE(again.OpenHistory());
     EXPECT_EQ(again.HistoryCount(), 1);
     EXPECT_EQ(again.SentenceToText(again.GetHistory(0).Input), "hello there");
+    again.CloseHistory();
+    EXPECT_EQ(memory.files().OpenDescriptors(), 0);
   }
-  UseFileCalls(nullptr);
-  EXPECT_EQ(files.OpenDescriptors(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_FALSE(RecordFile::Exists(dir.path() + "/orvanel.dic"));
 }

@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 #include <set>
 
 #include "history_forget.h"
@@ -33,9 +35,37 @@ QTableView* MakeTable(QWidget* parent, QAbstractItemModel* model) {
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() +
                                                 4);
-  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  view->horizontalHeader()->setStretchLastSection(true);
   return view;
+}
+
+// A column of short values (an index, a rating, a strength) and the widest
+// value it is sized for.
+struct NarrowColumn {
+  int column;
+  const char* widest;
+};
+
+// Sizes the narrow columns to their widest value or their caption, whichever
+// is wider, and shares the rest of the width among the text columns, so the
+// sentences get the room and a one-digit ID does not take a fifth of it.
+// The narrow columns stay resizable; the text columns follow the window.
+void FitColumns(QTableView* view, std::initializer_list<NarrowColumn> narrow) {
+  QHeaderView* header = view->horizontalHeader();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Stretch);
+  const QFontMetrics cells = view->fontMetrics();
+  const QFontMetrics captions = header->fontMetrics();
+  // Room for the cell's and the caption's margins and a sort arrow.
+  const int padding = 4 * cells.averageCharWidth() + 8;
+  for (const NarrowColumn& each : narrow) {
+    const QString caption =
+        view->model()->headerData(each.column, Qt::Horizontal).toString();
+    const int width = std::max(cells.horizontalAdvance(Text(each.widest)),
+                               captions.horizontalAdvance(caption)) +
+                      padding;
+    header->setSectionResizeMode(each.column, QHeaderView::Interactive);
+    header->resizeSection(each.column, width);
+  }
 }
 
 QLineEdit* MakeFilter(QWidget* parent) {
@@ -91,6 +121,11 @@ QWidget* KnowledgeWindow::MakeHistoryTab() {
   cancelFilter->setVisible(false);
   historyView = MakeTable(page, history_);
   historyView->setObjectName(QStringLiteral("historyView"));
+  // Indexes up to ten million; "neutral" is the longest rating name; the
+  // theories' IDs have up to four digits.
+  FitColumns(historyView, {{HistoryModel::kIndex, "0000000"},
+                           {HistoryModel::kRating, "neutral"},
+                           {HistoryModel::kID, "0000"}});
   historyCount = new QLabel(page);
   historyCount->setObjectName(QStringLiteral("historyCount"));
   forgetButton = new QPushButton(Text(text::kForget), page);
@@ -150,6 +185,8 @@ QWidget* KnowledgeWindow::MakeRulesTab() {
   rulesFilter->setObjectName(QStringLiteral("rulesFilter"));
   rulesView = MakeTable(page, rules_proxy_);
   rulesView->setObjectName(QStringLiteral("rulesView"));
+  FitColumns(rulesView, {{RulesModel::kIndex, "0000000"},
+                         {RulesModel::kStrength, "-00000000"}});
   rulesView->setSortingEnabled(true);
   rulesView->sortByColumn(RulesModel::kIndex, Qt::AscendingOrder);
   auto* layout = new QVBoxLayout(page);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QProcess>
 #include <QSignalSpy>
@@ -144,6 +145,7 @@ class KnowledgeWindowTest : public QObject {
   void oneKnowledgeWindowPerMainWindow();
 
   void historyTabShowsEveryRecord();
+  void sentencesGetTheRoomAndShortValuesShowWhole();
   void rulesTabShowsReadableRulesSortableByStrengthAndIndex();
   void historyFilterKeepsRowsHoldingEveryWord_data();
   void historyFilterKeepsRowsHoldingEveryWord();
@@ -324,6 +326,61 @@ void KnowledgeWindowTest::historyTabShowsEveryRecord() {
   QCOMPARE(
       window.historyModel()->headerData(5, Qt::Horizontal, Qt::DisplayRole),
       QVariant(QStringLiteral("ID")));
+}
+
+// The text columns share what the short ones leave, so a one-digit ID does
+// not take the room the sentences need; the short values show whole.
+void KnowledgeWindowTest::sentencesGetTheRoomAndShortValuesShowWhole() {
+  Open({{"my colour is green", "nice", "i like green", kNeutral}});
+  WriteThreeRules();
+  KnowledgeWindow& window = OpenKnowledge();
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    QTableView* view;
+    QList<int> text_columns;
+    QList<int> short_columns;
+  } tables[] = {
+      {window.historyView,
+       {ui::HistoryModel::kInput, ui::HistoryModel::kResponse,
+        ui::HistoryModel::kAlternate},
+       {ui::HistoryModel::kIndex, ui::HistoryModel::kRating,
+        ui::HistoryModel::kID}},
+      {window.rulesView,
+       {ui::RulesModel::kPattern, ui::RulesModel::kTemplate},
+       {ui::RulesModel::kIndex, ui::RulesModel::kStrength}},
+  };
+  for (const auto& table : tables) {
+    window.tabs->setCurrentWidget(table.view->parentWidget());
+    QTest::qWait(0);
+    const QHeaderView* header = table.view->horizontalHeader();
+    const QAbstractItemModel* model = table.view->model();
+    int widest_short = 0;
+    for (const int column : table.short_columns) {
+      widest_short = std::max(widest_short, header->sectionSize(column));
+      const QStringList cells =
+          Column(model, column)
+          << model->headerData(column, Qt::Horizontal).toString();
+      for (const QString& cell : cells) {
+        QVERIFY2(
+            header->sectionSize(column) >
+                table.view->fontMetrics().horizontalAdvance(cell),
+            qPrintable(
+                QStringLiteral("column %1 cuts \"%2\"").arg(column).arg(cell)));
+      }
+    }
+    int used = 0;
+    for (int column = 0; column < model->columnCount(); ++column) {
+      used += header->sectionSize(column);
+    }
+    QCOMPARE(used, table.view->viewport()->width());
+    for (const int column : table.text_columns) {
+      QVERIFY2(header->sectionSize(column) > widest_short,
+               qPrintable(QStringLiteral("text column %1 is %2 px wide")
+                              .arg(column)
+                              .arg(header->sectionSize(column))));
+    }
+  }
 }
 
 void KnowledgeWindowTest::

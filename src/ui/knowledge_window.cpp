@@ -12,6 +12,7 @@
 #include "history_forget.h"
 #include "knowledge_text.h"
 #include "last_answer.h"
+#include "ratings.h"
 
 namespace orvanel::ui {
 
@@ -38,12 +39,25 @@ QTableView* MakeTable(QWidget* parent, QAbstractItemModel* model) {
   return view;
 }
 
+// Room for an index of up to ten million.
+constexpr const char* kSevenDigits = "0000000";
+
 // A column of short values (an index, a rating, a strength) and the widest
 // value it is sized for.
 struct NarrowColumn {
   int column;
-  const char* widest;
+  QString widest;
 };
+
+// The longest of the rating names the history column shows.
+QString WidestRatingName() {
+  std::string widest;
+  for (uint8_t rating = 0; rating <= kHighestRating; ++rating) {
+    const std::string name = RatingName(rating);
+    if (name.size() > widest.size()) widest = name;
+  }
+  return QString::fromStdString(widest);
+}
 
 // Sizes the narrow columns to their widest value or their caption, whichever
 // is wider, and shares the rest of the width among the text columns, so the
@@ -60,7 +74,7 @@ void FitColumns(QTableView* view, std::initializer_list<NarrowColumn> narrow) {
   for (const NarrowColumn& each : narrow) {
     const QString caption =
         view->model()->headerData(each.column, Qt::Horizontal).toString();
-    const int width = std::max(cells.horizontalAdvance(Text(each.widest)),
+    const int width = std::max(cells.horizontalAdvance(each.widest),
                                captions.horizontalAdvance(caption)) +
                       padding;
     header->setSectionResizeMode(each.column, QHeaderView::Interactive);
@@ -121,11 +135,11 @@ QWidget* KnowledgeWindow::MakeHistoryTab() {
   cancelFilter->setVisible(false);
   historyView = MakeTable(page, history_);
   historyView->setObjectName(QStringLiteral("historyView"));
-  // Indexes up to ten million; "neutral" is the longest rating name; the
-  // theories' IDs have up to four digits.
-  FitColumns(historyView, {{HistoryModel::kIndex, "0000000"},
-                           {HistoryModel::kRating, "neutral"},
-                           {HistoryModel::kID, "0000"}});
+  // Indexes up to ten million; an answer from a rule has the ID 4000 plus
+  // the rule's index, so IDs run as long.
+  FitColumns(historyView, {{HistoryModel::kIndex, Text(kSevenDigits)},
+                           {HistoryModel::kRating, WidestRatingName()},
+                           {HistoryModel::kID, Text(kSevenDigits)}});
   historyCount = new QLabel(page);
   historyCount->setObjectName(QStringLiteral("historyCount"));
   forgetButton = new QPushButton(Text(text::kForget), page);
@@ -185,8 +199,8 @@ QWidget* KnowledgeWindow::MakeRulesTab() {
   rulesFilter->setObjectName(QStringLiteral("rulesFilter"));
   rulesView = MakeTable(page, rules_proxy_);
   rulesView->setObjectName(QStringLiteral("rulesView"));
-  FitColumns(rulesView, {{RulesModel::kIndex, "0000000"},
-                         {RulesModel::kStrength, "-00000000"}});
+  FitColumns(rulesView, {{RulesModel::kIndex, Text(kSevenDigits)},
+                         {RulesModel::kStrength, Text("-00000000")}});
   rulesView->setSortingEnabled(true);
   rulesView->sortByColumn(RulesModel::kIndex, Qt::AscendingOrder);
   auto* layout = new QVBoxLayout(page);

@@ -243,6 +243,15 @@ void TForm1::CreateControls() {
   btnQuit = MakeButton(this, "btnQuit", text::kExit, place::kBtnQuit);
   btnStop = MakeButton(this, "btnStop", text::kStop, place::kBtnStop);
 
+  // Each box is named by its caption, for screen readers and the driven
+  // tests alike. No caption holds a mnemonic, so nothing else changes.
+  Label1->setBuddy(lbDict);
+  Label2->setBuddy(edtInStr);
+  Label4->setBuddy(edtResponse);
+  Label5->setBuddy(edtAlternate);
+  Label6->setBuddy(edtSurety);
+  Label7->setBuddy(edtID);
+
   // The boxes only decorate: keep them beneath everything they surround.
   Bevel1->lower();
   Bevel2->lower();

@@ -19,32 +19,29 @@ set -euo pipefail
 
 fail() { echo "install: $*" >&2; exit 1; }
 
-readonly kWindowTitle='^Orvanel Test Program$'
-
 # Inside the virtual X server: starts the window with the arguments given,
 # types a sentence, asks for the best response (which opens the rules
-# file), clicks "Exit" and waits for the program to end.
+# file), clicks "Exit" and waits for the program to end; each step waits for
+# its visible effect (tests/ui/x_session.sh).
 if [[ "${1:-}" == --inside-x ]]; then
   shift
+  # shellcheck source=../ui/x_session.sh
+  source "$(dirname "$0")/../ui/x_session.sh"
+  x_start_session
   "$@" &
-  pid=$!
-  window=$(timeout 30 xdotool search --sync --onlyvisible \
-    --name "$kWindowTitle" | head -n 1)
-  [[ -n "$window" ]] || { kill "$pid"; fail "no window for: $*"; }
+  X_PROGRAM_PID=$!
+  window=$(x_find_window "Orvanel Test Program" "start ($*)")
+  x_wait_for "start: the window shown" x_viewable "$window"
   xdotool windowfocus --sync "$window" || true
   xdotool type --delay 10 --window "$window" "hello installed world"
-  xdotool mousemove --window "$window" 74 72 click 1  # "Best Response"
-  sleep 0.5
-  xdotool mousemove --window "$window" 538 32 click 1  # "Exit"
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill "$pid"
-    fail "the window did not end after Exit: $*"
-  fi
-  wait "$pid"
+  x_wait_for "typing: the sentence in Sentence In" \
+    x_box_holds "Sentence In:" "hello installed world"
+  x_click "$window" 74 72 "Best Response"
+  x_wait_for "Best Response: the Response box filled" x_box_filled "Response:"
+  x_click "$window" 538 32 "Exit"
+  ended() { ! kill -0 "$X_PROGRAM_PID" 2>/dev/null; }
+  x_wait_for "Exit: the window ended ($*)" ended
+  wait "$X_PROGRAM_PID"
   exit $?
 fi
 
@@ -56,6 +53,8 @@ for tool in desktop-file-validate appstreamcli man xvfb-run xdotool cpack \
   dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || fail "$tool is missing: run scripts/setup"
 done
+missing=$(source "$(dirname "$0")/../ui/x_session.sh" && x_missing_tool)
+[[ -z "$missing" ]] || fail "$missing is missing: run scripts/setup"
 
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT
@@ -138,7 +137,8 @@ check_page "$usr/share/man/man1/orvanel-cli.1.gz" \
 # an empty working directory, which must stay empty.
 run_window() {  # PROGRAM-AND-ARGUMENTS...
   (cd "$temp/work" &&
-    xvfb-run -a -s "-screen 0 1024x768x24" "$self" --inside-x \
+    xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- \
+      "$self" --inside-x \
       "$@") >"$temp/window.log" 2>&1 ||
     fail "the window failed: $(cat "$temp/window.log")"
 }

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Starts the real program under a virtual X server in an empty directory,
 # types a sentence, clicks "Best Response" and then "Exit", and checks the
-# files the program leaves behind. Exits 77 (skipped) without xvfb-run,
-# xdotool, xwininfo or xprop.
+# files the program leaves behind. Exits 77 (skipped) without the tools a
+# driven test needs (x_session.sh lists them).
+#
+# Every step clicks and types as a person would and then waits for its
+# visible effect, read from the screen (x_session.sh): the sentence in
+# "Sentence In" once typed, the knowledge window shown, then gone, the main
+# window active and under the pointer before each click, the Response box
+# filled after Best Response, the record in the history after Add To
+# History, the program ended after Exit. A step whose effect does not come
+# fails at once, naming the step and describing the screen.
 #
 # Ctrl+Shift+K, pressed with the focus in "Sentence In", must open the
 # knowledge window.
@@ -20,17 +28,31 @@
 # make it larger, and a restore bring it back, with the controls still
 # where the clicks below expect them.
 #
+# ORVANEL_SMOKE_SCREENSHOTS=DIR keeps pictures of the screen there: at the
+# designed size, maximised, with the knowledge window open, just before and
+# after each click, and at a failure.
+#
 # usage: smoke_test.sh PATH-TO-ORVANEL [PATH-TO-ORVANEL-CLI]
 set -euo pipefail
 
 fail() { echo "smoke: $*" >&2; exit 1; }
 
 readonly kSentence="Hello zebra, hello quokka!"
+# The main window's outer rectangle, frame included, as it was designed.
+readonly kDesignedFrame="580x389+274+189"
 
 if [[ "${1:-}" == --inside-x ]]; then
   program=$2
   cli=${3:-}
-  wm_pid=""
+  X_SCREENSHOTS=${ORVANEL_SMOKE_SCREENSHOTS:-}
+  # shellcheck source=x_session.sh
+  source "$(dirname "$0")/x_session.sh"
+  picture() {  # NAME: a picture of the screen, when asked for
+    if [[ -n "$X_SCREENSHOTS" ]] && command -v import >/dev/null; then
+      import -window root "$X_SCREENSHOTS/$1.png"
+    fi
+  }
+  x_start_session
   if command -v openbox >/dev/null; then
     # Only the keys the test needs; openbox takes its defaults for the rest.
     cat >openbox-rc.xml <<'RC'
@@ -42,108 +64,50 @@ if [[ "${1:-}" == --inside-x ]]; then
   </keyboard>
 </openbox_config>
 RC
-    # openbox now and then fails to open a display that has just come up;
-    # it is started again then, a few times.
-    wm_ready=""
-    for _ in 1 2 3; do
-      openbox --config-file "$PWD/openbox-rc.xml" >>openbox.log 2>&1 &
-      wm_pid=$!
-      for _ in $(seq 50); do  # until openbox announces itself
-        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
-            grep -q window; then
-          wm_ready=yes
-          break
-        fi
-        kill -0 "$wm_pid" 2>/dev/null || break
-        sleep 0.1
-      done
-      [[ -n "$wm_ready" ]] && break
-      kill "$wm_pid" 2>/dev/null || true
-    done
-    trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null' EXIT
-    [[ -n "$wm_ready" ]] || fail "openbox did not start: $(cat openbox.log)"
-    # openbox announces itself before it has finished starting; a window
-    # mapped in between may never be managed (seen as an unmapped, unframed
-    # window). A pause lets it finish; the remap below covers a slow one.
-    sleep 1
+    x_start_openbox "$PWD/openbox-rc.xml"
+    trap x_stop_openbox EXIT
   fi
   "$program" &
-  pid=$!
-  # What the screen held, for a failure that happens before the window
-  # shows: whether the program still runs, every named window, and what
-  # openbox said.
-  describe_screen() {
-    if kill -0 "$pid" 2>/dev/null; then
-      echo "smoke: the program (pid $pid) still runs" >&2
-    else
-      echo "smoke: the program (pid $pid) has ended" >&2
-    fi
-    if command -v xwininfo >/dev/null; then
-      xwininfo -root -tree 2>&1 | grep '"' | head -n 20 >&2 || true
-    fi
-    [[ -f openbox.log ]] && sed 's/^/openbox: /' openbox.log >&2
-    true
-  }
-  # xdotool's --sync waits for the window to be mapped. A loaded machine
-  # may take a while to start Qt on a new X server; the test's own time
-  # limit is longer still.
-  window=$(timeout 60 xdotool search --sync \
-    --name '^Orvanel Test Program$' | head -n 1) || true
-  [[ -n "$window" ]] || {
-    describe_screen
-    fail "the program made no main window within 60 seconds"
-  }
-  viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
-  for tenth in $(seq 300); do
-    viewable && break
-    if ((tenth == 50)) && [[ -n "$wm_pid" ]]; then
-      xdotool windowmap "$window"  # the request openbox may have dropped
-    fi
-    sleep 0.1
-  done
-  viewable || {
-    describe_screen
-    fail "the main window did not show within 30 seconds"
-  }
-  xdotool windowfocus --sync "$window" || true
+  X_PROGRAM_PID=$!
+  pid=$X_PROGRAM_PID
+  # A loaded machine may take a while to start Qt on a new X server; the
+  # test's own time limit is longer still.
+  window=$(x_find_window "Orvanel Test Program" start)
+  # A window mapped while openbox was still starting may never be managed
+  # (seen as an unmapped, unframed window): after five seconds the map
+  # request is made again.
+  deadline=$((SECONDS + 5))
+  while ! x_viewable "$window" && ((SECONDS < deadline)); do sleep 0.05; done
+  x_viewable "$window" || xdotool windowmap "$window"
+  x_wait_for "start: the main window shown" x_viewable "$window"
 
-  if [[ -n "$wm_pid" ]]; then
-    size_of() {
-      xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'
+  if [[ -n "$X_WM_PID" ]]; then
+    frame_of() {  # the outer rectangle of the main window, frame included
+      xwininfo -id "$(x_top_level "$window")" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF }
+        END { printf "%sx%s+%s+%s\n", w, h, x, y }'
     }
-    sleep 1  # the frame is drawn and the designed rectangle applied
-    designed=$(size_of)
-    # ORVANEL_SMOKE_SCREENSHOTS=DIR keeps pictures of the screen there.
-    shots=${ORVANEL_SMOKE_SCREENSHOTS:-}
-    if [[ -n "$shots" ]] && command -v import >/dev/null; then
-      import -window root "$shots/designed.png"
-    fi
+    framed_as() { [[ "$(frame_of)" == "$1" ]]; }
+    x_wait_for "start: the main window framed at $kDesignedFrame" \
+      framed_as "$kDesignedFrame"
+    picture designed
+    # openbox's own actions, bound to keys; they act on the active window.
+    x_wait_for "maximise: the main window active" x_active "$window"
     xdotool key ctrl+alt+Up
-    maximised=""
-    for _ in $(seq 50); do
-      maximised=$(size_of)
-      [[ "$maximised" != "$designed" ]] && break
-      sleep 0.1
-    done
-    [[ "$maximised" != "$designed" ]] ||
-      fail "maximise left the window at $designed"
-    wide=${maximised%x*}
-    high=${maximised#*x}
-    ((wide > ${designed%x*} && high > ${designed#*x})) ||
-      fail "maximised to $maximised, not larger than $designed"
-    if [[ -n "$shots" ]] && command -v import >/dev/null; then
-      import -window root "$shots/maximised.png"
-    fi
+    larger() {  # wider and higher than designed
+      local frame wide high
+      frame=$(frame_of)
+      wide=${frame%%x*}
+      high=${frame#*x}
+      high=${high%%+*}
+      ((wide > 580 && high > 389))
+    }
+    x_wait_for "maximise (Ctrl+Alt+Up): the frame larger than designed" larger
+    picture maximised
     xdotool key ctrl+alt+Down
-    restored=""
-    for _ in $(seq 50); do
-      restored=$(size_of)
-      [[ "$restored" == "$designed" ]] && break
-      sleep 0.1
-    done
-    [[ "$restored" == "$designed" ]] ||
-      fail "restore left the window at $restored, not $designed"
-    xdotool windowfocus --sync "$window" || true
+    x_wait_for "restore (Ctrl+Alt+Down): the frame back at $kDesignedFrame" \
+      framed_as "$kDesignedFrame"
   fi
 
   if [[ -n "$cli" ]]; then
@@ -160,52 +124,64 @@ RC
       fail "ask beside the window failed"
   fi
 
+  # Typed into the active window, where "Sentence In" has the focus from
+  # the start.
+  x_wait_for "typing: the main window active" x_active "$window"
   xdotool type --delay 10 --window "$window" "$kSentence"
+  x_wait_for "typing: Sentence In holds \"$kSentence\"" \
+    x_box_holds "Sentence In:" "$kSentence"
   # With the focus still in "Sentence In", Ctrl+Shift+K opens the knowledge
   # window; it is then put out of the way of the clicks below.
   xdotool key ctrl+shift+k
-  knowledge=$(timeout 10 xdotool search --sync --onlyvisible \
-    --name '^Orvanel Knowledge$' | head -n 1) ||
-    fail "Ctrl+Shift+K in Sentence In opened no knowledge window"
-  sleep 0.5
-  if [[ -n "${ORVANEL_SMOKE_SCREENSHOTS:-}" ]] && command -v import >/dev/null
-  then
-    import -window root "$ORVANEL_SMOKE_SCREENSHOTS/knowledge.png"
+  knowledge=$(x_find_window "Orvanel Knowledge" "Ctrl+Shift+K in Sentence In")
+  x_wait_for "Ctrl+Shift+K: the knowledge window shown" x_viewable "$knowledge"
+  picture knowledge
+  if [[ -n "$X_WM_PID" ]]; then
+    # openbox animates a minimise: the frame slides away for a while after
+    # the window itself is unmapped, and a click on the spot it still
+    # covers lands on that frame. Gone means its frame is unmapped too.
+    knowledge_frame=$(x_top_level "$knowledge")
+    xdotool windowminimize "$knowledge"
+    x_wait_for "minimise: the knowledge window gone" x_unmapped "$knowledge_frame"
+    xdotool windowactivate "$window"
+  else
+    xdotool windowunmap "$knowledge"
+    x_wait_for "minimise: the knowledge window gone" x_unmapped "$knowledge"
   fi
-  xdotool windowminimize --sync "$knowledge" 2>/dev/null ||
-    xdotool windowunmap --sync "$knowledge"
-  xdotool windowfocus --sync "$window" || true
-  click() {  # the middle of a control, in client-area pixels
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.5
+
+  click() {  # STEP X Y: the middle of a control, in client-area pixels
+    picture "before-$1"
+    x_click "$window" "$2" "$3" "$1"
   }
-  click 74 72      # "Best Response" at 28,60, 93 x 25
+  click best-response 74 72  # "Best Response" at 28,60, 93 x 25
+  x_wait_for "Best Response: the Response box filled" x_box_filled "Response:"
+  x_wait_for "Best Response: the ID box filled" x_box_filled "ID:"
+  picture after-best-response
   if [[ -n "$cli" ]]; then
-    click 154 308  # "Add To History" at 92,296, 125 x 25
+    three_records() {
+      [[ $("$cli" --dir "$PWD" dump history | grep -c '^#') -eq 3 ]]
+    }
+    click add-to-history 154 308  # "Add To History" at 92,296, 125 x 25
+    x_wait_for "Add To History: the record in the history" three_records
+    picture after-add-to-history
   fi
-  click 538 32     # "Exit" at 512,8, 53 x 49
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "smoke: the program did not end after Exit" >&2
-    kill "$pid"
-    exit 1
-  fi
+  click exit 538 32  # "Exit" at 512,8, 53 x 49
+  ended() { ! kill -0 "$pid" 2>/dev/null; }
+  x_wait_for "Exit: the program ended" ended
   wait "$pid"
   exit $?
 fi
 
+self=$(realpath "$0")
 program=$(realpath "$1")
 cli=""
 if [[ -n "${2:-}" ]]; then cli=$(realpath "$2"); fi
-for tool in xvfb-run xdotool xwininfo xprop; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "smoke: $tool missing; skipped" >&2
-    exit 77
-  fi
-done
+# shellcheck source=x_session.sh
+missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
+if [[ -n "$missing" ]]; then
+  echo "smoke: $missing missing; skipped" >&2
+  exit 77
+fi
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
@@ -216,7 +192,7 @@ if [[ -n "$cli" ]]; then
   "$cli" import seed.tsv >/dev/null || fail "cannot seed the history"
 fi
 xvfb-run -a -s "-screen 0 1024x768x24" \
-  "$(realpath "$0")" --inside-x "$program" "$cli"
+  dbus-run-session -- "$self" --inside-x "$program" "$cli"
 
 [[ -f orvanel.dic ]] || fail "no orvanel.dic"
 size=$(stat -c %s orvanel.dic)

@@ -103,12 +103,14 @@ std::string DescribeCounts(const ThinkOutcome& outcome) {
 std::string DescribeStop(const ThinkOutcome& outcome) {
   const ThinkProgress::Snapshot& s = outcome.progress;
   if (!s.InPhase()) return "stopped before thinking started";
-  std::string said = std::string("stopped while ") + s.phase->label;
-  if (s.total > 0) {
-    said += ", after " + std::to_string(s.done) + " of " +
-            std::to_string(s.total) + " " + s.phase->unit;
+  std::string said = std::string("stopped while ") + s.phase->label + ", ";
+  if (s.total <= 0) {
+    // The phase had not counted its work yet (mining counts its pairs once
+    // it has gathered the candidates), so there is no "of" to give.
+    return said + "before the " + s.phase->unit + " were counted";
   }
-  return said;
+  return said + "after " + std::to_string(s.done) + " of " +
+         std::to_string(s.total) + " " + s.phase->unit;
 }
 
 }  // namespace orvanel::cli

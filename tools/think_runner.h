@@ -35,7 +35,11 @@ ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress);
 std::string DescribeCounts(const ThinkOutcome& outcome);
 
 // How far an interrupted Think got, in one sentence, in the words of the
-// phase it was in: "stopped while rescoring rules, after 12 of 40 rules".
+// phase it was in: "stopped while rescoring rules, after 12 of 40 rules",
+// "stopped while mining pairs, after 0 of 4498500 pairs" (a stop before
+// the first progress report), "stopped while mining pairs, before the
+// pairs were counted" (a stop before the phase knew its total), or
+// "stopped before thinking started".
 std::string DescribeStop(const ThinkOutcome& outcome);
 
 }  // namespace orvanel::cli

@@ -9,6 +9,11 @@
 // reader never blocks the thinker. A reader may see the fields of one
 // snapshot from slightly different moments, which is harmless for a
 // progress display.
+//
+// A phase may begin with a total of 0 and enter itself again with the real
+// total once it has counted its work (the rules theory counts its pairs
+// only after gathering the candidates), so a reader takes a total of 0 as
+// "not counted yet".
 #ifndef ORVANEL_BRAIN_THINK_PROGRESS_H_
 #define ORVANEL_BRAIN_THINK_PROGRESS_H_
 

@@ -1,9 +1,13 @@
 #include "cli_test_support.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +41,80 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Opens a pseudo-terminal: returns its master side, non-blocking, and puts
+// the other side (the terminal a program writes on) in `*terminal`; -1 when
+// there is none.
+int OpenTerminal(int* terminal) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return -1;
+  const char* name = ::grantpt(master) == 0 && ::unlockpt(master) == 0
+                         ? ::ptsname(master)
+                         : nullptr;
+  *terminal =
+      name != nullptr ? ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (*terminal < 0 ||
+      ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0) {
+    ::close(master);
+    return -1;
+  }
+  return master;
+}
+
+// Appends what the run wrote on its terminal since the last call to
+// run.terminal_text. Returns false once the terminal has closed (every
+// process that had it open has ended) and all of it has been read.
+bool ReadTerminal(RunningCli& run) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(run.terminal_fd, buffer, sizeof buffer);
+    if (got > 0) {
+      run.terminal_text.append(buffer, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    // EIO (Linux) or end of file: the other side has closed.
+    return got < 0 && errno == EAGAIN;
+  }
+}
+
+// "ended with status 1", "was ended by signal 9", or empty while `pid` still
+// runs. Leaves the child to be reaped.
+std::string HowItEnded(pid_t pid) {
+  siginfo_t info = {};
+  if (::waitid(P_PID, static_cast<id_t>(pid), &info,
+               WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return "cannot be waited for";
+  }
+  if (info.si_pid == 0) return {};
+  if (info.si_code == CLD_EXITED) {
+    return "ended with status " + std::to_string(info.si_status);
+  }
+  return "was ended by signal " + std::to_string(info.si_status);
+}
+
+// Whether `pid` has the file at `path` open: one of its descriptors is that
+// file (compared by device and inode).
+bool HasOpen(pid_t pid, const std::string& path) {
+  struct stat wanted;
+  if (::stat(path.c_str(), &wanted) != 0) return false;
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* dir = ::opendir(fds.c_str());
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat open_file;
+    if (entry->d_name[0] != '.' &&
+        ::stat((fds + "/" + entry->d_name).c_str(), &open_file) == 0 &&
+        open_file.st_dev == wanted.st_dev &&
+        open_file.st_ino == wanted.st_ino) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
 }  // namespace
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -47,15 +125,16 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
-                          const std::string& input, bool keep_input_open) {
+                          const std::string& input, bool keep_input_open,
+                          bool error_on_terminal) {
   std::vector<std::string> command = {ORVANEL_CLI_PATH};
   command.insert(command.end(), argv.begin(), argv.end());
-  return SpawnCommand(command, input, keep_input_open);
+  return SpawnCommand(command, input, keep_input_open, error_on_terminal);
 }
 
 RunningCli CliTest::SpawnCommand(const std::vector<std::string>& command,
-                                 const std::string& input,
-                                 bool keep_input_open) {
+                                 const std::string& input, bool keep_input_open,
+                                 bool error_on_terminal) {
   const std::string name = "run" + std::to_string(runs_++);
   RunningCli run;
   const std::string in_path = io_.File(name + ".in");
@@ -79,8 +158,15 @@ RunningCli CliTest::SpawnCommand(const std::vector<std::string>& command,
   }
   posix_spawn_file_actions_addopen(&actions, 1, run.out_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, run.err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int terminal_side = -1;
+  if (error_on_terminal) {
+    run.terminal_fd = OpenTerminal(&terminal_side);
+    if (run.terminal_fd < 0) ADD_FAILURE() << "no pseudo-terminal";
+    posix_spawn_file_actions_adddup2(&actions, terminal_side, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, run.err_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   const int error =
       posix_spawn(&run.pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -89,6 +175,9 @@ RunningCli CliTest::SpawnCommand(const std::vector<std::string>& command,
     ::close(pipe_fds[0]);
     run.input_fd = pipe_fds[1];
   }
+  // Only the tool keeps the terminal open, so that its end shows as the
+  // end of the terminal's output.
+  if (terminal_side >= 0) ::close(terminal_side);
   return run;
 }
 
@@ -103,6 +192,16 @@ CliResult CliTest::Reap(RunningCli& run, std::chrono::milliseconds limit) {
     run.input_fd = -1;
   }
   if (run.pid < 0) return result;
+  if (run.terminal_fd >= 0) {
+    // Read to the end: a tool whose terminal is full stops writing and
+    // waits.
+    while (ReadTerminal(run)) {
+      pollfd ready = {run.terminal_fd, POLLIN, 0};
+      ::poll(&ready, 1, 100);
+    }
+    ::close(run.terminal_fd);
+    run.terminal_fd = -1;
+  }
   const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
   for (;;) {
@@ -129,8 +228,63 @@ CliResult CliTest::Reap(RunningCli& run, std::chrono::milliseconds limit) {
     result.status = 128 + result.signal;
   }
   result.out = ReadText(run.out_path);
-  result.err = ReadText(run.err_path);
+  result.err =
+      run.terminal_text.empty() ? ReadText(run.err_path) : run.terminal_text;
   return result;
+}
+
+RunningCli CliTest::StartOnTerminal(const std::vector<std::string>& args) {
+  std::vector<std::string> with_dir = {"--dir", data_.path()};
+  with_dir.insert(with_dir.end(), args.begin(), args.end());
+  return Spawn(with_dir, "", /*keep_input_open=*/false,
+               /*error_on_terminal=*/true);
+}
+
+bool CliTest::WaitForState(RunningCli& run, const std::string& state,
+                           const std::function<bool()>& reached,
+                           std::chrono::microseconds every) {
+  const auto deadline = std::chrono::steady_clock::now() + kStateWait;
+  for (;;) {
+    if (reached()) return true;
+    std::string ended = HowItEnded(run.pid);
+    // A run may reach the state just before it ends: one last look.
+    if (!ended.empty() && reached()) return true;
+    if (ended.empty() && std::chrono::steady_clock::now() > deadline) {
+      ended =
+          "is still running after " + std::to_string(kStateWait.count()) + " s";
+    }
+    if (!ended.empty()) {
+      if (run.terminal_fd >= 0) ReadTerminal(run);
+      const std::string err =
+          run.terminal_fd >= 0 ? run.terminal_text : ReadText(run.err_path);
+      ADD_FAILURE() << "never came: " << state << " (the tool " << ended
+                    << "); standard error ends:\n"
+                    << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+      return false;
+    }
+    std::this_thread::sleep_for(every);
+  }
+}
+
+bool CliTest::WaitForTerminalText(RunningCli& run, const std::string& state,
+                                  const std::regex& pattern) {
+  return WaitForState(run, state, [&] {
+    ReadTerminal(run);
+    return std::regex_search(run.terminal_text, pattern);
+  });
+}
+
+bool CliTest::WaitUntilAtTheLock(RunningCli& run) {
+  const std::string lock_file = data_.File("orvanel.lock");
+  return WaitForState(run, "the tool at the lock (with the lock file open)",
+                      [&] { return HasOpen(run.pid, lock_file); });
+}
+
+bool CliTest::WaitUntilItTookTheLock(RunningCli& run) {
+  const std::string note = std::to_string(run.pid) + " orvanel-cli\n";
+  return WaitForState(
+      run, "the tool holding the lock (its note in the file)",
+      [&] { return ReadText(data_.File("orvanel.lock")) == note; });
 }
 
 CliResult CliTest::RunBare(const std::vector<std::string>& args,
@@ -203,17 +357,7 @@ RunningCli CliTest::StartHolder(const std::vector<std::string>& args) {
   std::vector<std::string> with_dir = {"--dir", data_.path()};
   with_dir.insert(with_dir.end(), args.begin(), args.end());
   RunningCli run = Spawn(with_dir, "", /*keep_input_open=*/true);
-  // The holder notes its pid in the lock file once it has the lock.
-  const std::string note = std::to_string(run.pid) + " orvanel-cli\n";
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (ReadText(data_.File("orvanel.lock")) != note) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the holder never took the lock";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  WaitUntilItTookTheLock(run);
   return run;
 }
 

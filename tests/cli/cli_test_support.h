@@ -14,7 +14,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,16 @@ struct RunningCli {
   std::string out_path;
   std::string err_path;
   int input_fd = -1;  // the write end of its standard input, when kept open
+  // The master side of the terminal its standard error is on, when it runs
+  // on one (StartOnTerminal), and what it wrote there so far.
+  int terminal_fd = -1;
+  std::string terminal_text;
 };
+
+// How long a test waits for a state a run must reach before it calls the
+// state missing. Passing tests never wait this long: it only bounds a
+// failure, generously, for a sanitizer build on a loaded machine.
+inline constexpr std::chrono::seconds kStateWait{120};
 
 class CliTest : public ::testing::Test {
  protected:
@@ -54,6 +65,37 @@ class CliTest : public ::testing::Test {
   // Waits for a started run to end (closing its standard input first when
   // the test kept it open).
   CliResult Wait(RunningCli& run);
+
+  // Like Start, but with standard error on a terminal (a pseudo-terminal),
+  // as a user at a terminal runs the tool, so that think draws its progress
+  // bar. WaitForTerminalText reads what the tool writes there, and Wait
+  // returns all of it as `err` (with the terminal's "\r\n" line ends).
+  RunningCli StartOnTerminal(const std::vector<std::string>& args);
+
+  // Waits until `reached()` holds, asking every `every`, and returns true.
+  // When `run` ends first, or kStateWait passes first, fails the test with
+  // `state` (what was waited for: "the waiter at the lock"), how the run
+  // ended or that it is still going, and the end of its standard error,
+  // and returns false.
+  bool WaitForState(
+      RunningCli& run, const std::string& state,
+      const std::function<bool()>& reached,
+      std::chrono::microseconds every = std::chrono::milliseconds(1));
+
+  // Waits until what a StartOnTerminal run wrote on its terminal contains
+  // a match of `pattern`.
+  bool WaitForTerminalText(RunningCli& run, const std::string& state,
+                           const std::regex& pattern);
+
+  // Waits until `run` has the lock file of data() open, which only
+  // DataDirectoryLock does: it is taking the lock, or waiting for it while
+  // another process holds it. A command has made Ctrl-C a request before
+  // it asks for the lock.
+  bool WaitUntilAtTheLock(RunningCli& run);
+
+  // Waits until `run` has taken the lock of data(): the lock file holds
+  // its note (which stays there after it lets go).
+  bool WaitUntilItTookTheLock(RunningCli& run);
 
   // Like Run, but a run still going after `limit` is killed with SIGKILL
   // and reported with `hung` set, so that a tool that blocks cannot hang
@@ -76,7 +118,7 @@ class CliTest : public ::testing::Test {
   // Starts the tool with `args` on data() with standard input a pipe that
   // stays open until Wait, so that a "chat" keeps running (and holds the
   // data directory's lock) until the test lets it go. Returns once the run
-  // holds the lock.
+  // holds the lock (or with a failure that says it never took it).
   RunningCli StartHolder(const std::vector<std::string>& args = {"chat"});
 
   // Runs `args` and parses standard output as one JSON document; fails the
@@ -94,12 +136,14 @@ class CliTest : public ::testing::Test {
 
  private:
   RunningCli Spawn(const std::vector<std::string>& argv,
-                   const std::string& input, bool keep_input_open = false);
+                   const std::string& input, bool keep_input_open = false,
+                   bool error_on_terminal = false);
   // Starts `command` (the program first) with standard input and output as
   // Spawn sets them up.
   RunningCli SpawnCommand(const std::vector<std::string>& command,
                           const std::string& input,
-                          bool keep_input_open = false);
+                          bool keep_input_open = false,
+                          bool error_on_terminal = false);
   // Waits for `run`; a non-negative `limit` kills it at that deadline.
   CliResult Reap(RunningCli& run, std::chrono::milliseconds limit);
 

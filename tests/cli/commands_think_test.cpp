@@ -2,11 +2,13 @@
 
 #include <signal.h>
 
-#include <chrono>
+#include <cstdint>
+#include <regex>
 #include <string>
-#include <thread>
 
+#include "arules_theory.h"
 #include "cli_test_support.h"
+#include "think_runner.h"
 
 namespace orvanel::testing {
 namespace {
@@ -61,24 +63,21 @@ TEST_F(CommandsThinkTest, CtrlCStopsThinkingAndLeavesAValidRulesFile) {
     lines += input + "\tok\tgood\t" + input + "\n";
   }
   Import(lines);
-  RunningCli run = Start({"think", "--quiet"});
-  // Think creates the rules file when it starts, after Ctrl-C is handled.
-  const auto give_up =
-      std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!data().Exists("orvanel.ars") &&
-         std::chrono::steady_clock::now() < give_up) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(data().Exists("orvanel.ars"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // On a terminal, think draws its progress bar. Ctrl-C goes once the bar
+  // shows mining with its pairs counted, which is when the candidates have
+  // been gathered: from there on the stop message says how far it got.
+  RunningCli run = StartOnTerminal({"think"});
+  ASSERT_TRUE(WaitForTerminalText(
+      run, "the progress bar showing the pairs being mined",
+      std::regex(R"(mining pairs +\[[#.]{30}\] +\d+%  \d+/4498500)")));
   ASSERT_EQ(kill(run.pid, SIGINT), 0);
   const CliResult result = Wait(run);
 
   EXPECT_EQ(result.status, 130) << result.out << result.err;
-  EXPECT_NE(result.err.find("think stopped while mining pairs, after "),
-            std::string::npos)
-      << result.err;
-  EXPECT_NE(result.err.find("of 4498500 pairs"), std::string::npos)
+  EXPECT_TRUE(std::regex_search(
+      result.err, std::regex("orvanel-cli: think stopped while mining pairs, "
+                             "after \\d+ of 4498500 pairs; the rules file is "
+                             "valid")))
       << result.err;
   // Mining appends its rules in the order of their first pairs once it
   // knows them, so a stop while it still compares pairs appends none; the
@@ -90,6 +89,37 @@ TEST_F(CommandsThinkTest, CtrlCStopsThinkingAndLeavesAValidRulesFile) {
   // The next Think finishes the job.
   EXPECT_EQ(Run({"think", "--quiet"}).out,
             "rules appended: 1\nrules rescored: 1\n");
+}
+
+// What an interrupted think says, wherever the stop found it. Mining
+// reports its pairs once per group of records, so a stop inside the first
+// group says "after 0 of"; a stop while the candidates are gathered comes
+// before the pairs are counted at all.
+TEST(ThinkStopMessageTest, SaysHowFarThinkGotWhereverItStopped) {
+  static const struct {
+    const ThinkPhase* phase;
+    int64_t done;
+    int64_t total;
+    const char* said;
+  } kCases[] = {
+      {nullptr, 0, 0, "stopped before thinking started"},
+      {&TARulesTheory::kMiningPhase, 0, 0,
+       "stopped while mining pairs, before the pairs were counted"},
+      {&TARulesTheory::kMiningPhase, 0, 4498500,
+       "stopped while mining pairs, after 0 of 4498500 pairs"},
+      {&TARulesTheory::kMiningPhase, 3072, 4498500,
+       "stopped while mining pairs, after 3072 of 4498500 pairs"},
+      {&TARulesTheory::kRescoringPhase, 12, 40,
+       "stopped while rescoring rules, after 12 of 40 rules"},
+  };
+  for (const auto& c : kCases) {
+    cli::ThinkOutcome outcome;
+    outcome.interrupted = true;
+    outcome.progress.phase = c.phase;
+    outcome.progress.done = c.done;
+    outcome.progress.total = c.total;
+    EXPECT_EQ(cli::DescribeStop(outcome), c.said);
+  }
 }
 
 }  // namespace

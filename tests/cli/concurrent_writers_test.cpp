@@ -96,6 +96,9 @@ TEST_F(ConcurrentWritersTest, AddsDuringAForgetAreKept) {
   std::vector<std::string> doomed = {"forget"};
   for (int i = 0; i < 300; i += 2) doomed.push_back(std::to_string(i));
   RunningCli forget = Start(doomed);
+  // The adds come while the forget holds the lock (without --wait it would
+  // give up behind eight adds on a slow machine).
+  ASSERT_TRUE(WaitUntilItTookTheLock(forget));
   std::vector<RunningCli> adds;
   for (int i = 0; i < 8; ++i) {
     adds.push_back(
@@ -130,6 +133,7 @@ TEST_F(ConcurrentWritersTest, TwoThinksAtOnceStoreEachRuleOnce) {
 TEST_F(ConcurrentWritersTest, AsksDuringAnImportDoNotOverwriteItsWords) {
   const std::string lessons = WriteLessons("many.tsv", "gamma", 400);
   RunningCli import = Start({"--wait", "import", lessons});
+  ASSERT_TRUE(WaitUntilItTookTheLock(import));
   std::vector<RunningCli> asks;
   for (int i = 0; i < 6; ++i) {
     asks.push_back(Start({"ask", "stranger" + std::to_string(i), "words"}));

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli_test_support.h"
@@ -106,7 +105,8 @@ TEST_F(DataLockTest, WaitTakesTheLockOnceTheHolderEnds) {
   RunningCli holder = StartHolder();
   RunningCli waiter =
       Start({"--wait", "add", "--input", "patient", "--response", "yes"});
-  std::this_thread::sleep_for(milliseconds(300));
+  // At the lock while the holder has it, the waiter can only be waiting.
+  ASSERT_TRUE(WaitUntilAtTheLock(waiter));
   EXPECT_EQ(::waitpid(waiter.pid, nullptr, WNOHANG), 0) << "did not wait";
   EXPECT_EQ(Wait(holder).status, 0);
   const CliResult result = Wait(waiter);
@@ -117,12 +117,20 @@ TEST_F(DataLockTest, WaitTakesTheLockOnceTheHolderEnds) {
 TEST_F(DataLockTest, AWaitWithALimitGivesUpAfterIt) {
   RunningCli holder = StartHolder();
   const auto start = std::chrono::steady_clock::now();
-  const CliResult result =
-      Run({"--wait=0.5", "add", "--input", "a", "--response", "b"});
-  const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(result.status, 1);
-  EXPECT_GE(waited, milliseconds(500));
-  EXPECT_LT(waited, milliseconds(1900));  // not the default of two seconds
+  RunningCli waiter =
+      Start({"--wait=0.5", "add", "--input", "a", "--response", "b"});
+  // The tool's clock starts once it has the lock file open, so the time
+  // its start-up takes on a busy machine does not count against the limit.
+  ASSERT_TRUE(WaitUntilAtTheLock(waiter));
+  const auto at_the_lock = std::chrono::steady_clock::now();
+  const CliResult result = Wait(waiter);
+  const auto end = std::chrono::steady_clock::now();
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_NE(result.err.find("is in use by orvanel-cli"), std::string::npos)
+      << result.err;
+  EXPECT_GE(end - start, milliseconds(500));
+  // Not the default of two seconds.
+  EXPECT_LT(end - at_the_lock, milliseconds(1900));
   Wait(holder);
 }
 
@@ -130,7 +138,8 @@ TEST_F(DataLockTest, CtrlCEndsTheWaitCleanly) {
   RunningCli holder = StartHolder();
   const auto before = Snapshot();
   RunningCli waiter = Start({"--wait", "import", lessons_});
-  std::this_thread::sleep_for(milliseconds(300));
+  // A Ctrl-C that came before the wait would end the tool some other way.
+  ASSERT_TRUE(WaitUntilAtTheLock(waiter));
   ASSERT_EQ(::kill(waiter.pid, SIGINT), 0);
   const CliResult result = Wait(waiter);
   EXPECT_EQ(result.status, 130);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,26 @@ class InterruptedWritesTest : public CliTest {
     return Wait(run);
   }
 
+  // Runs `args`, sends `signal` as soon as the history is longer than
+  // `size` bytes and waits for the end: the signal comes while records are
+  // being appended, however fast or busy the machine.
+  CliResult RunAndSignalOnceGrown(const std::vector<std::string>& args,
+                                  int signal, uintmax_t size) {
+    RunningCli run = Start(args);
+    const std::string history = data().File("orvanel.hst");
+    if (WaitForState(
+            run, "the history growing past " + std::to_string(size) + " bytes",
+            [&] {
+              std::error_code error;
+              const uintmax_t now = std::filesystem::file_size(history, error);
+              return !error && now > size;
+            },
+            microseconds(100))) {
+      ::kill(run.pid, signal);
+    }
+    return Wait(run);
+  }
+
   // `count` delays from 0 to a little past `length`, evenly spread.
   static std::vector<microseconds> SpreadOver(microseconds length, int count) {
     std::vector<microseconds> delays;
@@ -70,7 +91,9 @@ constexpr int kImportedRecords = 20000;
 constexpr int kNewWords = 3000;
 constexpr int kSignalsOverTheRun = 12;    // from the start to past the end
 constexpr int kSignalsOverTheWrites = 8;  // while records are appended
-constexpr int kExtraTries = 8;  // when none of those fell into the writes
+// Signals sent once the history grows, until one undoes an import (the
+// first almost always does: the appends go on for a tenth of a second).
+constexpr int kSignalsOnceGrown = 8;
 
 // When, in an import left alone, the history starts and stops growing.
 struct ImportTiming {
@@ -124,12 +147,14 @@ TEST_F(InterruptedWritesTest, AnInterruptedImportPutsEverythingBack) {
   const DataBytes complete = Take();
   ASSERT_EQ(complete.history.size(), complete_size);
 
-  // Runs one import and sends `signal` after `delay`; checks what it left.
-  auto try_once = [&](int signal, microseconds delay, SignalTally& tally) {
-    SCOPED_TRACE("signal " + std::to_string(signal) + " after " +
-                 std::to_string(delay.count()) + " us");
+  // Runs one import, signalled as `signalled` does it (`when` says how);
+  // checks what it left.
+  auto try_once = [&](int signal, const std::string& when,
+                      const std::function<CliResult()>& signalled,
+                      SignalTally& tally) {
+    SCOPED_TRACE("signal " + std::to_string(signal) + " " + when);
     Restore(before);
-    const CliResult result = RunAndSignal({"import", lessons}, signal, delay);
+    const CliResult result = signalled();
     const DataBytes left = Take();
     EXPECT_EQ(TemporaryFilesIn(data().path()), std::vector<std::string>{});
     if (result.status == 0) {
@@ -159,32 +184,50 @@ TEST_F(InterruptedWritesTest, AnInterruptedImportPutsEverythingBack) {
     int signal;
     const char* name;
   } kCases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
+  const std::vector<std::string> import = {"import", lessons};
+  auto after = [&](int signal, microseconds delay) {
+    return [this, &import, signal, delay] {
+      return RunAndSignal(import, signal, delay);
+    };
+  };
   const microseconds writes = timing.last_record - timing.first_record;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     SignalTally tally;
+    // Signals at moments spread over the whole run and over the appends as
+    // timed above; a busy machine shifts them, so any may fall anywhere.
     for (const microseconds delay :
          SpreadOver(timing.length, kSignalsOverTheRun)) {
-      try_once(c.signal, delay, tally);
+      try_once(c.signal, "after " + std::to_string(delay.count()) + " us",
+               after(c.signal, delay), tally);
     }
     for (const microseconds delay : SpreadOver(writes, kSignalsOverTheWrites)) {
-      try_once(c.signal, timing.first_record + delay * 5 / 6, tally);
+      const microseconds at = timing.first_record + delay * 5 / 6;
+      try_once(c.signal, "after " + std::to_string(at.count()) + " us",
+               after(c.signal, at), tally);
     }
-    // A busy machine may shift every signal out of the writes.
-    for (int i = 0; i < kExtraTries && tally.undone == 0; ++i) {
-      try_once(c.signal,
-               timing.first_record + writes * (i + 1) / (kExtraTries + 1),
-               tally);
+    // And signals that surely come while the records are appended.
+    const int undone_by_timing = tally.undone;
+    for (int i = 0; i < kSignalsOnceGrown && tally.undone == undone_by_timing;
+         ++i) {
+      try_once(
+          c.signal, "once the history grew",
+          [&] {
+            return RunAndSignalOnceGrown(import, c.signal,
+                                         before.history.size());
+          },
+          tally);
     }
-    EXPECT_GT(tally.undone, 0) << "no signal reached an import at work";
+    EXPECT_GT(tally.undone, undone_by_timing)
+        << "no signal sent while the history grew undid the import";
     std::printf(
         "[ interrupt ] import %s (%lld ms, records appended from %lld ms to "
-        "%lld ms): %d undone, %d ended before the import began, %d after it "
-        "had finished\n",
+        "%lld ms): %d undone (%d by timed signals), %d ended before the "
+        "import began, %d after it had finished\n",
         c.name, static_cast<long long>(timing.length.count() / 1000),
         static_cast<long long>(timing.first_record.count() / 1000),
         static_cast<long long>(timing.last_record.count() / 1000), tally.undone,
-        tally.before_work, tally.ended_first);
+        undone_by_timing, tally.before_work, tally.ended_first);
   }
 }
 

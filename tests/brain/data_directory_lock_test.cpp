@@ -33,6 +33,38 @@ std::string Text(const std::vector<unsigned char>& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// How many descriptors of this process are open on the file at `path`.
+int OpenCount(const std::string& path) {
+  struct stat wanted;
+  if (::stat(path.c_str(), &wanted) != 0) return 0;
+  int count = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/fd")) {
+    struct stat open_file;
+    if (::stat(entry.path().c_str(), &open_file) == 0 &&
+        open_file.st_dev == wanted.st_dev &&
+        open_file.st_ino == wanted.st_ino) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+// Waits until this process has the lock file of `dir` open more often
+// than `before`: an Acquire on another thread has opened it and tries the
+// lock. Fails the test when that never comes.
+void WaitUntilAcquireStarted(const TempDir& dir, int before) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (OpenCount(dir.File("orvanel.lock")) <= before) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "never came: the waiting Acquire opening the lock file";
+      return;
+    }
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+}
+
 TEST(DataDirectoryLockTest, AFreeLockIsTakenAndNotesItsHolder) {
   TempDir dir;
   const DataDirectoryLock lock =
@@ -91,8 +123,9 @@ TEST(DataDirectoryLockTest, AcquireWaitsForTheHolderToFinish) {
   DataDirectoryLock holder =
       DataDirectoryLock::TryAcquire(dir.path(), kProgram);
   ASSERT_TRUE(holder.held());
-  std::thread finisher([&holder] {
-    std::this_thread::sleep_for(milliseconds(150));
+  const int open_before = OpenCount(dir.File("orvanel.lock"));
+  std::thread finisher([&dir, &holder, open_before] {
+    WaitUntilAcquireStarted(dir, open_before);
     holder.Release();
   });
   const DataDirectoryLock waiter = DataDirectoryLock::Acquire(
@@ -114,8 +147,9 @@ TEST(DataDirectoryLockTest, AcquireGivesUpAfterItsPatienceOrWhenCancelled) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(100));
 
   std::atomic<bool> cancel{false};
-  std::thread canceller([&cancel] {
-    std::this_thread::sleep_for(milliseconds(100));
+  const int open_before = OpenCount(dir.File("orvanel.lock"));
+  std::thread canceller([&dir, &cancel, open_before] {
+    WaitUntilAcquireStarted(dir, open_before);
     cancel = true;
   });
   const DataDirectoryLock cancelled = DataDirectoryLock::Acquire(

@@ -64,6 +64,15 @@ CliExit CliProcess::KillAndWait() {
   return Reap();
 }
 
+bool CliProcess::HasEnded() const {
+  siginfo_t info = {};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info,
+               WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return true;  // no child to wait for
+  }
+  return info.si_pid != 0;
+}
+
 CliExit CliProcess::Reap() {
   CliExit result;
   int status = 0;

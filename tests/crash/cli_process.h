@@ -45,6 +45,9 @@ class CliProcess {
   // itself is only reaped; `killed` then reports false.
   CliExit KillAndWait();
 
+  // Whether the child has ended (it is left to be reaped).
+  bool HasEnded() const;
+
   std::chrono::steady_clock::time_point started() const { return started_; }
 
  private:

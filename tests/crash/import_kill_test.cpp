@@ -35,6 +35,8 @@ constexpr int kCompleteRuns = 3;   // to measure how long an import takes
 // is tried on what the kill left. (Each run of the tool costs a fifth of a
 // second under the sanitizers, so not after every kill.)
 constexpr int kNextAppendEvery = 4;
+// Kills sent once the history grows, until one falls among the appends.
+constexpr int kKillsOnceGrown = 8;
 
 // Where each kill fell, judged by what it left.
 struct ImportTally {
@@ -46,14 +48,14 @@ struct ImportTally {
   int partial = 0;       // a trailing partial record was left
   int leftover_tmp = 0;  // a temporary dictionary was left
 
-  void Print(const char* name, int kills) const {
+  void Print(const char* name, int kills, int kills_once_grown) const {
     std::printf(
-        "[ crash ] import %s: %d kills, %d ended first; %d before the "
-        "history existed, %d before the first record, %d during the "
-        "appends, %d after the last; %d partial records, %d temporary "
-        "dictionaries left\n",
-        name, kills, ended_first, no_history, no_record, some, all, partial,
-        leftover_tmp);
+        "[ crash ] import %s: %d kills (%d once the history grew), %d ended "
+        "first; %d before the history existed, %d before the first record, "
+        "%d during the appends, %d after the last; %d partial records, %d "
+        "temporary dictionaries left\n",
+        name, kills, kills_once_grown, ended_first, no_history, no_record, some,
+        all, partial, leftover_tmp);
   }
 };
 
@@ -153,7 +155,6 @@ TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
       {"onto an existing history", kRecords / 3},
   };
   const uint32_t seed = ChooseKillSeed();
-  int kills_among_appends = 0;
   for (const auto& test_case : kCases) {
     SCOPED_TRACE(test_case.name);
     // The state every run starts from.
@@ -216,13 +217,38 @@ TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
       }
       if (HasFailure()) break;  // the first broken state tells the story
     }
-    tally.Print(test_case.name, kills);
     EXPECT_GE(kills, kKillsPerCase);
-    kills_among_appends += tally.some;
+    const int kills_timed = kills;
+
+    // The delays above are timed on runs left alone, and a busy machine
+    // shifts every run; these kills fall among the appends by watching for
+    // them.
+    const int timed_among_appends = tally.some;
+    const uint64_t start_size = start.history ? start.history->size() : 0;
+    for (int attempt = 0; !HasFailure() && attempt < kKillsOnceGrown &&
+                          tally.some == timed_among_appends;
+         ++attempt) {
+      SCOPED_TRACE("kill once the history grew, attempt " +
+                   std::to_string(attempt));
+      start.Restore(work_.path());
+      const GrowthKill growth = RunAndKillOnceGrown(
+          import, io_.path(), work_.File(kHistoryFile), start_size);
+      ASSERT_FALSE(growth.never_grew)
+          << "the history never grew past " << start_size << " bytes";
+      if (!growth.run.exit.killed) {
+        ++tally.ended_first;
+        ASSERT_EQ(growth.run.exit.status, 0);
+        continue;
+      }
+      ++kills;
+      VerifyKilledImport(start, complete, growth.run.watched_size, tally);
+      VerifyNextAppend();
+    }
+    tally.Print(test_case.name, kills, kills - kills_timed);
+    // Guards the test itself: a kill fell among the appends.
+    EXPECT_GT(tally.some, timed_among_appends)
+        << "no kill sent once the history grew fell among the appends";
   }
-  // Guards the test itself: were start-up ever to take nearly all of a run,
-  // no kill would fall among the appends.
-  EXPECT_GT(kills_among_appends, 0) << "no kill fell among the appends";
 }
 
 }  // namespace

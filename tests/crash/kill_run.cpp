@@ -53,4 +53,23 @@ KilledRun RunAndKill(const std::vector<std::string>& args,
   return run;
 }
 
+GrowthKill RunAndKillOnceGrown(const std::vector<std::string>& args,
+                               const std::string& io_dir,
+                               const std::string& watched, uint64_t size) {
+  CliProcess process(args, io_dir + "/killed.out", io_dir + "/killed.err");
+  const auto deadline = std::chrono::steady_clock::now() + kGrowthWait;
+  GrowthKill kill;
+  for (;;) {
+    kill.run.watched_size = FileSize(watched);
+    if (kill.run.watched_size > size) break;
+    if (process.HasEnded()) return {{process.Wait(), FileSize(watched)}};
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill.never_grew = true;
+      break;
+    }
+  }
+  kill.run.exit = process.KillAndWait();
+  return kill;
+}
+
 }  // namespace orvanel::testing

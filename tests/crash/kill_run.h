@@ -9,6 +9,11 @@
 // than a slice goes without a kill by bad luck. The delays come from a
 // seed that the test prints on failure; ORVANEL_CRASH_SEED fixes the seed
 // to draw the same delays again (the timing of the runs still varies).
+//
+// A busy machine shifts every run against delays timed on runs left alone,
+// so a test that must kill a run among its writes does not count on the
+// delays for that: RunAndKillOnceGrown kills when the file being written
+// has grown.
 #ifndef ORVANEL_TESTS_CRASH_KILL_RUN_H_
 #define ORVANEL_TESTS_CRASH_KILL_RUN_H_
 
@@ -58,6 +63,24 @@ struct KilledRun {
 KilledRun RunAndKill(const std::vector<std::string>& args,
                      const std::string& io_dir, Micros delay,
                      const std::string& watched);
+
+// How long RunAndKillOnceGrown watches a file before it calls the growth
+// missing: it only bounds a failure, generously.
+inline constexpr std::chrono::seconds kGrowthWait{120};
+
+// Like RunAndKill, but kills the tool as soon as the file at `watched` is
+// larger than `size` bytes, looking without pause: the kill comes among
+// the tool's writes to that file, whatever the speed or the load of the
+// machine. A run that ends before the file grows is only reaped
+// (exit.killed false); one that neither ends nor grows it within
+// kGrowthWait is killed with `never_grew` set.
+struct GrowthKill {
+  KilledRun run;
+  bool never_grew = false;
+};
+GrowthKill RunAndKillOnceGrown(const std::vector<std::string>& args,
+                               const std::string& io_dir,
+                               const std::string& watched, uint64_t size);
 
 }  // namespace orvanel::testing
 

@@ -33,6 +33,8 @@ constexpr int kRecords = 3000;
 constexpr uint32_t kHistorySeed = 7;
 constexpr int kKillsPerCase = 50;  // two cases: 100 kills
 constexpr int kCompleteRuns = 3;   // to measure how long a Think takes
+// Kills sent once the rules file grows, until one falls among the writes.
+constexpr int kKillsOnceGrown = 8;
 
 size_t RuleCount(const Bytes& rules) { return rules.size() / kRuleRecSize; }
 
@@ -59,12 +61,13 @@ struct ThinkTally {
   int done = 0;         // every rule carries its new strength
   int partial = 0;      // a trailing partial rule was left
 
-  void Print(const char* name, int kills) const {
+  void Print(const char* name, int kills, int kills_once_grown) const {
     std::printf(
-        "[ crash ] think %s: %d kills, %d ended first; %d left the rules "
-        "untouched, %d fell in mining, %d in rescoring, %d after; %d "
-        "partial records\n",
-        name, kills, ended_first, untouched, mining, rescoring, done, partial);
+        "[ crash ] think %s: %d kills (%d once the rules file grew), %d "
+        "ended first; %d left the rules untouched, %d fell in mining, %d in "
+        "rescoring, %d after; %d partial records\n",
+        name, kills, kills_once_grown, ended_first, untouched, mining,
+        rescoring, done, partial);
   }
 };
 
@@ -168,7 +171,6 @@ TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
       {"after the history grew", 2 * kRecords / 3},
   };
   const uint32_t seed = ChooseKillSeed();
-  int kills_among_writes = 0;
   for (const auto& test_case : kCases) {
     SCOPED_TRACE(test_case.name);
     // The state every run starts from: the whole history, and the rules of
@@ -239,13 +241,42 @@ TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
           << "the next Think did not end where a complete one does";
       if (HasFailure()) break;  // the first broken state tells the story
     }
-    tally.Print(test_case.name, kills);
     EXPECT_GE(kills, kKillsPerCase);
-    kills_among_writes += tally.mining + tally.rescoring;
+    const int kills_timed = kills;
+
+    // The delays above are timed on runs left alone, and a busy machine
+    // shifts every run; these kills fall among the rule writes by watching
+    // for them.
+    const int timed_among_writes = tally.mining + tally.rescoring;
+    const uint64_t start_size = start.rules ? start.rules->size() : 0;
+    for (int attempt = 0; !HasFailure() && attempt < kKillsOnceGrown &&
+                          tally.mining + tally.rescoring == timed_among_writes;
+         ++attempt) {
+      SCOPED_TRACE("kill once the rules file grew, attempt " +
+                   std::to_string(attempt));
+      start.Restore(work_.path());
+      const GrowthKill growth = RunAndKillOnceGrown(
+          think, io_.path(), work_.File(kRulesFile), start_size);
+      ASSERT_FALSE(growth.never_grew)
+          << "the rules file never grew past " << start_size << " bytes";
+      if (!growth.run.exit.killed) {
+        ++tally.ended_first;
+        ASSERT_EQ(growth.run.exit.status, 0);
+        continue;
+      }
+      ++kills;
+      VerifyKilledThink(start, complete, growth.run.watched_size, tally);
+      if (HasFailure()) break;
+      const CliResult next = RunCli(think, io_.path());
+      ASSERT_EQ(next.status, 0) << next.err;
+      EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules)
+          << "the next Think did not end where a complete one does";
+    }
+    tally.Print(test_case.name, kills, kills - kills_timed);
+    // Guards the test itself: a kill fell among the rule writes.
+    EXPECT_GT(tally.mining + tally.rescoring, timed_among_writes)
+        << "no kill sent once the rules file grew fell among the rule writes";
   }
-  // Guards the test itself: were start-up ever to take nearly all of a run,
-  // no kill would fall among the rule writes.
-  EXPECT_GT(kills_among_writes, 0) << "no kill fell among the rule writes";
 }
 
 }  // namespace

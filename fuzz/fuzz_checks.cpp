@@ -534,60 +534,37 @@ void ReadBrainFiles(const std::string& directory, BrainFileStates& files) {
   }
 }
 
-// The program name the checks take the lock under themselves.
-constexpr char kCheckProgram[] = "orvanel-fuzz";
-
-// How DataDirectoryLock names a holder of this process that took the lock
-// as `program`: it reads the note "PID PROGRAM\n" as far as its first 128
-// bytes and keeps of the program the leading letters, digits and "._-", at
-// most 64 of them ("a program" when none), so that an odd name never makes
-// an odd message.
-std::string ExpectedHolder(std::string_view program) {
-  const std::string pid = std::to_string(::getpid());
-  const std::string note =
-      (pid + " " + std::string(program) + "\n").substr(0, 128);
+// How DataDirectoryLock names a holder of this process: its program as the
+// kernel names it (/proc/self/comm, only the letters, digits and "._-"),
+// and its pid.
+std::string ExpectedHolder() {
   std::string name;
-  for (size_t i = pid.size() + 1; i < note.size() && name.size() < 64; ++i) {
-    const char c = note[i];
-    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-                      c == '-';
-    if (!kept) break;
-    name += c;
+  const int fd = ::open("/proc/self/comm", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char buffer[64];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    for (ssize_t i = 0; i < got; ++i) {
+      const char c = buffer[i];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+          (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-') {
+        name += c;
+      }
+    }
   }
-  if (name.empty()) name = "a program";
-  return name + " (pid " + pid + ")";
+  if (name.empty()) name = "a process";
+  return name + " (pid " + std::to_string(::getpid()) + ")";
 }
 
-// The whole of the lock file, which is a real file wherever the brain's
-// files are; empty when it cannot be read.
-std::string ReadLockNote(const std::string& path) {
-  std::string note;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return note;
-  char buffer[4096];
-  for (ssize_t n; (n = ::pread(fd, buffer, sizeof buffer,
-                               static_cast<off_t>(note.size()))) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    note.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return note;
-}
-
-// Takes the lock of `directory` as another program would, under the name
-// `program`, and checks what a second taker finds: the lock busy, its
-// holder named, and the holder's note left as it was.
-DataDirectoryLock HoldLockAsAnother(const std::string& directory,
-                                    std::string_view program) {
-  DataDirectoryLock holder = DataDirectoryLock::TryAcquire(directory, program);
+// Takes the lock of `directory` as another program would and checks what a
+// second taker finds: the lock busy and its holder named.
+DataDirectoryLock HoldLockAsAnother(const std::string& directory) {
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire(directory);
   Require(holder.held(), "a free lock is taken");
-  const DataDirectoryLock second =
-      DataDirectoryLock::TryAcquire(directory, kCheckProgram);
+  const DataDirectoryLock second = DataDirectoryLock::TryAcquire(directory);
   Require(second.state() == DataDirectoryLock::State::kBusy,
           "a held lock is busy for a second taker");
-  const std::string expected = ExpectedHolder(program);
+  const std::string expected = ExpectedHolder();
   Require(second.holder() == expected, [&] {
     return "the busy lock names '" + second.holder() + "', expected '" +
            expected + "'";
@@ -595,10 +572,6 @@ DataDirectoryLock HoldLockAsAnother(const std::string& directory,
   Require(second.BusyMessage() ==
               "the data in " + holder.directory() + " is in use by " + expected,
           "the busy message names the directory and the holder");
-  const std::string note =
-      std::to_string(::getpid()) + " " + std::string(program) + "\n";
-  Require(ReadLockNote(PathIn(directory, kLockFileName)) == note,
-          "a second taker leaves the holder's note as it was");
   return holder;
 }
 
@@ -608,8 +581,7 @@ void CheckLockReleased(DataDirectoryLock& holder,
   holder.Release();
   Require(!holder.held() && holder.holder().empty(),
           "a released lock is held no more");
-  DataDirectoryLock next =
-      DataDirectoryLock::TryAcquire(directory, kCheckProgram);
+  DataDirectoryLock next = DataDirectoryLock::TryAcquire(directory);
   Require(next.held(), "a released lock can be taken again");
   next.Release();
 }
@@ -975,7 +947,7 @@ void CheckBrainFiles(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   // for it, so nothing it does may depend on it.
   std::optional<DataDirectoryLock> other_holder;
   if (input.has(BrainInput::kLockHeld)) {
-    other_holder.emplace(HoldLockAsAnother(directory, input.text));
+    other_holder.emplace(HoldLockAsAnother(directory));
   }
 
   bool saved = false;

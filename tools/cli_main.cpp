@@ -21,6 +21,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "data_directory_handle.h"
 #include "option_errors.h"
 #include "program_version.h"
 #include "random.h"
@@ -162,6 +163,9 @@ int Main(int argc, char** argv) {
     return ReportParseError(app, error);
   }
   try {
+    // Every file of the command is reached through this one opening of
+    // the data directory, however its path changes meanwhile.
+    const DataDirectoryHandle data_directory(options.dir);
     return commands.RunParsed();
   } catch (const CommandInterrupted& error) {
     std::fprintf(stderr, "%s: %s\n", kToolName,

@@ -1,9 +1,11 @@
 // dump and check: looking at the three files without changing them.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -15,9 +17,11 @@
 #include <vector>
 
 #include "commands.h"
+#include "data_directory_handle.h"
 #include "data_files.h"
 #include "directory_lock.h"
 #include "errors.h"
+#include "file_calls.h"
 #include "file_check.h"
 #include "json_output.h"
 #include "listing_text.h"
@@ -127,14 +131,22 @@ struct CheckOptions {
 void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
                     std::vector<Problem>& problems) {
   if (FindLeftoverTemporaryFiles(global.dir).empty()) return;
-  const DataDirectoryLock lock =
-      options.fix ? LockForWriting(global)
-                  : DataDirectoryLock::TryAcquire(global.dir, kToolName);
-  if (lock.state() == DataDirectoryLock::State::kBusy) return;
+  DataDirectoryLock lock;
+  if (options.fix) {
+    lock = LockForWriting(global);
+  } else {
+    try {
+      lock = DataDirectoryLock::TryAcquire(global.dir);
+    } catch (const LockError&) {
+      return;  // CheckLock says why
+    }
+  }
+  if (!lock.held()) return;
   std::vector<std::string> leftovers = FindLeftoverTemporaryFiles(global.dir);
   if (options.fix) {
     for (const std::string& path : leftovers) {
-      if (::unlink(path.c_str()) == 0) {
+      const ResolvedPath at = ResolveDataPath(path.c_str());
+      if (::unlinkat(at.directory_fd, at.rest, 0) == 0) {
         std::printf("removed %s\n", EscapeForTerminal(path).c_str());
       }
     }
@@ -145,6 +157,19 @@ void CheckLeftovers(const GlobalOptions& global, const CheckOptions& options,
                         "a temporary file left by an interrupted write "
                         "(remove it with '" +
                             std::string(kToolName) + " check --fix')"});
+  }
+}
+
+// A lock that cannot be taken at all is a problem of its own: every command
+// that writes, and the window, refuse to write here until its cause is
+// gone. A lock another program holds is no problem.
+void CheckLock(const GlobalOptions& global, std::vector<Problem>& problems) {
+  try {
+    DataDirectoryLock::TryAcquire(global.dir);
+  } catch (const LockError& error) {
+    problems.push_back({error.directory(), "",
+                        "cannot be locked: " + error.reason() +
+                            "; commands that write refuse to until it can"});
   }
 }
 
@@ -161,9 +186,9 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
     return Problem{path, "", what};
   };
-  auto open = [&](const std::string& path, size_t record_size,
-                  std::optional<Problem>& problem)
-      -> std::unique_ptr<RecordStream> {
+  auto open =
+      [&](const std::string& path, size_t record_size,
+          std::optional<Problem>& problem) -> std::unique_ptr<RecordStream> {
     try {
       return std::make_unique<RecordStream>(path, record_size);
     } catch (const IoError& error) {
@@ -246,6 +271,7 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
            &dictionary_problems, &history_problems, &rule_problems}) {
     problems.insert(problems.end(), found->begin(), found->end());
   }
+  CheckLock(global, problems);
   CheckLeftovers(global, options, problems);
 
   for (const Problem& problem : problems) {
@@ -260,9 +286,8 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   const std::string files[] = {names.DictFileName(), names.HistoryFileName(),
                                names.RulesFileName()};
   if (std::none_of(std::begin(files), std::end(files), [](const auto& file) {
-        std::error_code error;
-        return std::filesystem::symlink_status(file, error).type() !=
-               std::filesystem::file_type::not_found;
+        struct stat info;
+        return Files().LStat(file.c_str(), &info) == 0 || errno != ENOENT;
       })) {
     const std::filesystem::path folder =
         std::filesystem::absolute(files[0]).parent_path().lexically_normal();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli.h"
+#include "data_directory_handle.h"
 #include "errors.h"
 
 namespace orvanel::cli {
@@ -40,7 +41,9 @@ RecordsFile<Record> Split(const FileBytes& file, size_t record_size,
 // returns its descriptor and size, or -1 when it is missing. Raises IoError
 // for anything but a regular file (a FIFO must be refused, not waited on).
 int OpenRegularFile(const std::string& path, off_t* size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const ResolvedPath at = ResolveDataPath(path.c_str());
+  const int fd =
+      ::openat(at.directory_fd, at.rest, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return -1;
     FailToRead(path, errno);

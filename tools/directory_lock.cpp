@@ -4,18 +4,9 @@
 #include <cstdio>
 
 #include "interruption.h"
+#include "terminal_text.h"
 
 namespace orvanel::cli {
-
-namespace {
-
-void NoteUnavailable(const DataDirectoryLock& lock) {
-  if (lock.state() != DataDirectoryLock::State::kUnavailable) return;
-  std::fprintf(stderr, "%s: %s\n", kToolName,
-               lock.UnavailableMessage().c_str());
-}
-
-}  // namespace
 
 DataDirectoryLock LockForWriting(const GlobalOptions& global) {
   using std::chrono::milliseconds;
@@ -24,8 +15,13 @@ DataDirectoryLock LockForWriting(const GlobalOptions& global) {
           ? DataDirectoryLock::kForever
           : milliseconds(static_cast<long long>(global.wait_seconds * 1000));
   const InterruptionLatch latch;
-  DataDirectoryLock lock = DataDirectoryLock::Acquire(global.dir, kToolName,
-                                                      patience, &latch.flag());
+  DataDirectoryLock lock;
+  try {
+    lock = DataDirectoryLock::Acquire(global.dir, patience, &latch.flag());
+  } catch (const LockError& error) {
+    // Never written unprotected: another writer could not keep out.
+    throw CommandError(std::string(error.what()) + "; nothing was changed");
+  }
   if (lock.state() == DataDirectoryLock::State::kBusy) {
     if (latch.signal() != 0) {
       throw CommandInterrupted("interrupted by " + latch.SignalName() +
@@ -44,18 +40,25 @@ DataDirectoryLock LockForWriting(const GlobalOptions& global) {
         "interrupted by " + latch.SignalName() + "; nothing was changed",
         latch.ExitStatus());
   }
-  NoteUnavailable(lock);
   return lock;
 }
 
 DataDirectoryLock LockIfFree(const GlobalOptions& global) {
-  DataDirectoryLock lock = DataDirectoryLock::TryAcquire(global.dir, kToolName);
-  if (lock.state() == DataDirectoryLock::State::kBusy && global.verbose) {
-    std::fprintf(stderr, "%s: %s; answering without saving new words\n",
-                 kToolName, lock.BusyMessage().c_str());
+  try {
+    DataDirectoryLock lock = DataDirectoryLock::TryAcquire(global.dir);
+    if (!lock.held() && global.verbose) {
+      std::fprintf(stderr, "%s: %s; answering without saving new words\n",
+                   kToolName, EscapeForTerminal(lock.BusyMessage()).c_str());
+    }
+    return lock;
+  } catch (const LockError& error) {
+    // An answer needs no lock: it is given, and no word is saved.
+    if (global.verbose) {
+      std::fprintf(stderr, "%s: %s; answering without saving new words\n",
+                   kToolName, EscapeForTerminal(error.what()).c_str());
+    }
+    return DataDirectoryLock();
   }
-  NoteUnavailable(lock);
-  return lock;
 }
 
 }  // namespace orvanel::cli

@@ -10,10 +10,12 @@
 // ends the wait with CommandInterrupted (exit status 130).
 //
 // "ask" and "explain" never wait: LockIfFree takes the lock only when it is
-// free at once. Without it they still answer, but save nothing.
+// free at once. Without it (busy, or not to be had at all) they still
+// answer, but save nothing.
 //
-// In a directory where no lock file can be made (read-only), both run
-// without a lock and say so once on standard error.
+// A lock that cannot be taken for another reason than another holder (the
+// directory cannot be read, its file system keeps no locks) makes a
+// writer refuse with that reason: nothing is ever written unprotected.
 #ifndef ORVANEL_TOOLS_DIRECTORY_LOCK_H_
 #define ORVANEL_TOOLS_DIRECTORY_LOCK_H_
 
@@ -22,13 +24,14 @@
 
 namespace orvanel::cli {
 
-// The lock of `global.dir` for a command that writes; Held or Unavailable.
-// Raises CommandError when another process keeps it past the wait, and
-// CommandInterrupted when Ctrl-C ends the wait.
+// The lock of `global.dir` for a command that writes, held. Raises
+// CommandError when another process keeps it past the wait or it cannot be
+// taken at all, and CommandInterrupted when Ctrl-C ends the wait.
 DataDirectoryLock LockForWriting(const GlobalOptions& global);
 
-// The lock of `global.dir` when it is free at once; otherwise a Busy lock
-// (with a note on standard error when global.verbose is set).
+// The lock of `global.dir` when it is free at once; otherwise one not held
+// (with a note on standard error when global.verbose is set). Never
+// raises for the lock's sake.
 DataDirectoryLock LockIfFree(const GlobalOptions& global);
 
 }  // namespace orvanel::cli

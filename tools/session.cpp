@@ -3,12 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 
 #include "cli.h"
 #include "dictionary.h"
 #include "directory_lock.h"
+#include "file_calls.h"
 #include "record_file.h"
 #include "temporary_files.h"
 
@@ -20,10 +19,11 @@ namespace {
 // unless the history holds records that needed it.
 void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
   const std::string& path = brain.DictFileName();
-  std::error_code error;
   // Anything by that name counts, so that a directory is refused, not
   // taken for a missing dictionary.
-  const bool present = std::filesystem::exists(path, error) || error;
+  struct stat info;
+  const bool present =
+      Files().Stat(path.c_str(), &info) == 0 || errno != ENOENT;
   const bool loaded = brain.LoadDictionary();
   if (!brain.DictionaryProblem().empty()) {
     throw CommandError(brain.DictionaryProblem() +
@@ -32,11 +32,11 @@ void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
   }
   if (!present || loaded) return;
   std::string reason;
-  const auto size =
-      std::filesystem::file_size(path, error);  // sets or clears it
-  if (!std::filesystem::is_regular_file(path, error)) {
+  const bool found = Files().Stat(path.c_str(), &info) == 0;
+  const auto size = static_cast<uintmax_t>(found ? info.st_size : 0);
+  if (found && !S_ISREG(info.st_mode)) {
     reason = "is not a regular file";
-  } else if (error) {
+  } else if (!found) {
     reason = "cannot be read";
   } else if (size < kDictionaryFileSize) {
     reason = "is " + std::to_string(size) + " bytes, shorter than " +
@@ -53,7 +53,7 @@ void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
 // True when nothing can be read at `path`: no file, or a link to none.
 bool NothingAt(const std::string& path) {
   struct stat info;
-  return ::stat(path.c_str(), &info) != 0 && errno == ENOENT;
+  return Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT;
 }
 
 DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
@@ -70,7 +70,7 @@ DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
 
 BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     : lock_(LockFor(global, kind)),
-      writes_(lock_.state() != DataDirectoryLock::State::kBusy),
+      writes_(lock_.held()),
       brain_(std::make_unique<TOrvanelBrain>(global.dir)) {
   using Access = TOrvanelBrain::HistoryAccess;
   const std::string& history = brain_->HistoryFileName();

@@ -60,8 +60,7 @@ class BrainSession {
   // The data directory as an absolute path, for messages.
   const std::string& directory() const { return lock_.directory(); }
 
-  // True when the session may write: it holds the lock, or no lock can
-  // exist in this directory.
+  // True when the session may write: it holds the lock.
   bool writes() const { return writes_; }
 
   // Saves the dictionary when words were added and closes the history.

@@ -53,6 +53,7 @@ void TARulesTheory::Consider(TSentence input) {
   RecordFile& file = Brain.RulesFile();
   file.Assign(Brain.RulesFileName(), kRuleRecSize);
   if (!RecordFile::Exists(Brain.RulesFileName())) {
+    if (!Brain.WriteRefusal().empty()) return;  // a brain that writes nothing
     try {
       file.OpenOrCreate();
       file.Close();

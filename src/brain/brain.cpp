@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "arules_theory.h"
+#include "errors.h"
 #include "fuzzy_matcher_theory.h"
 #include "random.h"
 #include "random_theory.h"
@@ -140,6 +141,9 @@ void TOrvanelBrain::Think() {
   };
   bool stopped = false;
   try {
+    if (!write_refusal_.empty()) {
+      throw IoError(write_refusal_ + "; the rules were not changed");
+    }
     stopped = ThinkInTurn();
   } catch (...) {
     record(ThinkReport::End::kFailed);

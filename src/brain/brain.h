@@ -153,6 +153,19 @@ class TOrvanelBrain {
     return orvanel::WordPosition(id, s);
   }
 
+  // ---- Writing nothing ----
+
+  // Makes this brain write no file from now on, because of `reason` (one
+  // sentence, such as why the data directory's lock cannot be taken):
+  // OpenHistory opens the history for reading only, whatever is asked;
+  // saving the dictionary is skipped (WriteDictionary raises IoError with
+  // the reason); adding to the history is refused with the reason; Think
+  // raises IoError with it before any theorizer runs. Answers work as ever.
+  void RefuseWrites(std::string reason) { write_refusal_ = std::move(reason); }
+
+  // Why this brain writes nothing, or empty when it may write.
+  const std::string& WriteRefusal() const { return write_refusal_; }
+
   // ---- History (history file "orvanel.hst") ----
   // None of these raises; failures are absorbed as described.
 
@@ -250,7 +263,8 @@ class TOrvanelBrain {
 
   // Runs each theorizer's Think in registry order, testing StopThinking
   // before each; on a stop request it clears the flag and returns. Leaves
-  // LastThink() behind, also when a theorizer raises.
+  // LastThink() behind, also when a theorizer raises. Raises IoError when
+  // the brain writes nothing (RefuseWrites).
   void Think();
 
   // What the last Think did; empty before the first has returned. Read it
@@ -301,6 +315,7 @@ class TOrvanelBrain {
   bool history_open_ = false;
   int64_t history_snapshot_ = -1;  // records at a read-only open, else -1
   std::string history_problem_;
+  std::string write_refusal_;
 
   TheorizerList theorizers_;
 

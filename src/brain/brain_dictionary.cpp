@@ -140,6 +140,7 @@ void TOrvanelBrain::SaveDictionary() {
 }
 
 void TOrvanelBrain::WriteDictionary() {
+  if (!write_refusal_.empty()) throw IoError(write_refusal_ + "; not saved");
   if (!dictionary_problem_.empty()) {
     throw IoError(dictionary_problem_ + "; not saved");
   }

@@ -10,6 +10,7 @@ namespace orvanel {
 
 bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
   history_problem_.clear();
+  if (!write_refusal_.empty()) access = HistoryAccess::kReadOnly;
   try {
     history_file_.Assign(history_file_name_, kHistoryRecSize);
     history_snapshot_ = -1;
@@ -57,6 +58,11 @@ void TOrvanelBrain::AddHistory(const THistoryRec& rec) {
 AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec) {
   AddOutcome outcome;
   outcome.record = rec;
+  if (!write_refusal_.empty()) {
+    outcome.status = AddStatus::kHistoryNotOpen;
+    outcome.reason = write_refusal_;
+    return outcome;
+  }
   if (!history_open_) {
     outcome.status = AddStatus::kHistoryNotOpen;
     outcome.reason = history_problem_.empty()

@@ -1,26 +1,29 @@
 // DataDirectoryLock: one writer at a time in a data directory.
 //
 // The window and orvanel-cli work on the same three files. A process that
-// may write them holds an advisory flock(2) on the file "orvanel.lock" in
-// the data directory while it works; everybody else who wants to write
-// waits or refuses. The lock file is created when missing and never
-// deleted: deleting it would let two processes lock two different files of
-// the same name. The kernel drops the lock when its holder's descriptor is
+// may write them holds an advisory flock(2) on the data directory itself,
+// opened for reading, while it works; everybody else who wants to write
+// waits or refuses. The lock is no file: nobody who may use the directory
+// can delete, replace or plant it, no file's permissions can shut anybody
+// out of it, and it holds through any rename inside the directory or of
+// the directory itself. The kernel drops it when its holder's descriptor is
 // closed or the process dies, so a crash never leaves a stale lock.
 //
-// The holder writes "PID PROGRAM\n" into the file, so that a process that
-// finds the lock taken can say who has it ("orvanel-cli (pid 4242)"). That
-// text is only for messages; the lock itself is the flock.
+// Who holds a busy lock is asked of the kernel: /proc/locks names the
+// process holding the directory's flock, /proc/PID/comm its program. A
+// message names the real holder ("orvanel-cli (pid 4242)"), or "another
+// process" when the kernel does not say (a process of another PID
+// namespace).
 //
-// The lock is advisory: it binds only the processes that ask for it, and on
-// a network file system it may not hold at all.
+// When the lock cannot be taken for any reason but another holder (the
+// directory cannot be opened for reading, or its file system keeps no such
+// locks, as a network file system may not), Acquire raises LockError with
+// one sentence that names the directory and the reason. A writer then
+// refuses rather than write unprotected; readers need no lock at all.
 //
-// When "orvanel.lock" can be neither created nor opened because the
-// directory or the file system is read-only (or the user lacks the right),
-// the lock is Unavailable: the caller runs without one, since a directory
-// it cannot write in is one it cannot damage either. A lock file that is
-// not a regular file (a symbolic link, a FIFO, a directory) is refused with
-// IoError, because following it could lock or write something elsewhere.
+// The lock is advisory: it binds only the processes that ask for it. The
+// directory is reached through the data directory handle when one is open
+// (data_directory_handle.h), so the lock covers exactly the files written.
 //
 // A DataDirectoryLock is movable, not copyable, and used by one thread at a
 // time. Destroying a held lock releases it.
@@ -30,37 +33,57 @@
 #include <atomic>
 #include <chrono>
 #include <string>
-#include <string_view>
+#include <utility>
+
+#include "errors.h"
 
 namespace orvanel {
 
-inline constexpr char kLockFileName[] = "orvanel.lock";
+// The lock of a data directory cannot be taken, for another reason than
+// another holder: "cannot lock the data directory /data: Permission
+// denied".
+class LockError : public IoError {
+ public:
+  LockError(std::string directory, std::string reason, int os_error)
+      : IoError("cannot lock the data directory " + directory + ": " + reason,
+                os_error),
+        directory_(std::move(directory)),
+        reason_(std::move(reason)) {}
+
+  // The directory, absolute, and the reason ("Permission denied").
+  const std::string& directory() const { return directory_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string directory_;
+  std::string reason_;
+};
 
 class DataDirectoryLock {
  public:
   enum class State {
-    kHeld,         // this object holds the lock
-    kBusy,         // another process holds it
-    kUnavailable,  // no lock file can be made here (read-only directory)
+    kHeld,  // this object holds the lock
+    kBusy,  // another process holds it (or this one let it go)
   };
 
   // A patience of kForever waits until the lock is free or cancelled.
   static constexpr std::chrono::milliseconds kForever{-1};
 
   // Tries once to take the lock of `directory` (empty: the working
-  // directory) for `program`, without waiting. Raises IoError when the lock
-  // file is not a regular file or cannot be opened for another reason than
-  // a read-only directory.
-  static DataDirectoryLock TryAcquire(const std::string& directory,
-                                      std::string_view program);
+  // directory), without waiting. Raises LockError when it cannot be taken
+  // for another reason than another holder.
+  static DataDirectoryLock TryAcquire(const std::string& directory);
 
   // Like TryAcquire, but while another process holds the lock, tries again
   // every few milliseconds until `patience` has passed (kForever: no limit)
   // or `*cancel` becomes true; then returns a Busy lock.
   static DataDirectoryLock Acquire(const std::string& directory,
-                                   std::string_view program,
                                    std::chrono::milliseconds patience,
                                    const std::atomic<bool>* cancel = nullptr);
+
+  // A lock of nothing, held by nobody: Busy, without a directory or a
+  // holder. For a reader that goes on without the lock.
+  DataDirectoryLock() = default;
 
   DataDirectoryLock(DataDirectoryLock&& other) noexcept;
   DataDirectoryLock& operator=(DataDirectoryLock&& other) noexcept;
@@ -79,29 +102,18 @@ class DataDirectoryLock {
   const std::string& directory() const { return directory_; }
 
   // Who holds the lock when Busy: "orvanel-cli (pid 4242)", or "another
-  // program" when the holder left no readable note.
+  // process" when the kernel does not say.
   const std::string& holder() const { return holder_; }
-
-  // Why there is no lock when Unavailable: "cannot create
-  // /data/orvanel.lock: Read-only file system".
-  const std::string& problem() const { return problem_; }
 
   // The one sentence both front ends show for a Busy lock: "the data in
   // /data is in use by orvanel-cli (pid 4242)".
   std::string BusyMessage() const;
 
-  // The one sentence for an Unavailable lock: "cannot create
-  // /data/orvanel.lock: Read-only file system; working without a lock".
-  std::string UnavailableMessage() const;
-
  private:
-  DataDirectoryLock() = default;
-
   State state_ = State::kBusy;
   int fd_ = -1;
   std::string directory_;
   std::string holder_;
-  std::string problem_;
 };
 
 }  // namespace orvanel

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+
+#include "data_directory_handle.h"
 
 namespace orvanel {
 
@@ -12,7 +15,8 @@ namespace {
 class PosixFileCalls final : public FileCalls {
  public:
   int Open(const char* path, int flags, mode_t mode) override {
-    return ::open(path, flags, mode);
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::openat(at.directory_fd, at.rest, flags, mode);
   }
   int SetStatusFlags(int fd, int flags) override {
     return ::fcntl(fd, F_SETFL, flags);
@@ -33,24 +37,42 @@ class PosixFileCalls final : public FileCalls {
   int Close(int fd) override { return ::close(fd); }
 
   int Stat(const char* path, struct stat* info) override {
-    return ::stat(path, info);
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::fstatat(at.directory_fd, at.rest, info, 0);
   }
   int LStat(const char* path, struct stat* info) override {
-    return ::lstat(path, info);
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::fstatat(at.directory_fd, at.rest, info, AT_SYMLINK_NOFOLLOW);
   }
   ssize_t ReadLink(const char* path, char* out, size_t size) override {
-    return ::readlink(path, out, size);
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::readlinkat(at.directory_fd, at.rest, out, size);
   }
   int Access(const char* path, int mode) override {
-    return ::access(path, mode);
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::faccessat(at.directory_fd, at.rest, mode, 0);
   }
   int Truncate(const char* path, off_t size) override {
-    return ::truncate(path, size);
+    const ResolvedPath at = ResolveDataPath(path);
+    const int fd =
+        ::openat(at.directory_fd, at.rest, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    const int result = ::ftruncate(fd, size);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
   }
   int Rename(const char* from, const char* to) override {
-    return ::rename(from, to);
+    const ResolvedPath source = ResolveDataPath(from);
+    const ResolvedPath target = ResolveDataPath(to);
+    return ::renameat(source.directory_fd, source.rest, target.directory_fd,
+                      target.rest);
   }
-  int Unlink(const char* path) override { return ::unlink(path); }
+  int Unlink(const char* path) override {
+    const ResolvedPath at = ResolveDataPath(path);
+    return ::unlinkat(at.directory_fd, at.rest, 0);
+  }
 };
 
 // Made on first use, so that a file touched while other static objects

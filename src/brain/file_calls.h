@@ -13,6 +13,9 @@
 // temporary files; and the removal of temporary files from a signal
 // handler.
 //
+// The POSIX calls reach a path inside the open data directory through its
+// handle (data_directory_handle.h).
+//
 // Each call keeps the contract of its POSIX namesake: on failure it returns
 // -1 and sets errno, and it retries nothing (EINTR included) itself.
 #ifndef ORVANEL_BRAIN_FILE_CALLS_H_

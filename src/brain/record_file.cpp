@@ -177,6 +177,10 @@ void WriteInPlace(const std::string& path, const std::string& hook_name,
 
 }  // namespace
 
+bool IoFaultInjected(const std::string& path, const char* operation) {
+  return FaultInjected(path, operation);
+}
+
 void SetIoFaultHook(IoFaultHook hook) {
   std::lock_guard lock(hook_mutex);
   fault_hook = std::move(hook);

@@ -142,12 +142,16 @@ void RenameFile(const std::string& from, const std::string& to);
 
 // Fault injection for tests. When set, the hook is asked before each file
 // operation with the file's path and the operation's name ("open", "read",
-// "write", "size", "sync", "rename", "close"); returning true makes that
-// operation fail as if the device had reported an I/O error. Pass an empty
-// function to remove the hook. Not meant for production use.
+// "write", "size", "sync", "rename", "close", and "lock" with the data
+// directory's absolute path for DataDirectoryLock); returning true makes
+// that operation fail as if the device had reported an I/O error. Pass an
+// empty function to remove the hook. Not meant for production use.
 using IoFaultHook =
     std::function<bool(const std::string& path, const std::string& operation)>;
 void SetIoFaultHook(IoFaultHook hook);
+
+// Whether the hook asks `operation` on `path` to fail.
+bool IoFaultInjected(const std::string& path, const char* operation);
 
 }  // namespace orvanel
 

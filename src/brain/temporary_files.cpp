@@ -1,5 +1,7 @@
 #include "temporary_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,9 +9,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <mutex>
-#include <system_error>
+
+#include "data_directory_handle.h"
 
 namespace orvanel {
 
@@ -65,7 +68,9 @@ void UnregisterTemporaryFile(const std::string& path) {
 
 void RemoveRegisteredTemporaryFiles() {
   for (Slot& slot : slots) {
-    if (slot.used.load()) ::unlink(slot.path);
+    if (!slot.used.load()) continue;
+    const ResolvedPath at = ResolveDataPath(slot.path);
+    ::unlinkat(at.directory_fd, at.rest, 0);
   }
 }
 
@@ -92,13 +97,24 @@ bool IsTemporaryFileName(std::string_view name) {
 std::vector<std::string> FindLeftoverTemporaryFiles(
     const std::string& directory) {
   std::vector<std::string> found;
-  std::error_code error;
-  const std::filesystem::path where = directory.empty() ? "." : directory;
-  for (std::filesystem::directory_iterator it(where, error), end;
-       !error && it != end; it.increment(error)) {
-    if (IsTemporaryFileName(it->path().filename().string())) {
-      found.push_back(it->path().string());
-    }
+  const std::string where = directory.empty() ? "." : directory;
+  const ResolvedPath at = ResolveDataPath(where.c_str());
+  const int fd =
+      ::openat(at.directory_fd, at.rest, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return found;
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(fd),
+                                                    &::closedir);
+  if (!listing) {
+    ::close(fd);
+    return found;
+  }
+  const std::string prefix =
+      directory.empty()
+          ? ""
+          : (directory.back() == '/' ? directory : directory + "/");
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (IsTemporaryFileName(entry->d_name))
+      found.push_back(prefix + entry->d_name);
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -107,7 +123,8 @@ std::vector<std::string> FindLeftoverTemporaryFiles(
 int RemoveLeftoverTemporaryFiles(const std::string& directory) {
   int removed = 0;
   for (const std::string& path : FindLeftoverTemporaryFiles(directory)) {
-    if (::unlink(path.c_str()) == 0) ++removed;
+    const ResolvedPath at = ResolveDataPath(path.c_str());
+    if (::unlinkat(at.directory_fd, at.rest, 0) == 0) ++removed;
   }
   return removed;
 }

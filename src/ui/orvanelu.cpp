@@ -53,10 +53,6 @@ constexpr QRect kBtnQuit{512, 8, 53, 49};
 constexpr QRect kBtnStop{408, 44, 53, 25};
 }  // namespace place
 
-// The name the window leaves in the lock file, so orvanel-cli can say who
-// holds the data.
-constexpr char kProgramName[] = "orvanel";
-
 constexpr int kFontHeight = 11;
 constexpr int kDictItemHeight = 13;
 
@@ -169,10 +165,11 @@ bool TForm1::IsThinking() const { return thinker_ && thinker_->IsRunning(); }
 void TForm1::closeEvent(QCloseEvent* event) {
   LetThinkEnd();
   // Nothing to tell when the start already said the words cannot be saved
-  // and none came since.
-  const bool save_refused_and_said = Brain &&
-                                     !Brain->DictionaryProblem().empty() &&
-                                     !Brain->DictionaryChanged();
+  // and none came since, or that the window saves none at all.
+  const bool save_refused_and_said =
+      Brain &&
+      ((!Brain->DictionaryProblem().empty() && !Brain->DictionaryChanged()) ||
+       !Brain->WriteRefusal().empty());
   if (Brain && !save_refused_and_said) {
     dictionary_written_at_close_ = true;
     try {
@@ -293,6 +290,7 @@ void TForm1::FormCreate() {
     return;
   }
   Brain = std::make_unique<TOrvanelBrain>();
+  if (!read_only_reason_.empty()) Brain->RefuseWrites(read_only_reason_);
   thinker_ = std::make_unique<ThinkRunner>(*Brain);
   connect(thinker_.get(), &ThinkRunner::Progressed, this,
           [](const ThinkProgress::Snapshot& progress) {
@@ -386,7 +384,7 @@ bool TForm1::LockDataDirectory() {
   for (;;) {
     QString problem;
     try {
-      DataDirectoryLock lock = DataDirectoryLock::TryAcquire("", kProgramName);
+      DataDirectoryLock lock = DataDirectoryLock::TryAcquire("");
       switch (lock.state()) {
         case DataDirectoryLock::State::kHeld:
           lock_.emplace(std::move(lock));
@@ -394,16 +392,18 @@ bool TForm1::LockDataDirectory() {
           // temporary files an interrupted one left.
           RemoveLeftoverTemporaryFiles("");
           return true;
-        case DataDirectoryLock::State::kUnavailable:
-          // A directory the window cannot write in is one it cannot damage.
-          std::fprintf(stderr, "%s: %s\n", kProgramName,
-                       lock.UnavailableMessage().c_str());
-          return true;
         case DataDirectoryLock::State::kBusy:
           problem = AsSentence(lock.BusyMessage());
           break;
       }
-    } catch (const std::exception& error) {  // a lock file not to be used
+    } catch (const LockError& error) {
+      // No other writer could be kept out: the window writes nothing.
+      const QString reason = AsSentence(error.what());
+      read_only_reason_ = error.what();
+      boxes_.ShowError(nullptr,
+                       WithFullStop(Text(text::kDataReadOnly).arg(reason)));
+      return true;
+    } catch (const std::exception& error) {
       problem = AsSentence(error.what());
     }
     // No parent: the window is not shown yet.

@@ -8,14 +8,16 @@
 // frees the brain and only then releases the lock. The data files live in
 // the working directory.
 //
-// The lock (DataDirectoryLock, program name "orvanel") makes the window the
-// directory's only writer for its whole run, so orvanel-cli never writes
-// the files under it. When another process holds the lock, FormCreate asks
-// Retry or Cancel, before any file is opened; Cancel leaves the window
-// without a brain, Cancelled() true and every file untouched, and the
-// program then ends without showing it. Where no lock file can be made (a
-// read-only directory) the window runs without a lock and says so once on
-// standard error.
+// The lock (DataDirectoryLock) makes the window the directory's only
+// writer for its whole run, so orvanel-cli never writes the files under it.
+// When another process holds the lock, FormCreate asks Retry or Cancel,
+// before any file is opened; Cancel leaves the window without a brain,
+// Cancelled() true and every file untouched, and the program then ends
+// without showing it. When the lock cannot be taken at all (a directory
+// the user may not read, a file system without locks), nothing could keep
+// another writer out: FormCreate says so in the error box and the brain
+// writes nothing for the whole run (TOrvanelBrain::RefuseWrites), so the
+// window answers, but adds, thinks and saves nothing.
 //
 // Closing the window (Exit or the close button) writes the dictionary while
 // the window is still there, so a failure to save the new words is shown in
@@ -57,6 +59,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "brain.h"
 #include "data_directory_lock.h"
@@ -160,6 +163,8 @@ class TForm1 : public QWidget {
   // Held from the start of FormCreate until FormDestroy has freed the
   // brain; empty where the directory allows no lock or after Cancel.
   std::optional<DataDirectoryLock> lock_;
+  // Why the window writes nothing (the lock could not be taken), or empty.
+  std::string read_only_reason_;
   bool cancelled_ = false;
   KnowledgeMenu* knowledge_ = nullptr;  // a child of the window
   // Set when closing the window wrote (or failed to write) the dictionary,

@@ -45,6 +45,11 @@ inline constexpr char kDataInUseChoice[] =
 // The error box when the dictionary cannot be saved as the window closes;
 // %1 names the file and the reason.
 inline constexpr char kNewWordsNotSaved[] = "The new words were not saved: %1";
+// At start, when the data directory's lock cannot be taken; %1 says why
+// ("Cannot lock the data directory /data: Permission denied.").
+inline constexpr char kDataReadOnly[] =
+    "%1 Orvanel opens the data read-only: it answers, but adds nothing to "
+    "the history, changes no rule and saves no new word";
 // %1 says which file is missing and how many records needed it.
 inline constexpr char kDictionaryMissing[] =
     "%1. Orvanel goes on, but saves no new words and adds nothing to the "

@@ -8,11 +8,13 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,27 +94,60 @@ std::string HowItEnded(pid_t pid) {
   return "was ended by signal " + std::to_string(info.si_status);
 }
 
-// Whether `pid` has the file at `path` open: one of its descriptors is that
-// file (compared by device and inode).
+// Whether process `pid` has `path` open other than as a bare handle
+// (O_PATH, which cannot be read or locked).
 bool HasOpen(pid_t pid, const std::string& path) {
   struct stat wanted;
   if (::stat(path.c_str(), &wanted) != 0) return false;
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
-  DIR* dir = ::opendir(fds.c_str());
+  const std::string proc = "/proc/" + std::to_string(pid);
+  DIR* dir = ::opendir((proc + "/fd").c_str());
   if (dir == nullptr) return false;
   bool found = false;
   while (const dirent* entry = ::readdir(dir)) {
     struct stat open_file;
-    if (entry->d_name[0] != '.' &&
-        ::stat((fds + "/" + entry->d_name).c_str(), &open_file) == 0 &&
-        open_file.st_dev == wanted.st_dev &&
-        open_file.st_ino == wanted.st_ino) {
+    if (entry->d_name[0] == '.' ||
+        ::stat((proc + "/fd/" + entry->d_name).c_str(), &open_file) != 0 ||
+        open_file.st_dev != wanted.st_dev ||
+        open_file.st_ino != wanted.st_ino) {
+      continue;
+    }
+    std::ifstream info(proc + "/fdinfo/" + entry->d_name);
+    std::string field;
+    int flags = 0;
+    while (info >> field) {
+      if (field == "flags:") info >> std::oct >> flags;
+    }
+    if ((flags & O_PATH) == 0) {
       found = true;
       break;
     }
   }
   ::closedir(dir);
   return found;
+}
+
+// Whether process `pid` holds a flock on `path`, as the kernel's table of
+// locks says ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF").
+bool HoldsFlock(pid_t pid, const std::string& path) {
+  struct stat wanted;
+  if (::stat(path.c_str(), &wanted) != 0) return false;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    long holder = 0;
+    unsigned major_number = 0;
+    unsigned minor_number = 0;
+    unsigned long long inode = 0;
+    char kind[16];
+    if (std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%llu", kind,
+                    &holder, &major_number, &minor_number, &inode) == 5 &&
+        std::string(kind) == "FLOCK" && holder == pid &&
+        inode == wanted.st_ino && major_number == major(wanted.st_dev) &&
+        minor_number == minor(wanted.st_dev)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -275,16 +310,25 @@ bool CliTest::WaitForTerminalText(RunningCli& run, const std::string& state,
 }
 
 bool CliTest::WaitUntilAtTheLock(RunningCli& run) {
-  const std::string lock_file = data_.File("orvanel.lock");
-  return WaitForState(run, "the tool at the lock (with the lock file open)",
-                      [&] { return HasOpen(run.pid, lock_file); });
+  return WaitForState(
+      run, "the tool at the lock (with the data directory open to lock it)",
+      [&] { return HasOpen(run.pid, data_.path()); });
 }
 
 bool CliTest::WaitUntilItTookTheLock(RunningCli& run) {
-  const std::string note = std::to_string(run.pid) + " orvanel-cli\n";
+  // A quick command may take the lock and be done before a look finds it
+  // holding: one that ended well has taken it.
   return WaitForState(
-      run, "the tool holding the lock (its note in the file)",
-      [&] { return ReadText(data_.File("orvanel.lock")) == note; });
+      run, "the tool holding the lock (its flock in /proc/locks)", [&] {
+        return HoldsFlock(run.pid, data_.path()) ||
+               HowItEnded(run.pid) == "ended with status 0";
+      });
+}
+
+bool CliTest::WaitUntilItHoldsTheLockOf(RunningCli& run,
+                                        const std::string& directory) {
+  return WaitForState(run, "the tool holding the lock of " + directory,
+                      [&] { return HoldsFlock(run.pid, directory); });
 }
 
 CliResult CliTest::RunBare(const std::vector<std::string>& args,
@@ -351,6 +395,18 @@ RunningCli CliTest::Start(const std::vector<std::string>& args) {
   std::vector<std::string> with_dir = {"--dir", data_.path()};
   with_dir.insert(with_dir.end(), args.begin(), args.end());
   return Spawn(with_dir, "");
+}
+
+RunningCli CliTest::StartBare(const std::vector<std::string>& args) {
+  return Spawn(args, "");
+}
+
+RunningCli CliTest::StartAs(const std::string& user,
+                            const std::vector<std::string>& args) {
+  std::vector<std::string> command = {
+      RunuserPath(), "-u", user, "--", ORVANEL_CLI_PATH, "--dir", data_.path()};
+  command.insert(command.end(), args.begin(), args.end());
+  return SpawnCommand(command, "");
 }
 
 RunningCli CliTest::StartHolder(const std::vector<std::string>& args) {

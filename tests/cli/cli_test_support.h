@@ -62,6 +62,11 @@ class CliTest : public ::testing::Test {
 
   // Starts the tool with `args` on data() and returns at once.
   RunningCli Start(const std::vector<std::string>& args);
+  // Starts the tool with exactly `args` (no "--dir").
+  RunningCli StartBare(const std::vector<std::string>& args);
+  // Starts the tool with `args` on data() as `user` (see RunAs).
+  RunningCli StartAs(const std::string& user,
+                     const std::vector<std::string>& args);
   // Waits for a started run to end (closing its standard input first when
   // the test kept it open).
   CliResult Wait(RunningCli& run);
@@ -87,15 +92,19 @@ class CliTest : public ::testing::Test {
   bool WaitForTerminalText(RunningCli& run, const std::string& state,
                            const std::regex& pattern);
 
-  // Waits until `run` has the lock file of data() open, which only
-  // DataDirectoryLock does: it is taking the lock, or waiting for it while
-  // another process holds it. A command has made Ctrl-C a request before
-  // it asks for the lock.
+  // Waits until `run` has data() open for reading, which DataDirectoryLock
+  // does (the handle of the data directory is a bare O_PATH one, which does
+  // not count): it is taking the lock, or waiting for it while another
+  // process holds it. A command has made Ctrl-C a request before it asks
+  // for the lock.
   bool WaitUntilAtTheLock(RunningCli& run);
 
-  // Waits until `run` has taken the lock of data(): the lock file holds
-  // its note (which stays there after it lets go).
+  // Waits until `run` holds the lock of data() (the kernel's table of
+  // locks shows its flock on the directory), or has ended with status 0,
+  // having taken it and let it go.
   bool WaitUntilItTookTheLock(RunningCli& run);
+  // Waits until `run` holds the lock of `directory` right now.
+  bool WaitUntilItHoldsTheLockOf(RunningCli& run, const std::string& directory);
 
   // Like Run, but a run still going after `limit` is killed with SIGKILL
   // and reported with `hung` set, so that a tool that blocks cannot hang

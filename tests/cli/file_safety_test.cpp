@@ -475,10 +475,7 @@ TEST_F(FileSafetyTest, AMissingDictionaryBesideAHistoryStopsEveryWriter) {
 
 class LeftoverTest : public FileSafetyTest {
  protected:
-  void SetUp() override {
-    Import(kFuzzyHistory);
-    ASSERT_TRUE(data().Exists("orvanel.lock"));
-  }
+  void SetUp() override { Import(kFuzzyHistory); }
 
   void PlantLeftovers() {
     WriteFileText(Path(kNumbered), "half a history");

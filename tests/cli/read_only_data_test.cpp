@@ -90,7 +90,6 @@ TEST_F(ReadOnlyDataTest, ThinkOnlyNeedsToReadTheHistory) {
   // A directory of the user's own, with a history it may only read.
   GiveToUser(data().path());
   GiveToUser(data().File("orvanel.dic"));
-  GiveToUser(data().File("orvanel.lock"));
   ASSERT_EQ(::unlink(data().File("orvanel.ars").c_str()), 0);
   const std::string history = ReadFileText(data().File("orvanel.hst"));
 

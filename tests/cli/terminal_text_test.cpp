@@ -14,7 +14,6 @@
 namespace orvanel::testing {
 namespace {
 
-
 // True when `text` holds a byte a terminal acts on, other than the line
 // breaks that end output lines: a byte below 0x20, DEL, or a C1 control
 // written as UTF-8.

@@ -151,7 +151,7 @@ data_files() {
 expect_files_in() {  # FOLDER (relative to the temporary folder)
   local expected found
   expected=$(printf '%s\n' "$1/orvanel.ars" "$1/orvanel.dic" \
-    "$1/orvanel.hst" "$1/orvanel.lock")
+    "$1/orvanel.hst")
   found=$(data_files)
   [[ "$found" == "$expected" ]] ||
     fail "expected the data files in $1 only, found: $found"

@@ -89,12 +89,22 @@ const QString kRetryChoice = QStringLiteral(
     "\n\nRetry tries again once it has finished; Cancel exits without "
     "changing anything.");
 
-// What the window shows while a test holding the lock as orvanel-cli
-// keeps it.
+// How the kernel names this process as a lock's holder: "orvanelu_test
+// (pid 42)".
+QString ThisProcess() {
+  std::ifstream comm("/proc/self/comm");
+  std::string name;
+  std::getline(comm, name);
+  return QStringLiteral("%1 (pid %2)")
+      .arg(QString::fromStdString(name))
+      .arg(::getpid());
+}
+
+// What the window shows while the test holds the lock.
 QString InUseByThisProcess() {
-  return QStringLiteral("The data in %1 is in use by orvanel-cli (pid %2).")
+  return QStringLiteral("The data in %1 is in use by %2.")
              .arg(WorkingDirectory())
-             .arg(::getpid()) +
+             .arg(ThisProcess()) +
          kRetryChoice;
 }
 
@@ -162,9 +172,9 @@ class OrvanelUTest : public QObject {
   void lockedDirectoryAsksOnceAndCancelTouchesNothing();
   void retryAsksAgainWhileBusyAndStartsOnceFree();
   void windowHoldsTheLockUntilItIsDestroyed();
-  void unusableLockFileIsAskedAboutLikeABusyOne_data();
-  void unusableLockFileIsAskedAboutLikeABusyOne();
-  void readOnlyDirectoryRunsWithoutLockAndSaysSoOnce();
+  void plantedLockFileChangesNothing_data();
+  void plantedLockFileChangesNothing();
+  void unlockableDirectoryOpensReadOnlyAndWritesNothing();
 
   void addToHistoryRightAfterStartShowsConversionError();
   void addToHistoryRefusesEmptyInputOrResponse_data();
@@ -479,11 +489,11 @@ void OrvanelUTest::lockedDirectoryAsksOnceAndCancelTouchesNothing() {
   if (data == 2) {
     std::ofstream("orvanel.dic") << "too short";
   }
-  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("", "orvanel-cli");
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("");
   QVERIFY(holder.held());
   // flock binds an open file description, not a process: a second
   // descriptor of this very process is refused like another program.
-  const DataDirectoryLock second = DataDirectoryLock::TryAcquire("", "orvanel");
+  const DataDirectoryLock second = DataDirectoryLock::TryAcquire("");
   QCOMPARE(second.state(), DataDirectoryLock::State::kBusy);
   const auto before = DirectoryContents();
 
@@ -500,7 +510,7 @@ void OrvanelUTest::lockedDirectoryAsksOnceAndCancelTouchesNothing() {
 
 void OrvanelUTest::retryAsksAgainWhileBusyAndStartsOnceFree() {
   WriteFixture({{"zebra apple", "mango", ""}});
-  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("", "orvanel-cli");
+  DataDirectoryLock holder = DataDirectoryLock::TryAcquire("");
   QVERIFY(holder.held());
   boxes_->on_question = [this, &holder](const QString&) {
     // The first Retry finds the data still in use; the holder is done
@@ -523,31 +533,27 @@ void OrvanelUTest::retryAsksAgainWhileBusyAndStartsOnceFree() {
 
 void OrvanelUTest::windowHoldsTheLockUntilItIsDestroyed() {
   TForm1& form = Open();
-  const QString by_window = QStringLiteral("orvanel (pid %1)").arg(::getpid());
-  QCOMPARE(QString::fromStdString(
-               DataDirectoryLock::TryAcquire("", "orvanel-cli").holder()),
-           by_window);
+  QCOMPARE(QString::fromStdString(DataDirectoryLock::TryAcquire("").holder()),
+           ThisProcess());
   // Closed, the window still has files to save and close.
   QVERIFY(form.close());
-  QCOMPARE(DataDirectoryLock::TryAcquire("", "orvanel-cli").state(),
+  QCOMPARE(DataDirectoryLock::TryAcquire("").state(),
            DataDirectoryLock::State::kBusy);
   form_.reset();
-  QVERIFY(DataDirectoryLock::TryAcquire("", "orvanel-cli").held());
+  QVERIFY(DataDirectoryLock::TryAcquire("").held());
   QVERIFY(boxes_->questions.isEmpty());
 }
 
-void OrvanelUTest::unusableLockFileIsAskedAboutLikeABusyOne_data() {
+void OrvanelUTest::plantedLockFileChangesNothing_data() {
   QTest::addColumn<bool>("symlink");  // else a directory of that name
-  QTest::addColumn<bool>("retry");
-  QTest::newRow("symbolic link, Retry after it is gone") << true << true;
-  QTest::newRow("symbolic link, Cancel") << true << false;
-  QTest::newRow("directory, Retry after it is gone") << false << true;
-  QTest::newRow("directory, Cancel") << false << false;
+  QTest::newRow("symbolic link") << true;
+  QTest::newRow("directory") << false;
 }
 
-void OrvanelUTest::unusableLockFileIsAskedAboutLikeABusyOne() {
+// The lock is the directory's own: whatever lies at the name of the lock
+// file of older versions is left alone and asked about by nobody.
+void OrvanelUTest::plantedLockFileChangesNothing() {
   QFETCH(bool, symlink);
-  QFETCH(bool, retry);
   WriteFixture({{"hello there", "hi", ""}});
   std::ofstream("elsewhere") << "not for the lock";
   if (symlink) {
@@ -555,61 +561,57 @@ void OrvanelUTest::unusableLockFileIsAskedAboutLikeABusyOne() {
   } else {
     std::filesystem::create_directory("orvanel.lock");
   }
-  const auto before = DirectoryContents();
-  boxes_->on_question = [retry](const QString&) {
-    if (retry) std::filesystem::remove("orvanel.lock");
-    return retry;
-  };
 
-  form_ = std::make_unique<TForm1>(*boxes_);
+  Open();
 
-  QCOMPARE(boxes_->questions.size(), qsizetype(1));
-  const QString question = boxes_->questions[0];
-  QVERIFY2(question.startsWith(WorkingDirectory() + "/orvanel.lock: "),
-           qPrintable(question));
-  QVERIFY2(question.endsWith(u'.' + kRetryChoice), qPrintable(question));
-  QCOMPARE(form_->Cancelled(), !retry);
-  QCOMPARE(form_->Brain != nullptr, retry);
-  form_.reset();
+  QVERIFY(boxes_->questions.isEmpty());
   QVERIFY(boxes_->errors.isEmpty());
-  if (retry) {
-    QVERIFY(RecordFile::Exists("orvanel.lock"));
-  } else {
-    QVERIFY(DirectoryContents() == before);
-  }
+  QCOMPARE(DataDirectoryLock::TryAcquire("").state(),
+           DataDirectoryLock::State::kBusy);
+  form_.reset();
   std::ifstream elsewhere("elsewhere");
   QCOMPARE(std::string(std::istreambuf_iterator<char>(elsewhere), {}),
            std::string("not for the lock"));
 }
 
-void OrvanelUTest::readOnlyDirectoryRunsWithoutLockAndSaysSoOnce() {
-  if (::geteuid() == 0) QSKIP("permissions do not bind the superuser");
-  WriteFixture({{"zebra apple", "mango", ""}});
-  namespace fs = std::filesystem;
-  fs::permissions(".", fs::perms::owner_write, fs::perm_options::remove);
-  struct Writable {  // so the temporary directory can be removed
-    ~Writable() {
-      fs::permissions(".", fs::perms::owner_write, fs::perm_options::add);
-    }
-  } writable;
-  StderrCapture capture;
+// Where the lock cannot be taken, nothing could keep another writer out:
+// the window says so before it writes anything, then answers but writes
+// nothing, whatever is clicked.
+void OrvanelUTest::unlockableDirectoryOpensReadOnlyAndWritesNothing() {
+  WriteFixture({{"zebra apple", "mango", "good"}});
+  const auto before = DirectoryContents();
+  FailIo(std::filesystem::current_path().string(), "lock");
 
   TForm1& form = Open();
-  Type(form.edtInStr, "zebra");
+
+  const QString reason =
+      QStringLiteral("Cannot lock the data directory %1: Input/output error")
+          .arg(WorkingDirectory());
+  QCOMPARE(boxes_->errors,
+           QStringList{reason + ". Orvanel opens the data read-only: it "
+                                "answers, but adds nothing to the history, "
+                                "changes no rule and saves no new word."});
+  QVERIFY(boxes_->questions.isEmpty());
+  boxes_->errors.clear();
+
+  Type(form.edtInStr, "zebra quokka");
   Click(form.btnBest);
+  QVERIFY(!form.edtResponse->text().isEmpty());
+  QVERIFY(boxes_->errors.isEmpty());
+  Click(form.btnAddHist);
+  QCOMPARE(boxes_->errors.size(), qsizetype(1));
+  QVERIFY2(boxes_->errors[0].endsWith("; nothing was added."),
+           qPrintable(boxes_->errors[0]));
+  Click(form.btnThink);
+  QVERIFY(WaitForThinkToEnd());
+  QCOMPARE(boxes_->errors.size(), qsizetype(2));
+  QVERIFY2(boxes_->errors[1].endsWith("; the rules were not changed."),
+           qPrintable(boxes_->errors[1]));
+  QVERIFY(form.close());
   form_.reset();
 
-  const QString said = QString::fromStdString(capture.Stop());
-  const QString note =
-      QStringLiteral("orvanel: cannot create %1/orvanel.lock: ")
-          .arg(WorkingDirectory());
-  QCOMPARE(said.count(note), qsizetype(1));
-  QCOMPARE(said.count(QStringLiteral("; working without a lock\n")),
-           qsizetype(1));
-  QVERIFY(boxes_->questions.isEmpty());
-  QVERIFY(!fs::exists("orvanel.lock"));
-  QCOMPARE(ReadDictionaryFile(),
-           (std::vector<std::string>{"zebra", "apple", "mango"}));
+  QCOMPARE(boxes_->errors.size(), qsizetype(2));  // nothing more at the close
+  QVERIFY(DirectoryContents() == before);
 }
 
 // ---- Add To History ----

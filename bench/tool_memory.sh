@@ -6,11 +6,13 @@
 # CLI is an orvanel-cli binary, GENERATE an orvanel-generate binary (both
 # built with the benchmarks). Makes a data set of RECORDS history records
 # (default 1,000,000) and 10,000 rules in a temporary directory, then runs
-# check, export, forget and import (of the exported lines, into an empty
-# directory) each as its own process under /usr/bin/time and prints its
-# peak resident memory and wall time beside the target. The commands must
-# hold a fixed bound whatever the size of the files: 64 MiB, and 128 MiB
-# for import, which keeps what it needs to check every line first.
+# check, export, dump history (as text and --json), forget and import (of
+# the exported lines, into an empty directory) each as its own process
+# under /usr/bin/time and prints its peak resident memory and wall time
+# beside the target. The commands must hold a fixed bound whatever the size
+# of the files: 64 MiB, 16 MiB for dump, which prints each record as it
+# reads it, and 128 MiB for import, which keeps what it needs to check
+# every line first.
 set -euo pipefail
 
 cli=$(realpath "$1")
@@ -34,7 +36,7 @@ run() {
   local verdict=ok
   ((mib <= target)) || verdict=OVER
   ((status == 0)) || verdict="failed ($status)"
-  printf '%-8s %8s MiB  %8s s   target <= %3s MiB  %s\n' \
+  printf '%-10s %8s MiB  %8s s   target <= %3s MiB  %s\n' \
     "$name" "$mib" "$seconds" "$target" "$verdict"
 }
 
@@ -42,5 +44,8 @@ echo "orvanel-cli peak memory, $records history records and 10000 rules"
 run check 64 "$cli" --dir "$work/data" check
 run export 64 "$cli" --dir "$work/data" export
 cp "$work/export.out" "$work/lines.tsv"
+run dump 16 "$cli" --dir "$work/data" dump history
+run dump-json 16 "$cli" --dir "$work/data" dump history --json
+rm -f "$work"/dump*.out
 run forget 64 "$cli" --dir "$work/data" forget 0 1 2
 run import 128 "$cli" --dir "$work/imported" import "$work/lines.tsv"

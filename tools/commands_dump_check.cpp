@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -40,78 +41,128 @@ struct DumpOptions {
   bool json = false;
 };
 
+// Prints a listing as its entries come: a line each, or with --json the
+// elements of one JSON array. Memory holds one entry whatever the length.
+// A write that fails (a full disk) raises IoError at the entry it hit,
+// rather than letting the listing end in success.
+class ListingPrinter {
+ public:
+  explicit ListingPrinter(bool json) : json_(json) {}
+
+  bool json() const { return json_; }
+
+  void Line(const std::string& text) {
+    std::printf("%s\n", text.c_str());
+    CheckWritten();
+  }
+
+  void Element(const Json& element) {
+    array_.Add(element);
+    CheckWritten();
+  }
+
+  // Closes the JSON array and flushes what standard output still holds.
+  void Finish() {
+    if (json_) array_.Close();
+    if (std::fflush(stdout) != 0) RaiseWriteError();
+    CheckWritten();
+  }
+
+ private:
+  void CheckWritten() const {
+    if (std::ferror(stdout)) RaiseWriteError();
+  }
+
+  [[noreturn]] static void RaiseWriteError() {
+    const int error = errno;
+    throw IoError(
+        std::string("cannot write the output: ") + std::strerror(error), error);
+  }
+
+  bool json_;
+  JsonArrayPrinter array_;
+};
+
 void DumpDictionary(const TOrvanelBrain& brain, bool json) {
-  Json words = Json::array();
+  ListingPrinter out(json);
   for (int id = 1; id <= brain.WordCount(); ++id) {
     const std::string word(brain.Words(id));
     if (json) {
-      words.push_back({{"id", id}, {"word", word}});
+      out.Element({{"id", id}, {"word", word}});
     } else {
-      std::printf("%5d  %s\n", id, EscapeForTerminal(word).c_str());
+      char number[16];
+      std::snprintf(number, sizeof(number), "%5d  ", id);
+      out.Line(number + EscapeForTerminal(word));
     }
   }
-  if (json) PrintJson(words);
+  out.Finish();
 }
 
-void DumpHistory(const TOrvanelBrain& brain, const HistoryContents& history,
-                 bool json) {
-  const std::string& path = brain.HistoryFileName();
-  Json records = Json::array();
-  for (size_t i = 0; i < history.records.size(); ++i) {
-    const THistoryRec& rec = history.records[i];
-    if (json) {
-      records.push_back(
-          {{"index", i},
-           {"input", SentenceJson(brain, rec.Input, SentenceRole::kPlain)},
-           {"response",
-            SentenceJson(brain, rec.Response, SentenceRole::kPlain)},
-           {"id", rec.ResponseID},
-           {"rating", rec.Rating},
-           {"rating_name", RatingName(rec.Rating)},
-           {"alternate",
-            SentenceJson(brain, rec.Alternate, SentenceRole::kPlain)}});
-    } else {
-      std::printf(
-          "%s\n",
-          FormatHistoryRecord(brain, static_cast<int64_t>(i), rec).c_str());
-    }
-  }
-  if (json) PrintJson(records);
-  WarnAboutTrailingBytes(path, history.records.size(), history.trailing_bytes);
+// Lists the records of `file` as they are read, a block at a time, each
+// printed by print(out, index, image); then warns of a trailing partial
+// record. A file that shrank meanwhile lists what it still held.
+template <typename Print>
+void DumpRecords(RecordStream& file, const std::string& path, bool json,
+                 Print print) {
+  ListingPrinter out(json);
+  const int64_t listed = file.ForEach(
+      [&](int64_t index, const uint8_t* image) { print(out, index, image); });
+  out.Finish();
+  WarnAboutTrailingBytes(path, static_cast<size_t>(listed),
+                         listed < file.records() ? 0 : file.trailing_bytes());
 }
 
-void DumpRules(const TOrvanelBrain& brain, const RulesContents& rules,
-               bool json) {
-  const std::string& path = brain.RulesFileName();
-  Json records = Json::array();
-  for (size_t i = 0; i < rules.records.size(); ++i) {
-    const TRuleRec& rule = rules.records[i];
-    if (json) {
-      records.push_back({{"index", i},
-                         {"pattern", SentenceJson(brain, rule.Pattern,
-                                                  SentenceRole::kPattern)},
-                         {"template", SentenceJson(brain, rule.Template,
-                                                   SentenceRole::kTemplate)},
-                         {"strength", rule.Strength}});
-    } else {
-      std::printf("%s\n",
-                  FormatRule(brain, static_cast<int64_t>(i), rule).c_str());
-    }
-  }
-  if (json) PrintJson(records);
-  WarnAboutTrailingBytes(path, rules.records.size(), rules.trailing_bytes);
+void DumpHistory(const TOrvanelBrain& brain, RecordStream& history, bool json) {
+  DumpRecords(
+      history, brain.HistoryFileName(), json,
+      [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
+        const THistoryRec rec = DecodeHistoryRec(image);
+        if (!out.json()) {
+          out.Line(FormatHistoryRecord(brain, index, rec));
+          return;
+        }
+        out.Element(
+            {{"index", index},
+             {"input", SentenceJson(brain, rec.Input, SentenceRole::kPlain)},
+             {"response",
+              SentenceJson(brain, rec.Response, SentenceRole::kPlain)},
+             {"id", rec.ResponseID},
+             {"rating", rec.Rating},
+             {"rating_name", RatingName(rec.Rating)},
+             {"alternate",
+              SentenceJson(brain, rec.Alternate, SentenceRole::kPlain)}});
+      });
+}
+
+void DumpRules(const TOrvanelBrain& brain, RecordStream& rules, bool json) {
+  DumpRecords(
+      rules, brain.RulesFileName(), json,
+      [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
+        const TRuleRec rule = DecodeRuleRec(image);
+        if (!out.json()) {
+          out.Line(FormatRule(brain, index, rule));
+          return;
+        }
+        out.Element({{"index", index},
+                     {"pattern", SentenceJson(brain, rule.Pattern,
+                                              SentenceRole::kPattern)},
+                     {"template", SentenceJson(brain, rule.Template,
+                                               SentenceRole::kTemplate)},
+                     {"strength", rule.Strength}});
+      });
 }
 
 int RunDump(const GlobalOptions& global, const DumpOptions& options) {
-  // The records first, the dictionary after them: words are saved before
-  // the records that name them, so this order never sees an id whose word
-  // is not yet in the file, even while a writer runs.
+  // The records are counted first and the dictionary read after: words are
+  // saved before the records that name them, so every record counted names
+  // a word the dictionary then holds, even while a writer runs. The stream
+  // reads its file as large as it was when opened, a block at a time.
   const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
   if (options.what == "history") {
-    const HistoryContents history = ReadHistoryFile(names.HistoryFileName());
+    RecordStream history(names.HistoryFileName(), kHistoryRecSize);
     DumpHistory(*OpenDictionaryForReading(global.dir), history, options.json);
   } else if (options.what == "rules") {
-    const RulesContents rules = ReadRulesFile(names.RulesFileName());
+    RecordStream rules(names.RulesFileName(), kRuleRecSize);
     DumpRules(*OpenDictionaryForReading(global.dir), rules, options.json);
   } else {
     DumpDictionary(*OpenDictionaryForReading(global.dir), options.json);

@@ -20,23 +20,6 @@ namespace {
   throw IoError(path + ": cannot read: " + std::strerror(error));
 }
 
-template <typename Record>
-RecordsFile<Record> Split(const FileBytes& file, size_t record_size,
-                          Record (*decode)(const uint8_t*)) {
-  RecordsFile<Record> contents;
-  contents.exists = file.exists;
-  const size_t count = file.bytes.size() / record_size;
-  contents.trailing_bytes = file.bytes.size() % record_size;
-  contents.records.reserve(count);
-  contents.images.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t* image = file.bytes.data() + i * record_size;
-    contents.records.push_back(decode(image));
-    contents.images.emplace_back(image, image + record_size);
-  }
-  return contents;
-}
-
 // Opens the regular file at `path` for reading without blocking and
 // returns its descriptor and size, or -1 when it is missing. Raises IoError
 // for anything but a regular file (a FIFO must be refused, not waited on).
@@ -132,14 +115,6 @@ void WarnAboutTrailingBytes(const std::string& path, size_t records,
                "%s: %s record %zu: ignoring a trailing partial record of %zu "
                "bytes\n",
                kToolName, path.c_str(), records, trailing);
-}
-
-HistoryContents SplitHistory(const FileBytes& file) {
-  return Split<THistoryRec>(file, kHistoryRecSize, DecodeHistoryRec);
-}
-
-RulesContents SplitRules(const FileBytes& file) {
-  return Split<TRuleRec>(file, kRuleRecSize, DecodeRuleRec);
 }
 
 }  // namespace orvanel::cli

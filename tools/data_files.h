@@ -3,11 +3,11 @@
 //
 // The brain opens the history for reading and writing and creates it when
 // it is missing; these functions only read, so looking never changes a
-// file. A file is read whole and split into its fixed-size records
-// (ReadHistoryFile, ReadRulesFile), or streamed a block of records at a
-// time in a fixed amount of memory whatever its size (RecordStream); bytes
-// after the last whole record (a trailing partial record, which only an
-// interrupted write leaves) are counted, not decoded.
+// file. The dictionary is read whole (ReadFileBytes); the history and the
+// rules are streamed a block of records at a time in a fixed amount of
+// memory whatever their size (RecordStream), and bytes after the last
+// whole record (a trailing partial record, which only an interrupted write
+// leaves) are counted, not decoded.
 //
 // Failures to read raise IoError naming the file. A missing file is not an
 // error: it reads as empty, with `exists` false.
@@ -34,20 +34,6 @@ struct FileBytes {
 // IoError, without waiting, for anything but a regular file (a FIFO, a
 // device, a directory) or a link to one.
 FileBytes ReadFileBytes(const std::string& path);
-
-template <typename Record>
-struct RecordsFile {
-  bool exists = false;
-  std::vector<Record> records;
-  std::vector<std::vector<uint8_t>> images;  // the raw bytes of each record
-  size_t trailing_bytes = 0;                 // a partial record at the end
-};
-
-using HistoryContents = RecordsFile<THistoryRec>;
-using RulesContents = RecordsFile<TRuleRec>;
-
-HistoryContents SplitHistory(const FileBytes& file);
-RulesContents SplitRules(const FileBytes& file);
 
 // A history or rules file opened for reading in blocks, as large as it was
 // when opened: records appended later are not seen. Reads go through the
@@ -100,13 +86,6 @@ class RecordStream {
 // `records` whole records of the file at `path`.
 void WarnAboutTrailingBytes(const std::string& path, size_t records,
                             size_t trailing);
-
-inline HistoryContents ReadHistoryFile(const std::string& path) {
-  return SplitHistory(ReadFileBytes(path));
-}
-inline RulesContents ReadRulesFile(const std::string& path) {
-  return SplitRules(ReadFileBytes(path));
-}
 
 }  // namespace orvanel::cli
 

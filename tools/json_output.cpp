@@ -60,4 +60,19 @@ void PrintJson(const Json& value) {
   std::fputc('\n', stdout);
 }
 
+void JsonArrayPrinter::Add(const Json& element) {
+  // The whole array's text is its elements' texts joined by commas:
+  // dump(-1) puts nothing else between them, and the escapes of
+  // JsonText never reach across an element's end.
+  std::fputc(open_ ? ',' : '[', stdout);
+  open_ = true;
+  const std::string text = JsonText(element);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void JsonArrayPrinter::Close() {
+  if (!open_) std::fputc('[', stdout);
+  std::fputs("]\n", stdout);
+}
+
 }  // namespace orvanel::cli

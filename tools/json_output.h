@@ -33,6 +33,24 @@ std::string JsonText(const Json& value);
 // Prints `value` on one line of standard output.
 void PrintJson(const Json& value);
 
+// Prints one JSON array on one line of standard output an element at a
+// time, so that a listing of any length holds one element in memory. The
+// text is byte for byte what PrintJson prints for the whole array. The
+// array opens with its first element or at Close(); an array left unclosed
+// (the listing failed part-way) stays so, and no reader takes the part
+// printed for a whole document.
+class JsonArrayPrinter {
+ public:
+  // Prints `element` after those added before it.
+  void Add(const Json& element);
+
+  // Closes the array ("[]" when nothing was added) and ends the line.
+  void Close();
+
+ private:
+  bool open_ = false;
+};
+
 }  // namespace orvanel::cli
 
 #endif  // ORVANEL_TOOLS_JSON_OUTPUT_H_

@@ -1,7 +1,11 @@
 // dump and check.
 
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <string>
@@ -17,6 +21,87 @@ namespace {
 // Offsets of a damaging edit that are not places in the file.
 constexpr size_t kAppend = SIZE_MAX;
 constexpr size_t kDropLastByte = SIZE_MAX - 1;
+
+// What dump printed for the files of WriteFilesWithAwkwardWords when it
+// still read each file whole and built the JSON array in memory, line by
+// line and element by element; the streamed listings must match it byte
+// for byte.
+const std::vector<std::string> kDictLines = {
+    "    1  my",    "    2  colour",     "    3  is",
+    "    4  red",   "    5  nice",       "    6  caf\xc3\xa9",
+    "    7  \\x7f", "    8  \\xc2\\x85", "    9  \\xff"};
+const std::vector<std::string> kDictElements = {
+    R"({"id":1,"word":"my"})",
+    R"({"id":2,"word":"colour"})",
+    R"({"id":3,"word":"is"})",
+    R"({"id":4,"word":"red"})",
+    R"({"id":5,"word":"nice"})",
+    "{\"id\":6,\"word\":\"caf\xc3\xa9\"}",
+    R"({"id":7,"word":"\u007f"})",
+    R"({"id":8,"word":"\u0085"})",
+    "{\"id\":9,\"word\":\"\xef\xbf\xbd\"}"};
+const std::vector<std::string> kHistoryLines = {
+    "#0  good     my colour is red  =>  red is nice   id 0",
+    "#1  good     my colour is red  =>  red is nice   alternate: nice   id "
+    "4000",
+    "#2  7        my colour is red  =>  red is nice   alternate: caf\xc3\xa9 "
+    "\\x7f \\xc2\\x85 \\xff   id -5"};
+const std::vector<std::string> kHistoryElements = {
+    R"({"index":0,"input":{"words":[1,2,3,4],"text":"my colour is red"},)"
+    R"("response":{"words":[4,3,5],"text":"red is nice"},"id":0,"rating":4,)"
+    R"("rating_name":"good","alternate":{"words":[],"text":""}})",
+    R"({"index":1,"input":{"words":[1,2,3,4],"text":"my colour is red"},)"
+    R"("response":{"words":[4,3,5],"text":"red is nice"},"id":4000,)"
+    R"("rating":4,"rating_name":"good","alternate":{"words":[5],)"
+    R"("text":"nice"}})",
+    R"({"index":2,"input":{"words":[1,2,3,4],"text":"my colour is red"},)"
+    R"("response":{"words":[4,3,5],"text":"red is nice"},"id":-5,"rating":7,)"
+    R"("rating_name":"7","alternate":{"words":[6,7,8,9],"text":"caf)"
+    "\xc3\xa9"
+    R"( \\x7f \\xc2\\x85 \\xff"}})"};
+const std::vector<std::string> kRuleLines = {
+    "#0  my colour is *4  =>  <4> is nice   strength 3",
+    "#1  *1 caf\xc3\xa9 *3  =>  <3> \\xff ?77 <1>   strength -2"};
+const std::vector<std::string> kRuleElements = {
+    R"({"index":0,"pattern":{"words":[1,2,3,-4],"text":"my colour is *4"},)"
+    R"("template":{"words":[-4,3,5],"text":"<4> is nice"},"strength":3})",
+    R"({"index":1,"pattern":{"words":[-1,6,-3],"text":"*1 caf)"
+    "\xc3\xa9"
+    R"( *3"},"template":{"words":[-3,9,77,-1],"text":"<3> \\xff ?77 <1>"},)"
+    R"("strength":-2})"};
+
+// The text listing of `lines`: each ends with a line break.
+std::string TextListing(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The --json listing of `elements`: one array on one line.
+std::string JsonListing(const std::vector<std::string>& elements) {
+  std::string text = "[";
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) text += ",";
+    text += elements[i];
+  }
+  return text + "]\n";
+}
+
+// `count` entries that repeat the golden `entries` in turn, each numbered
+// by its place: the leading `mark` + index ("#0", "{\"index\":0") becomes
+// `mark` + the new index.
+std::vector<std::string> Repeated(const std::vector<std::string>& entries,
+                                  const std::string& mark, size_t count) {
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string& entry = entries[i % entries.size()];
+    const size_t number_end =
+        entry.find_first_not_of("0123456789", mark.size());
+    out.push_back(mark + std::to_string(i) + entry.substr(number_end));
+  }
+  return out;
+}
 
 class CommandsDumpCheckTest : public CliTest {
  protected:
@@ -72,6 +157,29 @@ class CommandsDumpCheckTest : public CliTest {
     other.Template = TSentence::Of({-2, -1, -1});
     other.Strength = -2;
     data().WriteBytes("orvanel.ars", Rules({rule, other}));
+  }
+
+  // The clean set with words a listing must escape: "café", DEL, the C1
+  // control NEL and a byte that is not UTF-8, named by the third history
+  // record (rated 7, which has no name) and the second rule.
+  void WriteFilesWithAwkwardWords() {
+    WriteCleanFiles();
+    data().WriteBytes("orvanel.dic",
+                      Dictionary({"my", "colour", "is", "red", "nice",
+                                  "caf\xc3\xa9", "\x7f", "\xc2\x85", "\xff"}));
+    std::vector<unsigned char> history = data().ReadBytes("orvanel.hst");
+    THistoryRec third = DecodeHistoryRec(history.data() + 2 * kHistoryRecSize);
+    third.Alternate = TSentence::Of({6, 7, 8, 9});
+    third.Rating = 7;
+    third.ResponseID = -5;
+    EncodeHistoryRec(third, history.data() + 2 * kHistoryRecSize);
+    data().WriteBytes("orvanel.hst", history);
+    std::vector<unsigned char> rules = data().ReadBytes("orvanel.ars");
+    TRuleRec second = DecodeRuleRec(rules.data() + kRuleRecSize);
+    second.Pattern = TSentence::Of({-1, 6, -3});
+    second.Template = TSentence::Of({-3, 9, 77, -1});
+    EncodeRuleRec(second, rules.data() + kRuleRecSize);
+    data().WriteBytes("orvanel.ars", rules);
   }
 
   struct Snapshot {
@@ -160,6 +268,105 @@ TEST_F(CommandsDumpCheckTest,
     EXPECT_EQ(RunJson({"dump", what, "--json"}), nlohmann::json::array());
   }
   EXPECT_TRUE(std::filesystem::is_empty(data().path()));
+}
+
+// dump reads a block of records at a time and prints each as it comes;
+// the listing is what it was when the whole file was read first and the
+// JSON array built whole.
+TEST_F(CommandsDumpCheckTest, DumpPrintsWhatTheWholeFileListingPrinted) {
+  WriteFilesWithAwkwardWords();
+  static const struct {
+    const char* what;
+    const std::vector<std::string>& lines;
+    const std::vector<std::string>& elements;
+  } kCases[] = {{"dict", kDictLines, kDictElements},
+                {"history", kHistoryLines, kHistoryElements},
+                {"rules", kRuleLines, kRuleElements}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const CliResult text = Run({"dump", c.what});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "");
+    EXPECT_EQ(text.out, TextListing(c.lines));
+    const CliResult json = Run({"dump", c.what, "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.out, JsonListing(c.elements));
+  }
+}
+
+// Files of several blocks (RecordStream reads 1 MiB: 5577 history
+// records, 8322 rules) list every record once, in order, numbered by its
+// place, with the partial record after them still noticed.
+TEST_F(CommandsDumpCheckTest, DumpListsFilesLargerThanABlockWhole) {
+  WriteFilesWithAwkwardWords();
+  static const struct {
+    const char* what;
+    const char* file;
+    size_t record_size;
+    size_t records;
+    const std::vector<std::string>& lines;
+    const std::vector<std::string>& elements;
+  } kCases[] = {
+      {"history", "orvanel.hst", kHistoryRecSize, 12000, kHistoryLines,
+       kHistoryElements},
+      {"rules", "orvanel.ars", kRuleRecSize, 17000, kRuleLines, kRuleElements},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<unsigned char> fixture = data().ReadBytes(c.file);
+    const size_t fixture_records = fixture.size() / c.record_size;
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i < c.records; ++i) {
+      const auto record =
+          fixture.begin() +
+          static_cast<std::ptrdiff_t>(i % fixture_records * c.record_size);
+      bytes.insert(bytes.end(), record,
+                   record + static_cast<std::ptrdiff_t>(c.record_size));
+    }
+    bytes.push_back(1);
+    data().WriteBytes(c.file, bytes);
+    const std::string warning =
+        "orvanel-cli: " + data().File(c.file) + " record " +
+        std::to_string(c.records) +
+        ": ignoring a trailing partial record of 1 bytes\n";
+
+    const CliResult text = Run({"dump", c.what});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, warning);
+    EXPECT_TRUE(text.out == TextListing(Repeated(c.lines, "#", c.records)))
+        << "the text listing differs";
+    const CliResult json = Run({"dump", c.what, "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, warning);
+    EXPECT_TRUE(json.out ==
+                JsonListing(Repeated(c.elements, "{\"index\":", c.records)))
+        << "the JSON listing differs";
+    data().WriteBytes(c.file, fixture);
+  }
+}
+
+// A listing that cannot be written (a full disk) fails, saying so, rather
+// than ending in success with the output lost.
+TEST_F(CommandsDumpCheckTest, DumpFailsWhenItsOutputCannotBeWritten) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  WriteFilesWithAwkwardWords();
+  TempDir files;
+  for (const char* what : {"dict", "history", "rules"}) {
+    for (const char* json : {"", "--json"}) {
+      SCOPED_TRACE(std::string(what) + " " + json);
+      const int status =
+          std::system(("'" + std::string(ORVANEL_CLI_PATH) + "' --dir '" +
+                       data().path() + "' dump " + what + " " + json +
+                       " >/dev/full 2>'" + files.File("err") + "'")
+                          .c_str());
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+      const std::vector<unsigned char> err = files.ReadBytes("err");
+      EXPECT_EQ(std::string(err.begin(), err.end()),
+                "orvanel-cli: cannot write the output: No space left on "
+                "device\n");
+    }
+  }
 }
 
 // ---- check ----

@@ -98,23 +98,28 @@ void DumpDictionary(const TOrvanelBrain& brain, bool json) {
   out.Finish();
 }
 
-// Lists the records of `file` as they are read, a block at a time, each
-// printed by print(out, index, image); then warns of a trailing partial
-// record. A file that shrank meanwhile lists what it still held.
+// Lists the records of `file` (of `record_size` bytes) as they are read, a
+// block at a time, each printed by print(out, index, image); then warns of
+// a trailing partial record, unless it is one being written. A file that
+// shrank meanwhile lists what it still held.
 template <typename Print>
-void DumpRecords(RecordStream& file, const std::string& path, bool json,
+void DumpRecords(const GlobalOptions& global, RecordStream& file,
+                 const std::string& path, size_t record_size, bool json,
                  Print print) {
   ListingPrinter out(json);
   const int64_t listed = file.ForEach(
       [&](int64_t index, const uint8_t* image) { print(out, index, image); });
   out.Finish();
-  WarnAboutTrailingBytes(path, static_cast<size_t>(listed),
-                         listed < file.records() ? 0 : file.trailing_bytes());
+  const size_t trailing = listed < file.records() ? 0 : file.trailing_bytes();
+  if (trailing > 0 && !PartialRecordBeingWritten(global, path, record_size)) {
+    WarnAboutTrailingBytes(path, static_cast<size_t>(listed), trailing);
+  }
 }
 
-void DumpHistory(const TOrvanelBrain& brain, RecordStream& history, bool json) {
+void DumpHistory(const GlobalOptions& global, const TOrvanelBrain& brain,
+                 RecordStream& history, bool json) {
   DumpRecords(
-      history, brain.HistoryFileName(), json,
+      global, history, brain.HistoryFileName(), kHistoryRecSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const THistoryRec rec = DecodeHistoryRec(image);
         if (!out.json()) {
@@ -134,9 +139,10 @@ void DumpHistory(const TOrvanelBrain& brain, RecordStream& history, bool json) {
       });
 }
 
-void DumpRules(const TOrvanelBrain& brain, RecordStream& rules, bool json) {
+void DumpRules(const GlobalOptions& global, const TOrvanelBrain& brain,
+               RecordStream& rules, bool json) {
   DumpRecords(
-      rules, brain.RulesFileName(), json,
+      global, rules, brain.RulesFileName(), kRuleRecSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const TRuleRec rule = DecodeRuleRec(image);
         if (!out.json()) {
@@ -160,10 +166,12 @@ int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
   if (options.what == "history") {
     RecordStream history(names.HistoryFileName(), kHistoryRecSize);
-    DumpHistory(*OpenDictionaryForReading(global.dir), history, options.json);
+    DumpHistory(global, *OpenDictionaryForReading(global.dir), history,
+                options.json);
   } else if (options.what == "rules") {
     RecordStream rules(names.RulesFileName(), kRuleRecSize);
-    DumpRules(*OpenDictionaryForReading(global.dir), rules, options.json);
+    DumpRules(global, *OpenDictionaryForReading(global.dir), rules,
+              options.json);
   } else {
     DumpDictionary(*OpenDictionaryForReading(global.dir), options.json);
   }
@@ -281,10 +289,11 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   }
 
   // Streams one file through `check`; a read that fails part-way makes the
-  // file unreadable after all, and what was found in it is dropped.
+  // file unreadable after all, and what was found in it is dropped. A
+  // partial record at the end is a problem unless it is being written.
   auto stream = [&](const std::unique_ptr<RecordStream>& file,
-                    const std::string& path, std::optional<Problem>& problem,
-                    auto check) {
+                    const std::string& path, size_t record_size,
+                    std::optional<Problem>& problem, auto check) {
     std::vector<Problem> found;
     if (!file) return std::pair{found, size_t{0}};
     try {
@@ -292,7 +301,10 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
           file->ForEach([&](int64_t index, const uint8_t* image) {
             check(static_cast<size_t>(index), image, found);
           }));
-      CheckTrailingBytes(path, records, file->trailing_bytes(), found);
+      if (file->trailing_bytes() > 0 &&
+          !PartialRecordBeingWritten(global, path, record_size)) {
+        CheckTrailingBytes(path, records, file->trailing_bytes(), found);
+      }
       return std::pair{found, records};
     } catch (const IoError& error) {
       problem = as_problem(path, error);
@@ -300,13 +312,13 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     }
   };
   const auto [history_problems, history_records] = stream(
-      history, names.HistoryFileName(), unreadable.history,
+      history, names.HistoryFileName(), kHistoryRecSize, unreadable.history,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
         CheckHistoryRecord(names.HistoryFileName(), index,
                            DecodeHistoryRec(image), word_count, found);
       });
   const auto [rule_problems, rule_records] = stream(
-      rules, names.RulesFileName(), unreadable.rules,
+      rules, names.RulesFileName(), kRuleRecSize, unreadable.rules,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
         CheckRule(names.RulesFileName(), index, DecodeRuleRec(image),
                   word_count, found);

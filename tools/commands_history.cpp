@@ -182,8 +182,11 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
         line_text += '\n';
         spool.Write(line_text);
       });
-  WarnAboutTrailingBytes(path, static_cast<size_t>(summary.records),
-                         static_cast<size_t>(summary.trailing_bytes));
+  if (summary.trailing_bytes > 0 &&
+      !PartialRecordBeingWritten(global, path, kHistoryRecSize)) {
+    WarnAboutTrailingBytes(path, static_cast<size_t>(summary.records),
+                           static_cast<size_t>(summary.trailing_bytes));
+  }
   spool.CopyTo(stdout);
   return kExitOk;
 }

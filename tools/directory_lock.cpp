@@ -1,8 +1,11 @@
 #include "directory_lock.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 
+#include "file_calls.h"
 #include "interruption.h"
 #include "terminal_text.h"
 
@@ -59,6 +62,21 @@ DataDirectoryLock LockIfFree(const GlobalOptions& global) {
     }
     return DataDirectoryLock();
   }
+}
+
+bool PartialRecordBeingWritten(const GlobalOptions& global,
+                               const std::string& path, size_t record_size) {
+  DataDirectoryLock lock;
+  try {
+    lock = DataDirectoryLock::TryAcquire(global.dir);
+  } catch (const IoError&) {
+    return false;  // nobody can be writing
+  }
+  if (!lock.held()) return true;
+  // Nobody appends while this process holds the lock.
+  struct stat info;
+  return Files().Stat(path.c_str(), &info) == 0 &&
+         static_cast<size_t>(info.st_size) % record_size == 0;
 }
 
 }  // namespace orvanel::cli

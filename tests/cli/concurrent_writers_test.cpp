@@ -151,7 +151,9 @@ TEST_F(ConcurrentWritersTest, AsksDuringAnImportDoNotOverwriteItsWords) {
 
 // dump, check and export take no lock: words are saved before the records
 // that name them and the dictionary is replaced in one step, so whatever
-// moment they read at, the files agree.
+// moment they read at, the files agree. The last record may be one being
+// appended (cut short where the append crosses a page), which they leave
+// alone while a writer holds the lock.
 TEST_F(ConcurrentWritersTest, ReadersSeeConsistentFilesWhileWritersRun) {
   Import(kMiningHistory);
   std::vector<RunningCli> writers;

@@ -101,6 +101,49 @@ TEST_F(DataLockTest, WhileHeldWritersRefuseAndLookersStillWork) {
   EXPECT_EQ(Run({"check"}).status, 0);
 }
 
+// dump, check and export read without the lock, and an append that
+// crosses a page shows in the file's size a page at a time: while a writer
+// works, the last record may look cut short for a moment. A partial record
+// at the end is damage only when nobody holds the lock.
+TEST_F(DataLockTest, APartialLastRecordIsDamageOnlyWhenNobodyWrites) {
+  static const struct {
+    const char* file;
+    std::vector<std::string> lister;
+  } kCases[] = {
+      {"orvanel.hst", {"dump", "history"}},
+      {"orvanel.hst", {"export"}},
+      {"orvanel.ars", {"dump", "rules"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.lister[0] + " " + c.file);
+    const std::vector<unsigned char> whole = data().ReadBytes(c.file);
+    // The first 100 bytes of one more record.
+    std::vector<unsigned char> cut = whole;
+    cut.insert(cut.end(), whole.begin(), whole.begin() + 100);
+    data().WriteBytes(c.file, cut);
+
+    RunningCli holder = StartHolder();
+    const CliResult check_held = Run({"check"});
+    EXPECT_EQ(check_held.status, 0) << check_held.out;
+    const CliResult listed_held = Run(c.lister);
+    EXPECT_EQ(listed_held.status, 0);
+    EXPECT_EQ(listed_held.err, "");
+    EXPECT_EQ(Wait(holder).status, 0);
+
+    const CliResult check = Run({"check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("trailing partial record of 100 bytes"),
+              std::string::npos)
+        << check.out;
+    const CliResult listed = Run(c.lister);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.err.find("ignoring a trailing partial record of 100"),
+              std::string::npos)
+        << listed.err;
+    data().WriteBytes(c.file, whole);
+  }
+}
+
 TEST_F(DataLockTest, WaitTakesTheLockOnceTheHolderEnds) {
   RunningCli holder = StartHolder();
   RunningCli waiter =

@@ -134,8 +134,12 @@ void TARulesTheory::Think() {
   } forget_patterns{stored_patterns_};
 
   const int32_t history_count = Brain.HistoryCount();
-  if (!MineRules(history_count)) return;
-  if (!RescoreRules(Brain, file, history_count, file.Size())) return;
+  const bool finished = MineRules(history_count) &&
+                        RescoreRules(Brain, file, history_count, file.Size());
+  // What was written reaches the device before Think reports, whether it
+  // finished or was stopped: the rules it names survive a power cut.
+  file.Sync();
+  if (!finished) return;
   Brain.Progress().EndPhase();
   scope.Close();
 }

@@ -220,10 +220,22 @@ class TOrvanelBrain {
                              std::string_view alternate, uint8_t rating,
                              int32_t response_id);
 
+  // How soon an appended record must be on the storage device.
+  enum class Durability {
+    kSynced,  // before TryAddHistory returns: "added" survives a power cut
+    kBatch,   // when the caller calls SyncHistory, after its last record
+  };
+
   // AddHistory for callers that must know: appends `rec` (whatever it
   // holds) and returns kAdded with its index, or why it was not written.
-  // Never raises.
-  AddOutcome TryAddHistory(const THistoryRec& rec);
+  // With kSynced the record is forced to the device first (a failure
+  // there is a failed write). Never raises.
+  AddOutcome TryAddHistory(const THistoryRec& rec,
+                           Durability durability = Durability::kSynced);
+
+  // Forces the records appended so far to the storage device. Raises
+  // IoError naming the file when that fails or the history is closed.
+  void SyncHistory();
 
   // The record at 0-based `index`, or the all-zero record when the history
   // is closed, the index is out of range or the read fails.

@@ -55,7 +55,8 @@ void TOrvanelBrain::AddHistory(const THistoryRec& rec) {
   TryAddHistory(rec);  // absorbed: the record may be missing
 }
 
-AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec) {
+AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec,
+                                        Durability durability) {
   AddOutcome outcome;
   outcome.record = rec;
   if (!write_refusal_.empty()) {
@@ -94,12 +95,20 @@ AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec) {
     }
     history_file_.Seek(index);
     history_file_.Write(image);
+    if (durability == Durability::kSynced) history_file_.Sync();
     outcome.index = static_cast<int32_t>(index);
   } catch (const IoError& error) {
     outcome.status = AddStatus::kWriteFailed;
     outcome.reason = error.what();
   }
   return outcome;
+}
+
+void TOrvanelBrain::SyncHistory() {
+  if (!history_open_) {
+    throw IoError(history_file_name_ + ": cannot flush: the history is not open");
+  }
+  history_file_.Sync();
 }
 
 THistoryRec TOrvanelBrain::MakeHistoryRec(std::string_view input,

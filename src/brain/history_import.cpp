@@ -213,13 +213,16 @@ AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
       const THistoryRec rec =
           brain.MakeHistoryRec(fields.input, fields.response, fields.alternate,
                                fields.rating, fields.id);
-      const AddOutcome added = brain.TryAddHistory(rec);
+      const AddOutcome added =
+          brain.TryAddHistory(rec, TOrvanelBrain::Durability::kBatch);
       if (!added.added()) return give_up(added.reason, false);
       ++done;
       if (hooks.progress && done % kProgressStep == 0) {
         hooks.progress(done, total);
       }
     }
+    // Once for the whole import, before it is reported done.
+    brain.SyncHistory();
   } catch (const IoError& error) {
     return give_up(error.what(), false);
   }

@@ -269,6 +269,9 @@ void RecordFile::OpenOrCreate() {
     }
     try {
       Open(O_RDWR | O_CREAT | O_EXCL, "create");
+      // The new name reaches the device too, or a power cut could lose the
+      // file with every record synced into it.
+      SyncDirectory(DirectoryOf(path_));
       return;
     } catch (const IoError& error) {
       if (error.os_error() != EEXIST) throw;

@@ -56,7 +56,8 @@ class RecordFile {
   // Opens the file for reading and writing, keeping its contents, and
   // creates it (empty) when it is missing. Creation is exclusive, so a
   // symbolic link to a missing file is refused rather than followed to
-  // create a file somewhere else.
+  // create a file somewhere else; a created file's directory is flushed to
+  // the device, so that the new name survives a power cut.
   void OpenOrCreate();
 
   // Moves the position to record `record`. Positions beyond the end are

@@ -366,6 +366,15 @@ std::string RunuserPath() {
 
 }  // namespace
 
+CliResult CliTest::RunUnder(const std::vector<std::string>& wrapper,
+                            const std::vector<std::string>& args) {
+  std::vector<std::string> command = wrapper;
+  command.insert(command.end(), {ORVANEL_CLI_PATH, "--dir", data_.path()});
+  command.insert(command.end(), args.begin(), args.end());
+  RunningCli run = SpawnCommand(command, "");
+  return Reap(run, std::chrono::milliseconds(-1));
+}
+
 CliResult CliTest::RunAs(const std::string& user,
                          const std::vector<std::string>& args,
                          const std::string& input) {

@@ -56,6 +56,11 @@ class CliTest : public ::testing::Test {
   CliResult Run(const std::vector<std::string>& args,
                 const std::string& input = "");
 
+  // Runs the tool with `args` on data() under `wrapper`: a program and its
+  // arguments that come before the tool's path (strace and its options).
+  CliResult RunUnder(const std::vector<std::string>& wrapper,
+                     const std::vector<std::string>& args);
+
   // Runs the tool with exactly `args` (no "--dir").
   CliResult RunBare(const std::vector<std::string>& args,
                     const std::string& input = "");

@@ -9,6 +9,8 @@ whose accessibility bus is up (x_session.sh starts both).
 
 usage: screen_probe.py text BOX-NAME   the text of the box so named (its
                                        label's caption), exit 1 if none
+       screen_probe.py dialog          what the showing dialog says (its
+                                       labels, one a line), exit 1 if none
        screen_probe.py describe        every window of the program: its
                                        role, title and state, the focused
                                        control, every box's text and every
@@ -65,6 +67,20 @@ def box_text(name):
     return None
 
 
+def dialog_text():
+    for app in applications():
+        for window in app:
+            if window is None or window.getRole() not in (
+                    pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
+                continue
+            if not window.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            return [accessible.name for accessible in descendants(window)
+                    if accessible.getRole() == pyatspi.ROLE_LABEL
+                    and accessible.name]
+    return None
+
+
 def describe():
     apps = applications()
     if not apps:
@@ -96,6 +112,12 @@ def main(argv):
         if text is None:
             return 1
         print(text)
+        return 0
+    if len(argv) == 2 and argv[1] == "dialog":
+        lines = dialog_text()
+        if lines is None:
+            return 1
+        print("\n".join(lines))
         return 0
     if len(argv) == 2 and argv[1] == "describe":
         describe()

@@ -73,6 +73,7 @@ x_top_level() {
       sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')
     [[ -n "$parent" ]] || return 1
     ((parent == root)) && break
+    ((parent == 0)) && return 1  # the root window itself
     window=$parent
   done
   echo $((window))
@@ -123,7 +124,8 @@ x_active() {
 }
 
 # Moves the pointer to X,Y of WINDOW's client area and clicks there once
-# WINDOW is active and under the pointer; STEP names the click.
+# WINDOW is active (under a window manager, which may swallow a click that
+# activates) and under the pointer; STEP names the click.
 x_click() {
   local window=$1 x=$2 y=$3 step=$4
   xdotool mousemove --window "$window" "$x" "$y"
@@ -131,12 +133,55 @@ x_click() {
     x_active_and_under "$window"
   xdotool click 1
 }
-x_active_and_under() { x_active "$1" && x_pointer_over "$1"; }
+x_active_and_under() {
+  if [[ -n "$X_WM_PID" ]]; then x_active "$1" || return 1; fi
+  x_pointer_over "$1"
+}
 
 # The text of the box whose caption is NAME (exit status 1 if none shows).
 x_box_text() { /usr/bin/python3 "$X_PROBE" text "$1"; }
 x_box_holds() { [[ "$(x_box_text "$1")" == "$2" ]]; }
 x_box_filled() { [[ -n "$(x_box_text "$1")" ]]; }
+
+# Whether a dialog of the program shows, saying TEXT (part of a line).
+x_dialog_says() {
+  /usr/bin/python3 "$X_PROBE" dialog | grep -qF -- "$1"
+}
+x_no_dialog() { ! /usr/bin/python3 "$X_PROBE" dialog >/dev/null; }
+
+# Answers the showing dialog of the program with Return (its default
+# button), as a person at the keyboard does, and waits until it is gone.
+x_dismiss_dialog() {
+  local step=$1 box="" candidate size widest=0
+  # Named after the program, as the program's own hidden 1x1 window is: the
+  # box is the widest shown window of that name.
+  for candidate in $(xdotool search --onlyvisible --name "^Orvanel Demo\$" \
+      2>/dev/null); do
+    size=$(xdotool getwindowgeometry "$candidate" 2>/dev/null |
+      sed -n 's/ *Geometry: \([0-9]*\)x.*/\1/p')
+    if [[ -n "$size" ]] && ((size > widest)); then
+      widest=$size
+      box=$candidate
+    fi
+  done
+  [[ -n "$box" ]] || {
+    echo "x: step \"$step\": no dialog window to answer" >&2
+    x_describe_screen
+    exit 1
+  }
+  # The key goes to the focused window; the box closes on the press, so a
+  # key sent to the box itself would find it gone for the release.
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  x_wait_for "$step: the dialog answered and gone" x_no_dialog
+}
+
+# A picture of the screen as X_SCREENSHOTS/NAME.png, when asked for.
+x_picture() {
+  if [[ -n "$X_SCREENSHOTS" ]] && command -v import >/dev/null; then
+    import -window root "$X_SCREENSHOTS/$1.png"
+  fi
+}
 
 # What the screen holds: whether the program runs, every window shown with
 # its place, which window is active and which has the focus, where the

@@ -103,6 +103,21 @@ class DataDirectoryTest : public CliTest {
   TempDir parent_;  // for directories of a test's own
 };
 
+// A directory shared with another user, who may write its three files:
+// the history of the fuzzy matcher example in it. Skipped where the tool
+// cannot run as that user.
+class SharedDirectoryTest : public DataDirectoryTest {
+ protected:
+  void SetUp() override {
+    const std::string why = CannotRunAs(kUser);
+    if (!why.empty()) {
+      GTEST_SKIP() << "cannot run the tool as " << kUser << ": " << why;
+    }
+    Import(kFuzzyHistory);
+    ShareWithEverybody();
+  }
+};
+
 // The lock files of older versions, left or planted by somebody else,
 // neither block nor worry anybody: every command works and check is clean.
 TEST_F(DataDirectoryTest, NothingAtTheOldLockFileNameMatters) {
@@ -231,12 +246,7 @@ TEST_F(DataDirectoryTest, ARepointedDirLinkMidForgetSplitsNothing) {
 
 // Writers of two users on one shared directory, with a lock file another
 // user made that neither may open: nothing acknowledged is lost.
-TEST_F(DataDirectoryTest, ParallelWritersOfTwoUsersLoseNothing) {
-  const std::string why = CannotRunAs(kUser);
-  if (!why.empty())
-    GTEST_SKIP() << "cannot run the tool as " << kUser << ": " << why;
-  Import(kFuzzyHistory);
-  ShareWithEverybody();
+TEST_F(SharedDirectoryTest, ParallelWritersOfTwoUsersLoseNothing) {
   std::ofstream(data().File("orvanel.lock")) << "1 orvanel\n";
   ASSERT_EQ(::chmod(data().File("orvanel.lock").c_str(), 0), 0);
 
@@ -263,12 +273,7 @@ TEST_F(DataDirectoryTest, ParallelWritersOfTwoUsersLoseNothing) {
 
 // A read-only directory whose files may be written: the lock needs no
 // right to write, so a writer there is still alone.
-TEST_F(DataDirectoryTest, AReadOnlyDirectoryWithWritableFilesIsStillLocked) {
-  const std::string why = CannotRunAs(kUser);
-  if (!why.empty())
-    GTEST_SKIP() << "cannot run the tool as " << kUser << ": " << why;
-  Import(kFuzzyHistory);
-  ShareWithEverybody();
+TEST_F(SharedDirectoryTest, AReadOnlyDirectoryWithWritableFilesIsStillLocked) {
   ASSERT_EQ(::chmod(data().path().c_str(), 0755), 0);
 
   RunningCli holder = StartHolder();
@@ -291,12 +296,7 @@ TEST_F(DataDirectoryTest, AReadOnlyDirectoryWithWritableFilesIsStillLocked) {
 
 // A directory its user may search but not read cannot be locked: the
 // writers refuse in one sentence, the readers answer, check says why.
-TEST_F(DataDirectoryTest, WithoutALockWritersRefuseAndReadersAnswer) {
-  const std::string why = CannotRunAs(kUser);
-  if (!why.empty())
-    GTEST_SKIP() << "cannot run the tool as " << kUser << ": " << why;
-  Import(kFuzzyHistory);
-  ShareWithEverybody();
+TEST_F(SharedDirectoryTest, WithoutALockWritersRefuseAndReadersAnswer) {
   ASSERT_EQ(::chmod(data().path().c_str(), 0733), 0);
   const std::string hst = ReadText(data().File("orvanel.hst"));
   const std::string dic = ReadText(data().File("orvanel.dic"));

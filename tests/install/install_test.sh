@@ -39,10 +39,8 @@ if [[ "${1:-}" == --inside-x ]]; then
   x_click "$window" 74 72 "Best Response"
   x_wait_for "Best Response: the Response box filled" x_box_filled "Response:"
   x_click "$window" 538 32 "Exit"
-  ended() { ! kill -0 "$X_PROGRAM_PID" 2>/dev/null; }
-  x_wait_for "Exit: the window ended ($*)" ended
-  wait "$X_PROGRAM_PID"
-  exit $?
+  x_wait_for_program_end "Exit ($*)"
+  exit 0  # it ended well: any other end has ended this script (set -e)
 fi
 
 (($# == 2)) || fail "usage: install_test.sh BUILD-DIR VERSION"

@@ -45,10 +45,8 @@ if [[ "${1:-}" == --inside-x ]]; then
   x_picture read-only-add-refused
   x_dismiss_dialog "Add To History"
   x_click "$window" 538 32 "Exit"
-  ended() { ! kill -0 "$X_PROGRAM_PID" 2>/dev/null; }
-  x_wait_for "Exit: the program ended" ended
-  wait "$X_PROGRAM_PID"
-  exit $?
+  x_wait_for_program_end "Exit"
+  exit 0  # it ended well: any other end has ended this script (set -e)
 fi
 
 self=$(realpath "$0")

@@ -166,10 +166,8 @@ RC
     picture after-add-to-history
   fi
   click exit 538 32  # "Exit" at 512,8, 53 x 49
-  ended() { ! kill -0 "$pid" 2>/dev/null; }
-  x_wait_for "Exit: the program ended" ended
-  wait "$pid"
-  exit $?
+  x_wait_for_program_end "Exit"
+  exit 0  # it ended well: any other end has ended this script (set -e)
 fi
 
 self=$(realpath "$0")

@@ -176,6 +176,16 @@ x_dismiss_dialog() {
   x_wait_for "$step: the dialog answered and gone" x_no_dialog
 }
 
+# Waits, naming STEP, until the program (X_PROGRAM_PID) has ended, and
+# returns its exit status.
+x_program_ended() { ! kill -0 "$X_PROGRAM_PID" 2>/dev/null; }
+x_wait_for_program_end() {
+  x_wait_for "$1: the program ended" x_program_ended
+  local status=0
+  wait "$X_PROGRAM_PID" || status=$?
+  return "$status"
+}
+
 # A picture of the screen as X_SCREENSHOTS/NAME.png, when asked for.
 x_picture() {
   if [[ -n "$X_SCREENSHOTS" ]] && command -v import >/dev/null; then

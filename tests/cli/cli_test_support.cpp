@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -422,8 +423,26 @@ RunningCli CliTest::StartHolder(const std::vector<std::string>& args) {
   std::vector<std::string> with_dir = {"--dir", data_.path()};
   with_dir.insert(with_dir.end(), args.begin(), args.end());
   RunningCli run = Spawn(with_dir, "", /*keep_input_open=*/true);
-  WaitUntilItTookTheLock(run);
+  // Holding the lock is not enough: right after taking it, the holder
+  // removes the temporary files that interrupted writes left. Once it
+  // waits for its first line it has done all it does at the start.
+  if (WaitUntilItTookTheLock(run)) WaitUntilReadingInput(run);
   return run;
+}
+
+bool CliTest::WaitUntilReadingInput(RunningCli& run) {
+  const std::string syscall = "/proc/" + std::to_string(run.pid) + "/syscall";
+  return WaitForState(
+      run, "the tool waiting for a line of standard input (in read(0, ...))",
+      [&] {
+        // "<number> <first argument> ...", for the system call the process
+        // is blocked in.
+        std::ifstream in(syscall);
+        long number = -1;
+        std::string first;
+        return static_cast<bool>(in >> number >> first) && number == SYS_read &&
+               first == "0x0";
+      });
 }
 
 nlohmann::json CliTest::RunJson(const std::vector<std::string>& args) {

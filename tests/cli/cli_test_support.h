@@ -132,8 +132,12 @@ class CliTest : public ::testing::Test {
   // Starts the tool with `args` on data() with standard input a pipe that
   // stays open until Wait, so that a "chat" keeps running (and holds the
   // data directory's lock) until the test lets it go. Returns once the run
-  // holds the lock (or with a failure that says it never took it).
+  // holds the lock and waits for its first line, its start done (or with a
+  // failure that says which of the two never came).
   RunningCli StartHolder(const std::vector<std::string>& args = {"chat"});
+
+  // Waits until `run` is blocked reading its standard input.
+  bool WaitUntilReadingInput(RunningCli& run);
 
   // Runs `args` and parses standard output as one JSON document; fails the
   // test when the run fails.

@@ -25,6 +25,7 @@
 #include "json_output.h"
 #include "line_spool.h"
 #include "listing_text.h"
+#include "number_options.h"
 #include "output_spool.h"
 #include "plural.h"
 #include "ratings.h"
@@ -44,7 +45,7 @@ struct AddOptions {
   std::string response;
   std::string alternate;
   std::string rating = "neutral";
-  int32_t id = 0;
+  std::string id = "0";  // as typed: see number_options.h
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
@@ -52,7 +53,8 @@ int RunAdd(const GlobalOptions& global, const AddOptions& options) {
   TOrvanelBrain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
       options.input, options.response, options.alternate,
-      ParseRating(options.rating).value_or(kNeutral), options.id);
+      ParseRating(options.rating).value_or(kNeutral),
+      static_cast<int32_t>(WholeNumber(options.id, kResponseIdRange)));
   session.Close();
   if (!outcome.added()) throw CommandError(outcome.Message());
   std::printf(
@@ -191,18 +193,20 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
 // ---- forget ----
 
 struct ForgetOptions {
-  std::vector<int64_t> indexes;
+  std::vector<std::string> indexes;  // as typed: see number_options.h
 };
 
 int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
   const DataDirectoryLock lock = LockForWriting(global);
   if (lock.held()) RemoveLeftoverTemporaryFiles(global.dir);
   const auto brain = OpenDictionaryForReading(global.dir);
+  std::set<int64_t> indexes;
+  for (const std::string& text : options.indexes) {
+    indexes.insert(WholeNumber(text, kHistoryIndexRange));
+  }
   ForgetOutcome outcome;
   try {
-    outcome = ForgetHistoryRecords(
-        brain->HistoryFileName(),
-        std::set<int64_t>(options.indexes.begin(), options.indexes.end()));
+    outcome = ForgetHistoryRecords(brain->HistoryFileName(), indexes);
   } catch (const ForgetRefused& refusal) {
     throw CommandError(refusal.what());
   }
@@ -243,8 +247,11 @@ void AddHistoryCommands(CommandSet& commands) {
                    ? std::string()
                    : "rating \"" + text + "\" is not one of " + kRatingChoices;
       });
-  add_command->add_option("--id", add->id,
-                          "The ID of the theory that responded (default: 0)");
+  add_command
+      ->add_option("--id", add->id,
+                   "The ID of the theory that responded (default: 0)")
+      ->type_name("INT")
+      ->check(WholeNumberCheck(kResponseIdRange));
 
   auto import = std::make_shared<ImportOptions>();
   CLI::App* import_command = commands.Add(
@@ -274,6 +281,8 @@ void AddHistoryCommands(CommandSet& commands) {
   forget_command
       ->add_option("index", forget->indexes,
                    "0-based indexes of the records to remove")
+      ->type_name("INT")
+      ->check(WholeNumberCheck(kHistoryIndexRange))
       ->required();
 }
 

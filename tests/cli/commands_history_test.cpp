@@ -403,16 +403,23 @@ TEST_F(CommandsHistoryTest, ForgetEveryRecordLeavesAnEmptyHistory) {
 TEST_F(CommandsHistoryTest, ForgetRefusesAnIndexOutOfRange) {
   Import(kFuzzyHistory);
   const auto history = data().ReadBytes("orvanel.hst");
-  for (const char* index : {"3", "-1"}) {
-    SCOPED_TRACE(index);
-    const CliResult result = Run({"forget", "0", index});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(Lines(result.err).size(), 1u);
-    EXPECT_NE(result.err.find(std::string("index ") + index +
-                              " is out of range: the history holds 3 "
-                              "records (0..2)"),
-              std::string::npos)
-        << result.err;
+  // Past the end of the history, or no index at all (a usage error).
+  static const struct {
+    const char* index;
+    int status;
+    const char* reason;
+  } kCases[] = {
+      {"3", 1, "index 3 is out of range: the history holds 3 records (0..2)"},
+      {"-1", 2,
+       "the index: \"-1\" is not a whole number from 0 to 2147483647 in "
+       "decimal digits"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.index);
+    const CliResult result = Run({"forget", "0", c.index});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Lines(result.err).size(), c.status == 2 ? 2u : 1u);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     EXPECT_EQ(data().ReadBytes("orvanel.hst"), history);
   }
 }

@@ -118,8 +118,9 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
           Run({"add", "--input", "hi", "--response", "yo", "--id", c.text});
       if (c.id) {
         EXPECT_EQ(result.status, 0) << result.err;
-        ASSERT_EQ(HistoryRecords().size(), kRecords + 1u);
-        EXPECT_EQ(HistoryRecords().back().ResponseID, *c.id);
+        const std::vector<THistoryRec> records = HistoryRecords();
+        EXPECT_EQ(records.size(), kRecords + 1u);
+        if (!records.empty()) EXPECT_EQ(records.back().ResponseID, *c.id);
       } else {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(Lines(result.err).front(),
@@ -134,8 +135,9 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
           Run({"import", "-"}, "hi\tyo\tgood\t\t" + c.text + "\n");
       if (c.id) {
         EXPECT_EQ(result.status, 0) << result.err;
-        ASSERT_EQ(HistoryRecords().size(), kRecords + 1u);
-        EXPECT_EQ(HistoryRecords().back().ResponseID, *c.id);
+        const std::vector<THistoryRec> records = HistoryRecords();
+        EXPECT_EQ(records.size(), kRecords + 1u);
+        if (!records.empty()) EXPECT_EQ(records.back().ResponseID, *c.id);
       } else {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(Lines(result.err).front(),

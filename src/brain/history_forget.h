@@ -12,6 +12,13 @@
 // (damage, or a file that is not a history at all). Rewriting it would cut
 // records at the wrong places.
 //
+// A forget can be stopped (Ctrl-C) until the new history is complete: the
+// caller's stop_reason is asked before each record is read or written and
+// once more after the last one. A non-empty answer removes the temporary
+// file and leaves the history as it was. Once the new file is complete it
+// is flushed and renamed over the old one without asking again, so a stop
+// that comes then is too late: the records are gone.
+//
 // REQUIRES: the caller holds the data directory's lock. A brain that keeps
 // the history open must close it before and reopen it after, since the
 // file is replaced.
@@ -19,6 +26,7 @@
 #define ORVANEL_BRAIN_HISTORY_FORGET_H_
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -40,14 +48,18 @@ struct ForgetOutcome {
   // The records taken out, by their index before the rewrite, ascending.
   std::vector<std::pair<int64_t, THistoryRec>> removed;
   int64_t remaining = 0;  // records the history holds now
+  // When stop_reason stopped the forget, its answer: nothing was removed.
+  std::string stopped;
 };
 
 // Removes the records at `indexes` (0-based, as "dump history" numbers
 // them) from the history file at `history_path`. Raises ForgetRefused as
 // above and IoError when the file cannot be read or replaced; in both
-// cases the file is unchanged.
-ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
-                                   const std::set<int64_t>& indexes);
+// cases the file is unchanged. `stop_reason`, when given, is asked as
+// above.
+ForgetOutcome ForgetHistoryRecords(
+    const std::string& history_path, const std::set<int64_t>& indexes,
+    const std::function<std::string()>& stop_reason = {});
 
 // Raises ForgetRefused when the history at `history_path` could not be
 // rewritten safely, IoError when it cannot be read; returns its record

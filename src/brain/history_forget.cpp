@@ -35,10 +35,23 @@ void Open(const std::string& path, OpenHistoryFile& out) {
   struct stat info;
   if (Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
   out.file.Assign(path, kHistoryRecSize);
-  out.file.OpenForReading();  // refuses what is not a regular file
+  // As "add" opens it, so that a history add may not write is refused in
+  // add's words ("cannot open for reading and writing: Permission
+  // denied"); a FIFO or a directory is refused too.
+  out.file.OpenExisting();
   out.exists = true;
   // Only what the file held when opened.
-  if (Files().Stat(path.c_str(), &info) != 0) info.st_size = 0;
+  if (Files().Stat(path.c_str(), &info) != 0) {
+    info.st_size = 0;
+    info.st_nlink = 1;
+  }
+  if (info.st_nlink > 1) {
+    throw ForgetRefused(
+        path + ": the history file has " + std::to_string(info.st_nlink) +
+        " hard links; forget would put a new file in its place and the "
+        "other names would keep the old records; nothing removed (give the "
+        "history a file of its own first)");
+  }
   const auto size = static_cast<int64_t>(info.st_size);
   out.records = size / static_cast<int64_t>(kHistoryRecSize);
   out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);

@@ -22,6 +22,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "decimal_numbers.h"
+#include "message_text.h"
 #include "option_errors.h"
 #include "program_version.h"
 #include "random.h"
@@ -43,7 +44,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   }
   std::string command;
   for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-  std::string message = DescribeUsageError(app, error);
+  std::string message = DescribeUsageError(app, error, &CutForMessage);
   // Without a command, CLI11 only says that one is required; the first
   // word it could not place says more.
   const bool no_command =
@@ -53,7 +54,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
     const std::string& first = leftover.front();
     message =
         (first.rfind('-', 0) == 0 ? "unknown option '" : "unknown command '") +
-        first + "'";
+        CutForMessage(first) + "'";
   }
   const std::string help =
       std::string(kToolName) + (command.empty() ? "" : " " + command);

@@ -297,9 +297,7 @@ void AddHistoryCommands(CommandSet& commands) {
           "--rating", add->rating,
           std::string("The rating: ") + kRatingChoices + " (default: neutral)")
       ->check([](const std::string& text) {
-        return ParseRating(text)
-                   ? std::string()
-                   : "rating \"" + text + "\" is not one of " + kRatingChoices;
+        return ParseRating(text) ? std::string() : RatingRefusal(text);
       });
   add_command
       ->add_option("--id", add->id,

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "decimal_numbers.h"
-#include "message_text.h"
 #include "ratings.h"
 
 namespace orvanel {
@@ -49,8 +48,7 @@ bool ParseHistoryLine(std::string_view line, HistoryLine* out,
   record.response = fields[1];
   const std::optional<uint8_t> rating = ParseRating(fields[2]);
   if (!rating) {
-    *error = "rating \"" + CutForMessage(fields[2]) + "\" is not one of " +
-             kRatingChoices;
+    *error = RatingRefusal(fields[2]);
     return false;
   }
   record.rating = *rating;

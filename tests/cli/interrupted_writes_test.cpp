@@ -219,13 +219,13 @@ TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
     // Done; stopped, saying so, with nothing removed; or ended by the
     // signal itself while the program was starting or ending, outside
     // forget's work.
-    const bool said_stopped =
-        result.signal == 0 && result.status == 128 + SIGTERM &&
-        result.err.rfind("orvanel-cli: forget: nothing forgotten: "
-                         "interrupted by SIGTERM",
-                         0) == 0;
-    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM ||
-                said_stopped)
+    const bool said_stopped = result.signal == 0 &&
+                              result.status == 128 + SIGTERM &&
+                              result.err.rfind(
+                                  "orvanel-cli: forget: nothing forgotten: "
+                                  "interrupted by SIGTERM",
+                                  0) == 0;
+    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM || said_stopped)
         << result.status << result.err;
     if (result.status == 0) {
       ++ended_first;

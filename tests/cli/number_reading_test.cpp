@@ -21,6 +21,11 @@ std::string Quoted(const std::string& text) {
          (text.size() > 60 ? text.substr(0, 60) + "\xE2\x80\xA6" : text) + "\"";
 }
 
+// The first line of `text`, empty when there is none.
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
 class NumberReadingTest : public CliTest {
  protected:
   // A history of kRecords records, "in 0" to "in 19", with nothing else.
@@ -88,8 +93,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
       if (c.index && *c.index < kRecords) {
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(
-            Lines(result.out)
-                .front()
+            FirstLine(result.out)
                 .rfind("removed #" + std::to_string(*c.index) +
                            "  good     in " + std::to_string(*c.index) + "  =>",
                        0),
@@ -106,7 +110,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
         EXPECT_EQ(data().ReadBytes("orvanel.hst"), before);
       } else {
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(Lines(result.err).front(),
+        EXPECT_EQ(FirstLine(result.err),
                   "orvanel-cli: the index: " + Quoted(c.text) + index_refusal);
         EXPECT_EQ(data().ReadBytes("orvanel.hst"), before);
       }
@@ -123,7 +127,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
         if (!records.empty()) EXPECT_EQ(records.back().ResponseID, *c.id);
       } else {
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(Lines(result.err).front(),
+        EXPECT_EQ(FirstLine(result.err),
                   "orvanel-cli: --id: " + Quoted(c.text) + id_refusal);
         EXPECT_EQ(HistoryRecords().size(), static_cast<size_t>(kRecords));
       }
@@ -140,7 +144,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
         if (!records.empty()) EXPECT_EQ(records.back().ResponseID, *c.id);
       } else {
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(Lines(result.err).front(),
+        EXPECT_EQ(FirstLine(result.err),
                   "<stdin>:1: id " + Quoted(c.text) + id_refusal);
         EXPECT_EQ(HistoryRecords().size(), static_cast<size_t>(kRecords));
       }

@@ -1,13 +1,14 @@
 // Numbers the user types, read one way.
 //
 // Every count, index and id that orvanel-cli takes on its command line,
-// every id in an import line and the seconds of --wait are read here, so
-// that all of them take the same text: decimal digits and nothing else,
-// with a leading "-" only where the range holds negative values. Leading
-// zeros change nothing ("010" is ten). "0x10", " 7", "7 ", "+7", "1e3", ""
-// and a value outside the range are refused. No base is ever guessed: the
-// C library's readers and CLI11 take "010" for eight and "0x10" for
-// sixteen, so no number from the user is read by them.
+// every id in an import line, the seconds of --wait and the seed in
+// ORVANEL_RANDOM_SEED are read here, so that all of them take the same
+// text: decimal digits and nothing else, with a leading "-" only where the
+// range holds negative values. Leading zeros change nothing ("010" is
+// ten). "0x10", " 7", "7 ", "+7", "1e3", "" and a value outside the range
+// are refused. No base is ever guessed: the C library's readers and CLI11
+// take "010" for eight and "0x10" for sixteen, so no number from the user
+// is read by them.
 //
 // A refusal is one sentence that quotes the text (cut by CutForMessage)
 // and says what was expected:

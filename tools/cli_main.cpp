@@ -12,16 +12,18 @@
 // seeded from the clock.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "commands.h"
 #include "data_directory_handle.h"
+#include "decimal_numbers.h"
+#include "message_text.h"
 #include "option_errors.h"
 #include "program_version.h"
 #include "random.h"
@@ -43,7 +45,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
   }
   std::string command;
   for (const CLI::App* sub : app.get_subcommands()) command = sub->get_name();
-  std::string message = DescribeUsageError(app, error);
+  std::string message = DescribeUsageError(app, error, &CutForMessage);
   // Without a command, CLI11 only says that one is required; the first
   // word it could not place says more.
   const bool no_command =
@@ -53,7 +55,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
     const std::string& first = leftover.front();
     message =
         (first.rfind('-', 0) == 0 ? "unknown option '" : "unknown command '") +
-        first + "'";
+        CutForMessage(first) + "'";
   }
   const std::string help =
       std::string(kToolName) + (command.empty() ? "" : " " + command);
@@ -75,18 +77,16 @@ std::vector<std::string> SpellOutBareWait(int argc, char** argv) {
   return args;
 }
 
-// Checks a --wait value: seconds from 0 to 1e9, or the mark that a bare
-// "--wait" was spelled out to (wait until free).
-std::string CheckWaitSeconds(const std::string& text) {
-  if (text == kWaitUntilFree) return "";
-  char* end = nullptr;
-  errno = 0;
-  const double seconds = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno == ERANGE || !(seconds >= 0) ||
-      seconds > 1e9) {
-    return "give a number of seconds from 0 to 1000000000, not '" + text + "'";
-  }
-  return "";
+// The longest wait --wait takes, in seconds.
+constexpr double kLongestWait = 1e9;
+
+// Reads a --wait value: seconds from 0 to kLongestWait, or the mark that a
+// bare "--wait" was spelled out to (wait until free, a negative wait).
+// Returns nothing, after setting `problem`, for anything else.
+std::optional<double> WaitSeconds(const std::string& text,
+                                  std::string* problem) {
+  if (text == kWaitUntilFree) return -1;
+  return ReadDecimalSeconds(text, kLongestWait, problem);
 }
 
 // Seeds the generator from ORVANEL_RANDOM_SEED when it is set. Returns
@@ -94,18 +94,14 @@ std::string CheckWaitSeconds(const std::string& text) {
 bool SeedFromEnvironment() {
   const char* text = std::getenv("ORVANEL_RANDOM_SEED");
   if (text == nullptr || *text == '\0') return true;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long seed = std::strtoull(text, &end, 10);
-  // strtoull would take "-1", " 7" or "+7"; only plain digits are a seed.
-  if (*text < '0' || *text > '9' || *end != '\0' || errno == ERANGE) {
-    std::fprintf(stderr,
-                 "%s: ORVANEL_RANDOM_SEED must be a decimal number, not "
-                 "'%s'\n",
-                 kToolName, EscapeForTerminal(text).c_str());
+  std::string problem;
+  const std::optional<uint64_t> seed = ReadUnsignedWholeNumber(text, &problem);
+  if (!seed) {
+    std::fprintf(stderr, "%s: ORVANEL_RANDOM_SEED: %s\n", kToolName,
+                 EscapeForTerminal(problem).c_str());
     return false;
   }
-  SeedRandom(seed);
+  SeedRandom(*seed);
   return true;
 }
 
@@ -129,21 +125,27 @@ int Main(int argc, char** argv) {
   app.fallthrough();
   app.footer(
       "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
-      "130 think, or a wait for another program, stopped by Ctrl-C. "
+      "130 (143 for SIGTERM) import, forget, think or a wait for another "
+      "program stopped by Ctrl-C. "
       "ORVANEL_RANDOM_SEED=N in the environment makes the random draws "
       "repeatable.");
   GlobalOptions options;
+  std::string wait_text;  // as typed: see number_options.h
   app.add_option("--dir", options.dir,
                  "Directory of the three files (default: the working "
                  "directory)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory.description(""));
-  app.add_option("--wait", options.wait_seconds,
+  app.add_option("--wait", wait_text,
                  "Commands that write: when another program is using the "
                  "files, wait up to SECONDS for it (--wait alone: until it "
                  "has finished) instead of about 2 seconds")
       ->type_name("[=SECONDS]")
-      ->check(CheckWaitSeconds);
+      ->check([](const std::string& text) {
+        std::string problem;
+        WaitSeconds(text, &problem);
+        return problem;
+      });
   app.add_flag("--verbose", options.verbose,
                "Say on standard error what was left undone (ask, explain: "
                "new words not saved while another program writes)");
@@ -161,6 +163,11 @@ int Main(int argc, char** argv) {
     app.parse(args);
   } catch (const CLI::ParseError& error) {
     return ReportParseError(app, error);
+  }
+  if (!wait_text.empty()) {
+    std::string problem;
+    options.wait_seconds =
+        WaitSeconds(wait_text, &problem).value_or(kDefaultLockWaitSeconds);
   }
   try {
     // Every file of the command is reached through this one opening of

@@ -21,6 +21,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "line_reader.h"
+#include "message_text.h"
 #include "ratings.h"
 #include "session.h"
 #include "terminal_text.h"
@@ -109,7 +110,7 @@ class Chat {
       std::fputs(kHelp, stdout);
     } else {
       std::printf("  unknown chat command %s; :help lists them\n",
-                  command.c_str());
+                  EscapeForTerminal(CutForMessage(command)).c_str());
     }
   }
 
@@ -163,7 +164,7 @@ class Chat {
                      "f, g, Enter for neutral, or s to skip); the chat ends "
                      "here\n",
                      kToolName, reader_.lines_read(),
-                     EscapeForTerminal(text).c_str());
+                     EscapeForTerminal(CutForMessage(text)).c_str());
         ended_ = true;
         failed_ = true;
         return;

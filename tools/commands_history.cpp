@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -25,6 +26,7 @@
 #include "json_output.h"
 #include "line_spool.h"
 #include "listing_text.h"
+#include "number_options.h"
 #include "output_spool.h"
 #include "plural.h"
 #include "ratings.h"
@@ -37,6 +39,50 @@ namespace orvanel::cli {
 
 namespace {
 
+// What import and forget answer to Ctrl-C and SIGTERM: from the moment it
+// is made (the start of the command) to the end of the command's work, a
+// signal stops the command, which says so in one line "<what>: <reason>"
+// ("import: nothing imported: interrupted by Ctrl-C") and exits with 130
+// (Ctrl-C) or 143 (SIGTERM). Once the work is done, a signal is too late
+// and the command ends as it would have.
+class StopAnswer {
+ public:
+  // `what` starts the line: "import: nothing imported".
+  explicit StopAnswer(std::string what) : what_(std::move(what)) {}
+
+  // "interrupted by Ctrl-C" once a signal came, otherwise empty.
+  std::string Reason() const {
+    if (latch_.signal() == 0) return {};
+    return "interrupted by " + latch_.SignalName();
+  }
+
+  // Ends the command with the line for `reason`.
+  [[noreturn]] void Stop(const std::string& reason) const {
+    throw CommandInterrupted(what_ + ": " + reason, latch_.ExitStatus());
+  }
+
+  // Ends the command when a signal came.
+  void StopIfAsked() const {
+    if (const std::string reason = Reason(); !reason.empty()) Stop(reason);
+  }
+
+  // Returns what `step` returns; a step that waits for the lock and was
+  // interrupted there ends the command with its reason.
+  template <typename Step>
+  auto Locking(Step step) const -> decltype(step()) {
+    try {
+      return step();
+    } catch (const CommandInterrupted& interrupted) {
+      throw CommandInterrupted(what_ + ": " + interrupted.what(),
+                               interrupted.status());
+    }
+  }
+
+ private:
+  const InterruptionLatch latch_;
+  const std::string what_;
+};
+
 // ---- add ----
 
 struct AddOptions {
@@ -44,7 +90,7 @@ struct AddOptions {
   std::string response;
   std::string alternate;
   std::string rating = "neutral";
-  int32_t id = 0;
+  std::string id = "0";  // as typed: see number_options.h
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
@@ -52,7 +98,8 @@ int RunAdd(const GlobalOptions& global, const AddOptions& options) {
   TOrvanelBrain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
       options.input, options.response, options.alternate,
-      ParseRating(options.rating).value_or(kNeutral), options.id);
+      ParseRating(options.rating).value_or(kNeutral),
+      static_cast<int32_t>(WholeNumber(options.id, kResponseIdRange)));
   session.Close();
   if (!outcome.added()) throw CommandError(outcome.Message());
   std::printf(
@@ -68,8 +115,12 @@ struct ImportOptions {
 };
 
 int RunImport(const GlobalOptions& global, const ImportOptions& options) {
+  const StopAnswer answer("import: nothing imported");
+  ImportHooks hooks;
+  hooks.stop_reason = [&answer] { return answer.Reason(); };
   const std::string name = options.file == "-" ? "<stdin>" : options.file;
-  ImportCheck check = CheckImportFile(options.file, name);
+  ImportCheck check = CheckImportFile(options.file, name, hooks);
+  if (!check.stopped.empty()) answer.Stop(check.stopped);
   auto refuse = [](LineSpool& errors) {
     // The messages quote the file's name and fields.
     int64_t line = 0;
@@ -82,9 +133,11 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
                  errors.size() == 1 ? "line" : "lines");
     return kExitFailure;
   };
+  answer.StopIfAsked();
   if (!check.errors.empty()) return refuse(check.errors);
 
-  BrainSession session(global, SessionKind::kWriter);
+  BrainSession session = answer.Locking(
+      [&global] { return BrainSession(global, SessionKind::kWriter); });
   TOrvanelBrain& brain = session.brain();
   // Unless the records go in, the dictionary file keeps none of their
   // words, also when a step raises (the held lines cannot be read back,
@@ -97,8 +150,13 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
       throw;
     }
   };
-  TokenisedImport tokenised =
-      abandoning([&] { return TokeniseImportLines(brain, check, name); });
+  TokenisedImport tokenised = abandoning(
+      [&] { return TokeniseImportLines(brain, check, name, hooks); });
+  if (!tokenised.stopped.empty()) {
+    // The words of the lines tokenised so far are not kept.
+    session.Abandon();
+    answer.Stop(tokenised.stopped);
+  }
   if (!tokenised.dropped_words.empty()) {
     std::fprintf(stderr,
                  "%s: import: the dictionary is full (%d words): %s "
@@ -116,24 +174,18 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   }
 
   // An interruption or a failed write puts both files back as they were.
-  const InterruptionLatch latch;
-  ImportHooks hooks;
-  hooks.stop_reason = [&latch]() -> std::string {
-    if (latch.signal() == 0) return {};
-    return "interrupted by " + latch.SignalName();
-  };
   const AppendOutcome outcome =
       abandoning([&] { return AppendImportedRecords(brain, check, hooks); });
   if (!outcome.imported) {
     session.Abandon();
-    std::string message = "import: nothing imported: " + outcome.reason;
+    std::string reason = outcome.reason;
     if (!outcome.undo_problems.empty()) {
-      message +=
+      reason +=
           "; and the files could not all be put back: " + outcome.undo_problems;
     }
-    if (latch.signal() != 0)
-      throw CommandInterrupted(message, latch.ExitStatus());
-    throw CommandError(message);
+    // A write that failed after a signal came still ends as interrupted.
+    if (outcome.stopped || !answer.Reason().empty()) answer.Stop(reason);
+    throw CommandError("import: nothing imported: " + reason);
   }
   session.Close();
   std::printf(
@@ -194,21 +246,27 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
 // ---- forget ----
 
 struct ForgetOptions {
-  std::vector<int64_t> indexes;
+  std::vector<std::string> indexes;  // as typed: see number_options.h
 };
 
 int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
-  const DataDirectoryLock lock = LockForWriting(global);
+  const StopAnswer answer("forget: nothing forgotten");
+  const DataDirectoryLock lock =
+      answer.Locking([&global] { return LockForWriting(global); });
   if (lock.held()) RemoveLeftoverTemporaryFiles(global.dir);
   const auto brain = OpenDictionaryForReading(global.dir);
+  std::set<int64_t> indexes;
+  for (const std::string& text : options.indexes) {
+    indexes.insert(WholeNumber(text, kHistoryIndexRange));
+  }
   ForgetOutcome outcome;
   try {
-    outcome = ForgetHistoryRecords(
-        brain->HistoryFileName(),
-        std::set<int64_t>(options.indexes.begin(), options.indexes.end()));
+    outcome = ForgetHistoryRecords(brain->HistoryFileName(), indexes,
+                                   [&answer] { return answer.Reason(); });
   } catch (const ForgetRefused& refusal) {
     throw CommandError(refusal.what());
   }
+  if (!outcome.stopped.empty()) answer.Stop(outcome.stopped);
   for (const auto& [index, record] : outcome.removed) {
     std::printf("removed %s\n",
                 FormatHistoryRecord(*brain, index, record).c_str());
@@ -242,12 +300,13 @@ void AddHistoryCommands(CommandSet& commands) {
           "--rating", add->rating,
           std::string("The rating: ") + kRatingChoices + " (default: neutral)")
       ->check([](const std::string& text) {
-        return ParseRating(text)
-                   ? std::string()
-                   : "rating \"" + text + "\" is not one of " + kRatingChoices;
+        return ParseRating(text) ? std::string() : RatingRefusal(text);
       });
-  add_command->add_option("--id", add->id,
-                          "The ID of the theory that responded (default: 0)");
+  add_command
+      ->add_option("--id", add->id,
+                   "The ID of the theory that responded (default: 0)")
+      ->type_name("INT")
+      ->check(WholeNumberCheck(kResponseIdRange));
 
   auto import = std::make_shared<ImportOptions>();
   CLI::App* import_command = commands.Add(
@@ -277,6 +336,8 @@ void AddHistoryCommands(CommandSet& commands) {
   forget_command
       ->add_option("index", forget->indexes,
                    "0-based indexes of the records to remove")
+      ->type_name("INT")
+      ->check(WholeNumberCheck(kHistoryIndexRange))
       ->required();
 }
 

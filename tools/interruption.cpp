@@ -6,6 +6,7 @@ namespace {
 
 std::atomic<int> arrived{0};
 std::atomic<bool> interrupted{false};
+int latches = 0;  // living latches, on the thread that makes them
 
 extern "C" void NoteSignal(int signal_number) {
   int none = 0;
@@ -16,8 +17,10 @@ extern "C" void NoteSignal(int signal_number) {
 }  // namespace
 
 InterruptionLatch::InterruptionLatch() {
-  arrived.store(0);
-  interrupted.store(false);
+  if (latches++ == 0) {
+    arrived.store(0);
+    interrupted.store(false);
+  }
   struct sigaction action = {};
   action.sa_handler = NoteSignal;
   sigemptyset(&action.sa_mask);
@@ -28,6 +31,7 @@ InterruptionLatch::InterruptionLatch() {
 InterruptionLatch::~InterruptionLatch() {
   sigaction(SIGINT, &previous_int_, nullptr);
   sigaction(SIGTERM, &previous_term_, nullptr);
+  --latches;
 }
 
 int InterruptionLatch::signal() const { return arrived.load(); }

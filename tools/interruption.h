@@ -3,7 +3,13 @@
 // While a latch lives, SIGINT and SIGTERM only note which signal arrived;
 // the command looks at signal() between steps and ends cleanly: a wait for
 // the lock gives up, an import undoes what it wrote. The previous handlers
-// are restored when the latch is destroyed. One latch at a time.
+// are restored when the latch is destroyed.
+//
+// A latch made while another lives (the lock's wait inside an import that
+// has its own) shares what the outer one noted: a signal that came before
+// the inner latch was made is still there for it, and for the outer one
+// after it is gone. Latches are made and destroyed on one thread, the
+// inner one last made, first destroyed.
 #ifndef ORVANEL_TOOLS_INTERRUPTION_H_
 #define ORVANEL_TOOLS_INTERRUPTION_H_
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "file_calls.h"
 #include "record_blocks.h"
@@ -25,25 +27,54 @@ struct OpenHistoryFile {
   bool exists = false;
   int64_t records = 0;
   int64_t trailing_bytes = 0;
+  // Asked before each record is visited; see StopIfAsked.
+  std::function<std::string()> stop_reason;
 };
 
 void Open(const std::string& path, OpenHistoryFile& out) {
   struct stat info;
   if (Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
   out.file.Assign(path, kHistoryRecSize);
-  out.file.OpenForReading();  // refuses what is not a regular file
+  // As "add" opens it, so that a history add may not write is refused in
+  // add's words ("cannot open for reading and writing: Permission
+  // denied"); a FIFO or a directory is refused too.
+  out.file.OpenExisting();
   out.exists = true;
   // Only what the file held when opened.
-  if (Files().Stat(path.c_str(), &info) != 0) info.st_size = 0;
+  if (Files().Stat(path.c_str(), &info) != 0) {
+    info.st_size = 0;
+    info.st_nlink = 1;
+  }
+  if (info.st_nlink > 1) {
+    throw ForgetRefused(
+        path + ": the history file has " + std::to_string(info.st_nlink) +
+        " hard links; forget would put a new file in its place and the "
+        "other names would keep the old records; nothing removed (give the "
+        "history a file of its own first)");
+  }
   const auto size = static_cast<int64_t>(info.st_size);
   out.records = size / static_cast<int64_t>(kHistoryRecSize);
   out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);
 }
 
-// Calls visit(index, image) for every record the file held when opened. A
-// file that got shorter since raises once the records it still holds were
-// visited: forget must never write a history short of records it was not
-// asked to remove.
+// Raised through the reading and the rewrite when the caller asked to stop.
+struct Stopped {
+  std::string reason;
+};
+
+// Asks `stop_reason`, when there is one, and raises Stopped when it says
+// to stop.
+void StopIfAsked(const std::function<std::string()>& stop_reason) {
+  if (!stop_reason) return;
+  if (std::string reason = stop_reason(); !reason.empty()) {
+    throw Stopped{std::move(reason)};
+  }
+}
+
+// Calls visit(index, image) for every record the file held when opened,
+// asking history.stop_reason before each. A file that got shorter since
+// raises once the records it still holds were visited: forget must never
+// write a history short of records it was not asked to remove.
 void ForEachRecord(OpenHistoryFile& history,
                    const std::function<void(int64_t, const uint8_t*)>& visit) {
   RecordBlocks blocks = RecordBlocks::File(history.file, history.records,
@@ -51,6 +82,7 @@ void ForEachRecord(OpenHistoryFile& history,
   int64_t visited = 0;
   blocks.ForEach(ScanOrder::kFirstToLast,
                  [&](int64_t index, const uint8_t* image) {
+                   StopIfAsked(history.stop_reason);
                    visit(index, image);
                    ++visited;
                  });
@@ -93,9 +125,16 @@ int64_t RequireRewritableHistory(const std::string& history_path) {
   return history.records;
 }
 
-ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
-                                   const std::set<int64_t>& indexes) {
+namespace {
+
+// The rewrite; raises Stopped when `stop_reason` says to stop before the
+// new history is complete.
+ForgetOutcome RewriteWithout(const std::string& history_path,
+                             const std::set<int64_t>& indexes,
+                             const std::function<std::string()>& stop_reason) {
+  StopIfAsked(stop_reason);
   OpenHistoryFile history;
+  history.stop_reason = stop_reason;
   Open(history_path, history);
   RequireWhole(history_path, history);
   const int64_t count = history.records;
@@ -131,11 +170,28 @@ ForgetOutcome ForgetHistoryRecords(const std::string& history_path,
         pending.clear();
       }
     });
+    // The last word before the new history is put in place.
+    StopIfAsked(stop_reason);
     sink(pending.data(), pending.size());
   });
   if (history.exists) history.file.Close();
   outcome.remaining = kept;
   return outcome;
+}
+
+}  // namespace
+
+ForgetOutcome ForgetHistoryRecords(
+    const std::string& history_path, const std::set<int64_t>& indexes,
+    const std::function<std::string()>& stop_reason) {
+  try {
+    return RewriteWithout(history_path, indexes, stop_reason);
+  } catch (Stopped& stop) {
+    // The temporary file is gone and the history as it was.
+    ForgetOutcome outcome;
+    outcome.stopped = std::move(stop.reason);
+    return outcome;
+  }
 }
 
 }  // namespace orvanel

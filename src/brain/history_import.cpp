@@ -71,29 +71,54 @@ constexpr size_t kProgressStep = 256;
 // The buffer for reading an import file.
 constexpr size_t kReadBufferSize = 1 << 16;
 
+std::string StopReason(const ImportHooks& hooks) {
+  return hooks.stop_reason ? hooks.stop_reason() : std::string();
+}
+
 // Calls `take` with each line of `in` without its line break, numbered
-// from 1; `where` names the input in a read error.
+// from 1; `where` names the input in a read error. Asks `hooks` before
+// each line, and returns the first reason to stop, having read no further.
 template <typename Take>
-void ReadLines(std::FILE* in, const std::string& where, Take take) {
+std::string ReadLines(std::FILE* in, const std::string& where,
+                      const ImportHooks& hooks, Take take) {
   // getline's buffer, which it grows to the longest line.
   struct LineBuffer {
     char* data = nullptr;
     size_t capacity = 0;
     ~LineBuffer() { std::free(data); }
   } buffer;
+  // The start of a line whose read a signal cut short.
+  std::string started;
   int64_t number = 0;
   while (true) {
+    if (std::string reason = StopReason(hooks); !reason.empty()) {
+      return reason;
+    }
     errno = 0;
     const ssize_t got = ::getline(&buffer.data, &buffer.capacity, in);
-    if (got < 0) break;
-    std::string_view line(buffer.data, static_cast<size_t>(got));
+    if (std::ferror(in) && errno == EINTR) {
+      // A signal came while a pipe was waited on. The read goes on unless
+      // the signal asked to stop, and what it gave is the line's start.
+      std::clearerr(in);
+      if (got > 0) started.append(buffer.data, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && started.empty()) break;
+    std::string_view line(buffer.data, got < 0 ? 0 : static_cast<size_t>(got));
+    if (!started.empty()) {
+      started.append(line);
+      line = started;
+    }
     if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     take(++number, line);
+    started.clear();
+    if (got < 0) break;
   }
   if (std::ferror(in)) {
     const int error = errno;
     throw IoError(where + ": cannot read: " + std::strerror(error), error);
   }
+  return {};
 }
 
 // The fields of a line CheckImportFile kept, which parse as they did then.
@@ -109,39 +134,48 @@ HistoryLine HeldFields(int64_t number, const std::string& line) {
 
 }  // namespace
 
-ImportCheck CheckImportFile(const std::string& path, const std::string& name) {
+ImportCheck CheckImportFile(const std::string& path, const std::string& name,
+                            const ImportHooks& hooks) {
+  ImportCheck check;
   std::FILE* in = stdin;
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr,
                                                           &std::fclose);
   if (path != "-") {
-    file.reset(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    // Opening a FIFO waits for its writer, and a signal ends the wait.
+    for (;;) {
+      file.reset(std::fopen(path.c_str(), "rb"));
+      if (file) break;
       const int error = errno;
-      throw IoError(path + ": cannot open: " + std::strerror(error), error);
+      if (error != EINTR) {
+        throw IoError(path + ": cannot open: " + std::strerror(error), error);
+      }
+      check.stopped = StopReason(hooks);
+      if (!check.stopped.empty()) return check;
     }
     // Fewer, larger reads for a large file.
     std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     in = file.get();
   }
-  ImportCheck check;
   TokenProbe probe;
   HistoryLine fields;
-  ReadLines(in, path == "-" ? name : path,
-            [&](int64_t number, std::string_view line) {
-              if (IsSkippedLine(line)) return;
-              const std::string reason = JudgeLine(line, probe, &fields);
-              if (reason.empty()) {
-                check.lines.Add(number, line);
-              } else {
-                check.errors.Add(number, name + ":" + std::to_string(number) +
-                                             ": " + reason);
-              }
-            });
+  check.stopped = ReadLines(
+      in, path == "-" ? name : path, hooks,
+      [&](int64_t number, std::string_view line) {
+        if (IsSkippedLine(line)) return;
+        const std::string reason = JudgeLine(line, probe, &fields);
+        if (reason.empty()) {
+          check.lines.Add(number, line);
+        } else {
+          check.errors.Add(number,
+                           name + ":" + std::to_string(number) + ": " + reason);
+        }
+      });
   return check;
 }
 
 TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
-                                    const std::string& name) {
+                                    const std::string& name,
+                                    const ImportHooks& hooks) {
   TokenisedImport result;
   const int words_before = brain.WordCount();
   DroppedWordTracker tracker(brain);
@@ -149,6 +183,10 @@ TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
   std::string line;
   check.lines.Rewind();
   while (check.lines.Next(&number, &line)) {
+    if (std::string reason = StopReason(hooks); !reason.empty()) {
+      result.stopped = std::move(reason);
+      break;
+    }
     const HistoryLine fields = HeldFields(number, line);
     THistoryRec rec;
     rec.Input = tracker.Tokenise(fields.input);
@@ -193,9 +231,7 @@ AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
     outcome.undo_problems = undo.Undo();
     return outcome;
   };
-  auto stop_reason = [&hooks] {
-    return hooks.stop_reason ? hooks.stop_reason() : std::string();
-  };
+  auto stop_reason = [&hooks] { return StopReason(hooks); };
   const size_t total = check.lines.size();
   try {
     // One save for all the new words, rather than one inside each append.

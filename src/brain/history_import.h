@@ -17,6 +17,12 @@
 //      records; when asked to stop or when a write fails, every file is put
 //      back as it was (ImportUndo).
 //
+// Each step asks the hooks' stop_reason before each line or record, so an
+// import can be stopped (Ctrl-C) at any of them; steps 1 and 2 then end
+// early with the reason and nothing imported, and step 3 undoes what it
+// wrote. A read of a pipe that a signal interrupts is asked again, after
+// stop_reason had its say.
+//
 // Memory does not grow with the file: the good lines and the messages wait
 // in temporary files (LineSpool), and step 3 makes each record again from
 // its line, as it appends it. The dictionary already holds every word that
@@ -40,11 +46,22 @@
 
 namespace orvanel {
 
+struct ImportHooks {
+  // Asked before each line and record; a non-empty answer stops the
+  // import, undone, with that reason ("interrupted by SIGINT").
+  std::function<std::string()> stop_reason;
+  // Told how many records are in, out of how many, every few hundred.
+  std::function<void(size_t done, size_t total)> progress;
+};
+
 struct ImportCheck {
   // The good lines as read, numbered by their 1-based line in the file.
   LineSpool lines;
   // "<name>:<line>: <reason>" for each bad line, in file order.
   LineSpool errors;
+  // When stop_reason ended the check early, its answer: the lines past
+  // that point were not read, and nothing may be imported.
+  std::string stopped;
 };
 
 // Reads the file at `path`, or standard input for "-", and judges every
@@ -52,31 +69,28 @@ struct ImportCheck {
 // how the messages name the file. Raises IoError ("<path>: cannot open:
 // ...", "<path>: cannot read: ...", with `name` for standard input), also
 // when no temporary file can hold the lines.
-ImportCheck CheckImportFile(const std::string& path, const std::string& name);
+ImportCheck CheckImportFile(const std::string& path, const std::string& name,
+                            const ImportHooks& hooks = {});
 
 struct TokenisedImport {
   size_t records = 0;                      // the records the lines make
   LineSpool errors;                        // lines emptied by a full dictionary
   std::vector<std::string> dropped_words;  // new words a full dictionary lost
   int new_words = 0;                       // words the dictionary gained
+  // When stop_reason ended it early, its answer; the dictionary holds the
+  // new words of the lines before, which the caller must not keep.
+  std::string stopped;
 };
 
 // Makes the sentences of `check`'s lines with `brain`'s dictionary, which
 // keeps their new words, and says what a full dictionary did to them.
 // Raises IoError when the held lines cannot be read back.
 TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
-                                    const std::string& name);
+                                    const std::string& name,
+                                    const ImportHooks& hooks = {});
 
 // "a, b, c and 3 more": at most ten of `words`, for a message.
 std::string ListSomeWords(const std::vector<std::string>& words);
-
-struct ImportHooks {
-  // Asked before each record; a non-empty answer stops the import, undone,
-  // with that reason ("interrupted by SIGINT").
-  std::function<std::string()> stop_reason;
-  // Told how many records are in, out of how many, every few hundred.
-  std::function<void(size_t done, size_t total)> progress;
-};
 
 struct AppendOutcome {
   bool imported = false;

@@ -1,8 +1,9 @@
 #include "history_lines.h"
 
-#include <charconv>
+#include <optional>
 #include <vector>
 
+#include "decimal_numbers.h"
 #include "ratings.h"
 
 namespace orvanel {
@@ -47,21 +48,20 @@ bool ParseHistoryLine(std::string_view line, HistoryLine* out,
   record.response = fields[1];
   const std::optional<uint8_t> rating = ParseRating(fields[2]);
   if (!rating) {
-    *error = "rating \"" + std::string(fields[2]) + "\" is not one of " +
-             kRatingChoices;
+    *error = RatingRefusal(fields[2]);
     return false;
   }
   record.rating = *rating;
   if (fields.size() >= 4) record.alternate = fields[3];
   if (fields.size() == 5) {
-    const std::string_view id = fields[4];
-    const char* end = id.data() + id.size();
-    const auto [stop, result] = std::from_chars(id.data(), end, record.id);
-    if (id.empty() || result != std::errc() || stop != end) {
-      *error = "id \"" + std::string(id) +
-               "\" is not a whole number from -2147483648 to 2147483647";
+    std::string problem;
+    const std::optional<int64_t> id =
+        ReadWholeNumber(fields[4], kResponseIdRange, &problem);
+    if (!id) {
+      *error = "id " + problem;
       return false;
     }
+    record.id = static_cast<int32_t>(*id);
   }
   *out = std::move(record);
   return true;

@@ -5,10 +5,12 @@
 //   input<TAB>response<TAB>rating[<TAB>alternate[<TAB>id]]
 //
 // The rating is a name (bad, poor, neutral, fair, good, in any case) or a
-// digit 0-4; the id is a signed 32-bit decimal number and defaults to 0;
-// the alternate defaults to none. Lines that are empty or hold only blanks
-// and tabs, and lines whose first character is "#", are skipped. A line may
-// end in a carriage return, which is dropped.
+// digit 0-4; the id is a signed 32-bit number read as every number the user
+// gives is read (decimal_numbers.h: "010" is ten, "0x10" is refused) and
+// defaults to 0; the alternate defaults to none. Lines that are empty or
+// hold only blanks and tabs, and lines whose first character is "#", are
+// skipped. A line may end in a carriage return, which is dropped. A refused
+// field is quoted cut to a readable length (message_text.h).
 //
 // FormatHistoryLine writes the fields in the shortest form that reads back
 // to the same record: the alternate only when there is one or when an id

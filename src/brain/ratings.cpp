@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "message_text.h"
+
 namespace orvanel {
 
 namespace {
@@ -34,6 +36,11 @@ std::optional<uint8_t> ParseRating(std::string_view text) {
     if (EqualsIgnoringCase(text, kNames[rating])) return rating;
   }
   return std::nullopt;
+}
+
+std::string RatingRefusal(std::string_view text) {
+  return "rating \"" + CutForMessage(text) + "\" is not one of " +
+         kRatingChoices;
 }
 
 }  // namespace orvanel

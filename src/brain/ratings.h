@@ -29,6 +29,10 @@ std::optional<uint8_t> ParseRating(std::string_view text);
 inline constexpr const char* kRatingChoices =
     "bad, poor, neutral, fair, good or 0-4";
 
+// The refusal of `text` as a rating, quoted cut to a readable length:
+// "rating \"splendid\" is not one of bad, poor, neutral, fair, good or 0-4".
+std::string RatingRefusal(std::string_view text);
+
 }  // namespace orvanel
 
 #endif  // ORVANEL_BRAIN_RATINGS_H_

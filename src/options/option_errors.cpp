@@ -31,7 +31,10 @@ std::string Label(const std::string& name) {
   return "the " + name;
 }
 
-std::string Quoted(const std::string& value) { return "'" + value + "'"; }
+// A value as the sentence quotes it, shortened by `cut` when there is one.
+std::string Quoted(const std::string& value, QuoteCut cut = nullptr) {
+  return "'" + (cut != nullptr ? cut(value) : value) + "'";
+}
 
 // Finds the option `name` in `app` or in a subcommand it parsed.
 const CLI::Option* FindOption(const CLI::App& app, const std::string& name) {
@@ -122,8 +125,8 @@ std::string LowerFirst(std::string text) {
   return text;
 }
 
-std::string DescribeConversion(const CLI::App& app,
-                               const std::string& message) {
+std::string DescribeConversion(const CLI::App& app, const std::string& message,
+                               QuoteCut cut) {
   static constexpr std::string_view kCouldNot = "Could not convert: ";
   if (StartsWith(message, kCouldNot)) {
     const std::string rest = message.substr(kCouldNot.size());
@@ -135,15 +138,17 @@ std::string DescribeConversion(const CLI::App& app,
       switch (kind) {
         case ValueKind::kWholeNumber:
           if (IsWholeNumber(value)) {
-            return Label(name) + ": " + Quoted(value) + " is out of range";
+            return Label(name) + ": " + Quoted(value, cut) + " is out of range";
           }
-          return Label(name) + " must be a whole number, not " + Quoted(value);
+          return Label(name) + " must be a whole number, not " +
+                 Quoted(value, cut);
         case ValueKind::kNumber:
-          return Label(name) + " must be a number, not " + Quoted(value);
+          return Label(name) + " must be a number, not " + Quoted(value, cut);
         case ValueKind::kNone:
           return Label(name) + " takes no value";
         case ValueKind::kOther:
-          return Quoted(value) + " is not a value " + Label(name) + " takes";
+          return Quoted(value, cut) + " is not a value " + Label(name) +
+                 " takes";
       }
     }
   }
@@ -158,7 +163,7 @@ std::string DescribeConversion(const CLI::App& app,
   return LowerFirst(message);
 }
 
-std::string DescribeValidation(const std::string& message) {
+std::string DescribeValidation(const std::string& message, QuoteCut cut) {
   std::string name;
   std::string rest;
   if (!SplitAtColon(message, name, rest)) return LowerFirst(message);
@@ -195,21 +200,21 @@ std::string DescribeValidation(const std::string& message) {
       if (to != std::string::npos) {
         return label + " must be from " + TrimNumber(bounds.substr(0, to)) +
                " to " + TrimNumber(bounds.substr(to + 4)) + ", not " +
-               Quoted(body.substr(0, range_at));
+               Quoted(body.substr(0, range_at), cut);
       }
     }
     if (body.size() > kNotConverted.size() &&
         body.compare(body.size() - kNotConverted.size(), kNotConverted.size(),
                      kNotConverted) == 0) {
       return label + " must be a number, not " +
-             Quoted(body.substr(0, body.size() - kNotConverted.size()));
+             Quoted(body.substr(0, body.size() - kNotConverted.size()), cut);
     }
   }
   // A set: "X not in {a,b,c}".
   const size_t not_in = rest.rfind(" not in {");
   if (not_in != std::string::npos && rest.back() == '}') {
     return label + " must be " + Choices(rest.substr(not_in + 8)) + ", not " +
-           Quoted(rest.substr(0, not_in));
+           Quoted(rest.substr(0, not_in), cut);
   }
   return label + ": " + rest;  // the program's own validator's words
 }
@@ -245,7 +250,8 @@ std::string DescribeMismatch(const std::string& message) {
 // "The following argument was not expected: X" (or "arguments were"). The
 // arguments are taken from what the parse left over, in the order given,
 // since the message joins them with spaces, last first.
-std::string DescribeExtras(const CLI::App& app, const std::string& message) {
+std::string DescribeExtras(const CLI::App& app, const std::string& message,
+                           QuoteCut cut) {
   std::vector<std::string> extras = app.remaining(true);
   if (extras.empty()) {
     std::string ignored;
@@ -257,13 +263,13 @@ std::string DescribeExtras(const CLI::App& app, const std::string& message) {
   }
   if (extras.size() == 1) {
     const std::string& extra = extras.front();
-    if (StartsWith(extra, "-")) return "unknown option " + Quoted(extra);
-    return "unexpected argument " + Quoted(extra);
+    if (StartsWith(extra, "-")) return "unknown option " + Quoted(extra, cut);
+    return "unexpected argument " + Quoted(extra, cut);
   }
   std::string text = "unexpected arguments ";
   for (size_t i = 0; i < extras.size(); ++i) {
     if (i > 0) text += i + 1 == extras.size() ? " and " : ", ";
-    text += Quoted(extras[i]);
+    text += Quoted(extras[i], cut);
   }
   return text;
 }
@@ -299,19 +305,19 @@ std::string DescribeRelation(const std::string& message, std::string_view verb,
 }  // namespace
 
 std::string DescribeUsageError(const CLI::App& app,
-                               const CLI::ParseError& error) {
+                               const CLI::ParseError& error, QuoteCut cut) {
   const std::string message = error.what();
   if (dynamic_cast<const CLI::ConversionError*>(&error)) {
-    return DescribeConversion(app, message);
+    return DescribeConversion(app, message, cut);
   }
   if (dynamic_cast<const CLI::ValidationError*>(&error)) {
-    return DescribeValidation(message);
+    return DescribeValidation(message, cut);
   }
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
     return DescribeMismatch(message);
   }
   if (dynamic_cast<const CLI::ExtrasError*>(&error)) {
-    return DescribeExtras(app, message);
+    return DescribeExtras(app, message, cut);
   }
   if (dynamic_cast<const CLI::RequiredError*>(&error)) {
     return DescribeRequired(message);

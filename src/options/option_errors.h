@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 #include <string>
+#include <string_view>
 
 namespace orvanel {
 
@@ -20,9 +21,13 @@ namespace orvanel {
 // option's name ("--rating: 'great' is not a rating ..."). A message this
 // function does not know passes through with its first letter lowered.
 // `app` is searched, with the subcommands it parsed, for the option the
-// message names, to learn the kind of value it takes.
+// message names, to learn the kind of value it takes. When `cut` is given,
+// each value the sentence quotes, other than a path, goes through it, so
+// that a huge argument still gives a short line.
+using QuoteCut = std::string (*)(std::string_view text);
 std::string DescribeUsageError(const CLI::App& app,
-                               const CLI::ParseError& error);
+                               const CLI::ParseError& error,
+                               QuoteCut cut = nullptr);
 
 }  // namespace orvanel
 

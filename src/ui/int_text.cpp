@@ -1,8 +1,10 @@
 #include "int_text.h"
 
 #include <limits>
+#include <string>
 
 #include "errors.h"
+#include "message_text.h"
 #include "ui_text.h"
 
 namespace orvanel::ui {
@@ -10,8 +12,11 @@ namespace orvanel::ui {
 namespace {
 
 [[noreturn]] void ThrowNotAnInteger(const QString& text) {
-  throw ConversionError(
-      QString::fromUtf8(text::kNotAnInteger).arg(text).toStdString());
+  // A pasted page of text must not make a page-long error box.
+  const std::string quoted = CutForMessage(text.toStdString());
+  throw ConversionError(QString::fromUtf8(text::kNotAnInteger)
+                            .arg(QString::fromStdString(quoted))
+                            .toStdString());
 }
 
 }  // namespace

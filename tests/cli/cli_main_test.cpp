@@ -58,16 +58,20 @@ TEST_F(CliMainTest, UsageErrorsExitWithTwoAndAOneLineHint) {
        "good or 0-4",
        "orvanel-cli add --help"},
       {{"add", "--input", "hi", "--response", "yo", "--id", "2147483648"},
-       "--id: '2147483648' is out of range",
+       "--id: \"2147483648\" is not a whole number from -2147483648 to "
+       "2147483647 in decimal digits",
        "orvanel-cli add --help"},
       {{"add", "--input", "hi", "--response", "yo", "--id", "seven"},
-       "--id must be a whole number, not 'seven'",
+       "--id: \"seven\" is not a whole number from -2147483648 to "
+       "2147483647 in decimal digits",
        "orvanel-cli add --help"},
       {{"forget", "two"},
-       "the index must be a whole number, not 'two'",
+       "the index: \"two\" is not a whole number from 0 to 2147483647 in "
+       "decimal digits",
        "orvanel-cli forget --help"},
       {{"forget", "1", "abc", "3"},
-       "the index must be a whole number, not 'abc'",
+       "the index: \"abc\" is not a whole number from 0 to 2147483647 in "
+       "decimal digits",
        "orvanel-cli forget --help"},
       {{"check", "extra"},
        "unexpected argument 'extra'",
@@ -83,10 +87,20 @@ TEST_F(CliMainTest, UsageErrorsExitWithTwoAndAOneLineHint) {
        "orvanel-cli check --help"},
       {{"--dir"}, "--dir needs a value", "orvanel-cli --help"},
       {{"--wait=soon", "check"},
-       "--wait: give a number of seconds from 0 to 1000000000, not 'soon'",
+       "--wait: \"soon\" is not a number of seconds from 0 to 1000000000 in "
+       "decimal digits, such as 2 or 0.5",
        "orvanel-cli check --help"},
       {{"--wait=-3", "check"},
-       "--wait: give a number of seconds from 0 to 1000000000, not '-3'",
+       "--wait: \"-3\" is not a number of seconds from 0 to 1000000000 in "
+       "decimal digits, such as 2 or 0.5",
+       "orvanel-cli check --help"},
+      {{"--wait=0x10", "check"},
+       "--wait: \"0x10\" is not a number of seconds from 0 to 1000000000 in "
+       "decimal digits, such as 2 or 0.5",
+       "orvanel-cli check --help"},
+      {{"--wait=1e3", "check"},
+       "--wait: \"1e3\" is not a number of seconds from 0 to 1000000000 in "
+       "decimal digits, such as 2 or 0.5",
        "orvanel-cli check --help"},
   };
   for (const auto& c : kCases) {

@@ -95,9 +95,11 @@ std::string HowItEnded(pid_t pid) {
   return "was ended by signal " + std::to_string(info.si_status);
 }
 
+}  // namespace
+
 // Whether process `pid` has `path` open other than as a bare handle
 // (O_PATH, which cannot be read or locked).
-bool HasOpen(pid_t pid, const std::string& path) {
+bool HasOpenForReading(pid_t pid, const std::string& path) {
   struct stat wanted;
   if (::stat(path.c_str(), &wanted) != 0) return false;
   const std::string proc = "/proc/" + std::to_string(pid);
@@ -150,8 +152,6 @@ bool HoldsFlock(pid_t pid, const std::string& path) {
   }
   return false;
 }
-
-}  // namespace
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -313,7 +313,7 @@ bool CliTest::WaitForTerminalText(RunningCli& run, const std::string& state,
 bool CliTest::WaitUntilAtTheLock(RunningCli& run) {
   return WaitForState(
       run, "the tool at the lock (with the data directory open to lock it)",
-      [&] { return HasOpen(run.pid, data_.path()); });
+      [&] { return HasOpenForReading(run.pid, data_.path()); });
 }
 
 bool CliTest::WaitUntilItTookTheLock(RunningCli& run) {

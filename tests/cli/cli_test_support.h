@@ -178,6 +178,14 @@ extern const char kMiningHistory[];
 // "hello friend", surety 40.
 extern const char kFuzzyHistory[];
 
+// Whether process `pid` has `path` open other than as a bare O_PATH handle
+// (which cannot be read or locked).
+bool HasOpenForReading(pid_t pid, const std::string& path);
+
+// Whether process `pid` holds a flock on `path`, as the kernel's table of
+// locks (/proc/locks) says.
+bool HoldsFlock(pid_t pid, const std::string& path);
+
 // Splits `text` into lines, without the line breaks.
 std::vector<std::string> Lines(const std::string& text);
 

@@ -1,6 +1,8 @@
 // add, import, export and forget.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -403,16 +405,23 @@ TEST_F(CommandsHistoryTest, ForgetEveryRecordLeavesAnEmptyHistory) {
 TEST_F(CommandsHistoryTest, ForgetRefusesAnIndexOutOfRange) {
   Import(kFuzzyHistory);
   const auto history = data().ReadBytes("orvanel.hst");
-  for (const char* index : {"3", "-1"}) {
-    SCOPED_TRACE(index);
-    const CliResult result = Run({"forget", "0", index});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(Lines(result.err).size(), 1u);
-    EXPECT_NE(result.err.find(std::string("index ") + index +
-                              " is out of range: the history holds 3 "
-                              "records (0..2)"),
-              std::string::npos)
-        << result.err;
+  // Past the end of the history, or no index at all (a usage error).
+  static const struct {
+    const char* index;
+    int status;
+    const char* reason;
+  } kCases[] = {
+      {"3", 1, "index 3 is out of range: the history holds 3 records (0..2)"},
+      {"-1", 2,
+       "the index: \"-1\" is not a whole number from 0 to 2147483647 in "
+       "decimal digits"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.index);
+    const CliResult result = Run({"forget", "0", c.index});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(Lines(result.err).size(), c.status == 2 ? 2u : 1u);
+    EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     EXPECT_EQ(data().ReadBytes("orvanel.hst"), history);
   }
 }
@@ -443,6 +452,49 @@ TEST_F(CommandsHistoryTest, ForgetRefusesADamagedHistory) {
     EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
     EXPECT_EQ(data().ReadBytes("orvanel.hst"), *c.bytes);
   }
+}
+
+// forget replaces the history with a new file, which a hard link would not
+// follow: it refuses, and every name keeps the one history.
+TEST_F(CommandsHistoryTest, ForgetRefusesAHistoryWithHardLinks) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> links;  // other names of the history
+    const char* reason;
+  } kCases[] = {
+      {"one other name", {"copy.hst"}, "has 2 hard links"},
+      {"two other names", {"copy.hst", "backup.hst"}, "has 3 hard links"},
+  };
+  Import(kFuzzyHistory);
+  const std::string history = data().File("orvanel.hst");
+  const auto bytes = data().ReadBytes("orvanel.hst");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& link : c.links) {
+      ASSERT_EQ(::link(history.c_str(), data().File(link).c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(history.c_str(), &before), 0);
+    const CliResult result = Run({"forget", "0"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+    EXPECT_NE(result.err.find(history + ": the history file " + c.reason),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("nothing removed"), std::string::npos)
+        << result.err;
+    for (const std::string& link : c.links) {
+      struct stat after;
+      ASSERT_EQ(::stat(data().File(link).c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << link << " lost its link";
+      EXPECT_EQ(data().ReadBytes(link), bytes) << link;
+      ::unlink(data().File(link).c_str());
+    }
+    EXPECT_EQ(data().ReadBytes("orvanel.hst"), bytes);
+  }
+  // With its one name again, it is forgotten as usual.
+  EXPECT_EQ(Run({"forget", "0"}).status, 0);
+  EXPECT_EQ(HistoryRecords().size(), 2u);
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ class DurabilityTest : public CliTest {
   // Runs `args` under strace and returns the trace's lines.
   std::vector<std::string> Traced(const std::vector<std::string>& args) {
     const std::string trace = io_.File("trace.txt");
+    // LeakSanitizer cannot work in a traced process (sanitizer builds).
     const CliResult result = RunUnder(
-        {"/usr/bin/strace", "-f", "-y", "-qq", "-o", trace, "-e",
+        {"/usr/bin/strace", "-f", "-y", "-qq", "-o", trace, "-E",
+         "ASAN_OPTIONS=detect_leaks=0", "-e",
          "trace=write,pwrite64,fsync,fdatasync,rename,renameat,renameat2"},
         args);
     EXPECT_EQ(result.status, 0) << result.err;

@@ -2,6 +2,7 @@
 // SIGTERM, or by a full disk, leaves the history and the dictionary byte
 // for byte as they were; a "forget" stopped by SIGTERM leaves the old
 // history or the new one in full. None leaves a temporary file.
+// (interruption_phases_test.cpp signals both at each of their phases.)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -248,6 +249,7 @@ TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
   ASSERT_EQ(Take().history, forgotten);
 
   int ended_first = 0;
+  int stopped = 0;
   int old_kept = 0;
   int new_in_place = 0;
   for (const microseconds delay : SpreadOver(length, kForgetSignals)) {
@@ -257,17 +259,23 @@ TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
     const DataBytes left = Take();
     EXPECT_EQ(TemporaryFilesIn(data().path()), std::vector<std::string>{});
     EXPECT_EQ(left.dictionary, before.dictionary);
-    // Done, ended by the signal, or stopped cleanly while it was taking
-    // the lock (before it read anything).
-    const bool stopped_at_lock =
-        result.status == 128 + SIGTERM &&
-        result.err.find("nothing was changed") != std::string::npos;
-    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM ||
-                stopped_at_lock)
+    // Done; stopped, saying so, with nothing removed; or ended by the
+    // signal itself while the program was starting or ending, outside
+    // forget's work.
+    const bool said_stopped = result.signal == 0 &&
+                              result.status == 128 + SIGTERM &&
+                              result.err.rfind(
+                                  "orvanel-cli: forget: nothing forgotten: "
+                                  "interrupted by SIGTERM",
+                                  0) == 0;
+    EXPECT_TRUE(result.status == 0 || result.signal == SIGTERM || said_stopped)
         << result.status << result.err;
     if (result.status == 0) {
       ++ended_first;
       EXPECT_EQ(left.history, forgotten);
+    } else if (said_stopped) {
+      ++stopped;
+      EXPECT_EQ(left.history, before.history);
     } else if (left.history == before.history) {
       ++old_kept;
     } else {
@@ -279,9 +287,10 @@ TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
   }
   std::printf(
       "[ interrupt ] forget: %d SIGTERMs over %lld ms: %d ended first, %d "
-      "killed with the old history, %d with the new one\n",
+      "stopped with nothing forgotten, %d killed with the old history, %d "
+      "with the new one\n",
       kForgetSignals, static_cast<long long>(length.count() / 1000),
-      ended_first, old_kept, new_in_place);
+      ended_first, stopped, old_kept, new_in_place);
 }
 
 // ---- an import onto a full disk ----

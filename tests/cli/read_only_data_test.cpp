@@ -86,6 +86,45 @@ TEST_F(ReadOnlyDataTest, AddSaysWhatItCouldNotWrite) {
   EXPECT_EQ(ImageOf(data().path()), before);
 }
 
+// forget could replace a history it may not write, since a rename needs
+// only the right to write the directory; it refuses it as add does.
+TEST_F(ReadOnlyDataTest, ForgetRefusesAHistoryItMayNotWriteAsAddDoes) {
+  static const struct {
+    const char* name;
+    bool users_own;  // the user owns the history...
+    mode_t mode;     // ...which has these permission bits
+  } kCases[] = {
+      {"another user's history", false, 0644},
+      {"the user's own history, made read-only", true, 0444},
+  };
+  // The user's own directory: a new file could be renamed into it.
+  GiveToUser(data().path());
+  GiveToUser(data().File("orvanel.dic"));
+  const std::string history = data().File("orvanel.hst");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chown(history.c_str(), c.users_own ? uid_ : 0,
+                      c.users_own ? gid_ : 0),
+              0);
+    ASSERT_EQ(::chmod(history.c_str(), c.mode), 0);
+    const DirectoryImage before = ImageOf(data().path());
+    const CliResult add = RunAs(
+        kUser, {"add", "--input", "my colour is red", "--response", "nice"});
+    const CliResult forget = RunAs(kUser, {"forget", "0"});
+    EXPECT_EQ(add.status, 1) << add.out;
+    EXPECT_EQ(forget.status, 1) << forget.out;
+    EXPECT_EQ(forget.out, "");
+    ASSERT_EQ(Lines(add.err).size(), 1u) << add.err;
+    EXPECT_EQ(forget.err, add.err);
+    EXPECT_NE(
+        forget.err.find(history + ": cannot open for reading and writing: "
+                                  "Permission denied"),
+        std::string::npos)
+        << forget.err;
+    EXPECT_EQ(ImageOf(data().path()), before);
+  }
+}
+
 TEST_F(ReadOnlyDataTest, ThinkOnlyNeedsToReadTheHistory) {
   // A directory of the user's own, with a history it may only read.
   GiveToUser(data().path());

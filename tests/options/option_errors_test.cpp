@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "brain/temp_dir.h"
@@ -43,13 +44,13 @@ class TestCommandLine {
   }
 
   // Parses `args` and returns the sentence for the error it raises, or
-  // "(no error)".
-  std::string ErrorFor(std::vector<std::string> args) {
+  // "(no error)". `cut` is passed on to DescribeUsageError.
+  std::string ErrorFor(std::vector<std::string> args, QuoteCut cut = nullptr) {
     std::reverse(args.begin(), args.end());  // CLI11 takes them last first
     try {
       app_.parse(args);
     } catch (const CLI::ParseError& error) {
-      return DescribeUsageError(app_, error);
+      return DescribeUsageError(app_, error, cut);
     }
     return "(no error)";
   }
@@ -116,6 +117,35 @@ TEST(OptionErrorsTest, APathOfTheOtherKindIsNamed) {
             "--dir: '" + file + "' is a file, not a directory");
   EXPECT_EQ(TestCommandLine().ErrorFor({"--lessons", folder.path()}),
             "--lessons: '" + folder.path() + "' is a directory, not a file");
+}
+
+// A cut of the first three characters, to see where the sentences use it.
+std::string FirstThree(std::string_view text) {
+  return std::string(text.substr(0, 3)) + "~";
+}
+
+TEST(OptionErrorsTest, TheCutShortensEveryQuotedValueButAPath) {
+  static const struct {
+    std::vector<std::string> args;
+    const char* sentence;
+  } kCases[] = {
+      {{"--count", "abcdef"}, "--count must be a whole number, not 'abc~'"},
+      {{"--count", "99999999999"}, "--count: '999~' is out of range"},
+      {{"--wait", "90000"}, "--wait must be from 0 to 60, not '900~'"},
+      {{"dump", "--name", "n", "words"},
+       "the file must be dict, history or rules, not 'wor~'"},
+      {{"--bogus"}, "unknown option '--b~'"},
+      {{"stray"}, "unexpected argument 'str~'"},
+      {{"dump", "--name", "n", "rules", "more", "stray"},
+       "unexpected arguments 'mor~' and 'str~'"},
+      // A path is named whole.
+      {{"--dir", "/no/such/folder"},
+       "--dir: there is no directory '/no/such/folder'"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    EXPECT_EQ(TestCommandLine().ErrorFor(c.args, &FirstThree), c.sentence);
+  }
 }
 
 TEST(OptionErrorsTest, GoodArgumentsRaiseNothing) {

@@ -52,6 +52,29 @@ class IntTextTest : public QObject {
                QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
   }
+
+  void quotesALongTextCut_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString ellipsis = QString::fromUtf8("\u2026");
+    QTest::newRow("sixty-one letters")
+        << QString(61, u'x') << QString(60, u'x') + ellipsis;
+    QTest::newRow("a pasted megabyte of digits")
+        << QString(1 << 20, u'7') << QString(60, u'7') + ellipsis;
+    QTest::newRow("accented letters")
+        << QString(70, QChar(0xE9)) << QString(60, QChar(0xE9)) + ellipsis;
+  }
+  void quotesALongTextCut() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    try {
+      ui::StrToInt(text);
+      QFAIL("no ConversionError");
+    } catch (const ConversionError& e) {
+      QCOMPARE(QString::fromUtf8(e.what()),
+               QStringLiteral("'%1' is not a valid integer value").arg(shown));
+    }
+  }
 };
 
 }  // namespace orvanel::testing

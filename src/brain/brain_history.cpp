@@ -106,7 +106,8 @@ AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec,
 
 void TOrvanelBrain::SyncHistory() {
   if (!history_open_) {
-    throw IoError(history_file_name_ + ": cannot flush: the history is not open");
+    throw IoError(history_file_name_ +
+                  ": cannot flush: the history is not open");
   }
   history_file_.Sync();
 }

@@ -99,8 +99,25 @@ class DataDirectoryTest : public CliTest {
     }
   }
 
+  // Two data directories and a link "data" to the first; returns the
+  // link's path.
+  std::string MakeLinkToFirst() {
+    fs::create_directory(first_);
+    fs::create_directory(second_);
+    fs::create_directory_symlink(first_, parent_.File("data"));
+    return parent_.File("data");
+  }
+
+  // Points the link at the second directory, in one step (a rename).
+  void RepointLinkToSecond() {
+    fs::create_directory_symlink(second_, parent_.File("data.new"));
+    fs::rename(parent_.File("data.new"), parent_.File("data"));
+  }
+
   TempDir io_;
   TempDir parent_;  // for directories of a test's own
+  const std::string first_ = parent_.File("first");
+  const std::string second_ = parent_.File("second");
 };
 
 // A directory shared with another user, who may write its three files:
@@ -186,12 +203,9 @@ TEST_F(DataDirectoryTest, TheLockCannotBeDeletedOrReplacedMidWrite) {
 // --dir is resolved once: a link re-pointed while an import writes sends
 // none of its files elsewhere.
 TEST_F(DataDirectoryTest, ARepointedDirLinkMidImportSplitsNothing) {
-  const std::string first = parent_.File("first");
-  const std::string second = parent_.File("second");
-  const std::string link = parent_.File("data");
-  fs::create_directory(first);
-  fs::create_directory(second);
-  fs::create_directory_symlink(first, link);
+  const std::string first = first_;
+  const std::string second = second_;
+  const std::string link = MakeLinkToFirst();
   const std::string lessons = WriteLessons("big.tsv", "word", 30000);
 
   RunningCli import = StartBare({"--dir", link, "import", lessons});
@@ -199,8 +213,7 @@ TEST_F(DataDirectoryTest, ARepointedDirLinkMidImportSplitsNothing) {
   // is still to come.
   ASSERT_TRUE(WaitForState(import, "the import holding a lock",
                            [&] { return HoldsAnyFlock(import.pid); }));
-  fs::create_directory_symlink(second, parent_.File("data.new"));
-  fs::rename(parent_.File("data.new"), link);  // re-pointed in one step
+  RepointLinkToSecond();
   const CliResult result = Wait(import);
 
   EXPECT_EQ(result.status, 0) << result.err;
@@ -212,12 +225,9 @@ TEST_F(DataDirectoryTest, ARepointedDirLinkMidImportSplitsNothing) {
 // The same for forget, which replaces the history through a temporary file
 // and a rename.
 TEST_F(DataDirectoryTest, ARepointedDirLinkMidForgetSplitsNothing) {
-  const std::string first = parent_.File("first");
-  const std::string second = parent_.File("second");
-  const std::string link = parent_.File("data");
-  fs::create_directory(first);
-  fs::create_directory(second);
-  fs::create_directory_symlink(first, link);
+  const std::string first = first_;
+  const std::string second = second_;
+  const std::string link = MakeLinkToFirst();
   ASSERT_EQ(RunBare({"--dir", first, "import",
                      WriteLessons("big.tsv", "word", 200000)})
                 .status,
@@ -232,8 +242,7 @@ TEST_F(DataDirectoryTest, ARepointedDirLinkMidForgetSplitsNothing) {
     }
     return false;
   }));
-  fs::create_directory_symlink(second, parent_.File("data.new"));
-  fs::rename(parent_.File("data.new"), link);
+  RepointLinkToSecond();
   const CliResult result = Wait(forget);
 
   EXPECT_EQ(result.status, 0) << result.err;

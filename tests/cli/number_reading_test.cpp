@@ -39,6 +39,16 @@ class NumberReadingTest : public CliTest {
     }
     Import(lines);
   }
+
+  // The run succeeded and appended one record whose ResponseID is `id`.
+  void ExpectAddedWithId(const CliResult& result, int64_t id) {
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::vector<THistoryRec> records = HistoryRecords();
+    EXPECT_EQ(records.size(), kRecords + 1u);
+    if (!records.empty()) {
+      EXPECT_EQ(records.back().ResponseID, id);
+    }
+  }
 };
 
 TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
@@ -121,12 +131,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
       const CliResult result =
           Run({"add", "--input", "hi", "--response", "yo", "--id", c.text});
       if (c.id) {
-        EXPECT_EQ(result.status, 0) << result.err;
-        const std::vector<THistoryRec> records = HistoryRecords();
-        EXPECT_EQ(records.size(), kRecords + 1u);
-        if (!records.empty()) {
-          EXPECT_EQ(records.back().ResponseID, *c.id);
-        }
+        ExpectAddedWithId(result, *c.id);
       } else {
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(FirstLine(result.err),
@@ -140,12 +145,7 @@ TEST_F(NumberReadingTest, ForgetAddAndImportReadNumbersTheSameWay) {
       const CliResult result =
           Run({"import", "-"}, "hi\tyo\tgood\t\t" + c.text + "\n");
       if (c.id) {
-        EXPECT_EQ(result.status, 0) << result.err;
-        const std::vector<THistoryRec> records = HistoryRecords();
-        EXPECT_EQ(records.size(), kRecords + 1u);
-        if (!records.empty()) {
-          EXPECT_EQ(records.back().ResponseID, *c.id);
-        }
+        ExpectAddedWithId(result, *c.id);
       } else {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(FirstLine(result.err),

@@ -77,7 +77,7 @@ bool BenchBrain::Open(int64_t history, bool scratch) {
       RestoreRules();
       directory = scratch_;
     }
-    brain_ = std::make_unique<TOrvanelBrain>(directory);
+    brain_ = std::make_unique<Brain>(directory);
   } catch (const std::exception& e) {
     error_ = e.what();
     return false;

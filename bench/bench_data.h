@@ -7,14 +7,14 @@
 // another seed than 1. The benchmark script makes them up front with
 // orvanel-generate, so a timed process never pays for generating.
 //
-// BenchBrain opens a TOrvanelBrain on a data set: dictionary loaded,
+// BenchBrain opens a Brain on a data set: dictionary loaded,
 // history open. Benchmarks that change the rules file (Think) ask for a
 // scratch copy instead: a private directory under <root>/work whose
 // dictionary and history are hard links to the cached files (copies when
 // linking fails) and whose rules file is a copy that RestoreRules() puts
 // back. The scratch directory is removed with the BenchBrain.
 //
-// Use from one thread, apart from what TOrvanelBrain itself allows.
+// Use from one thread, apart from what Brain itself allows.
 #ifndef ORVANEL_BENCH_BENCH_DATA_H_
 #define ORVANEL_BENCH_BENCH_DATA_H_
 
@@ -50,7 +50,7 @@ class BenchBrain {
   // why, when the data set cannot be made or the brain cannot load it.
   bool Open(int64_t history, bool scratch);
 
-  TOrvanelBrain& brain() { return *brain_; }
+  Brain& brain() { return *brain_; }
   const DataSetOptions& options() const { return options_; }
   const std::string& error() const { return error_; }
 
@@ -66,7 +66,7 @@ class BenchBrain {
   DataSetOptions options_;
   std::string data_set_;
   std::string scratch_;
-  std::unique_ptr<TOrvanelBrain> brain_;
+  std::unique_ptr<Brain> brain_;
   std::string error_;
 };
 

@@ -100,10 +100,10 @@ enum Stream : uint64_t {
   kFamilyStream,
 };
 
-TSentence Sentence(const std::vector<int16_t>& ids) {
-  TSentence s;
-  s.Count = static_cast<uint8_t>(std::min<size_t>(ids.size(), kMaxWords));
-  for (int p = 1; p <= s.Count; ++p) s.SetWord(p, ids[p - 1]);
+Sentence SentenceOf(const std::vector<int16_t>& ids) {
+  Sentence s;
+  s.count = static_cast<uint8_t>(std::min<size_t>(ids.size(), kMaxWords));
+  for (int p = 1; p <= s.count; ++p) s.SetWord(p, ids[p - 1]);
   return s;
 }
 
@@ -221,9 +221,9 @@ DataGenerator::DataGenerator(const DataSetOptions& options)
 
 DictionaryImage DataGenerator::Dictionary() const {
   DictionaryImage image;
-  image.WordCount = static_cast<uint16_t>(words_.size());
+  image.word_count = static_cast<uint16_t>(words_.size());
   for (size_t i = 0; i < words_.size(); ++i) {
-    image.Words[i] = WordEntry::From(words_[i]);
+    image.words[i] = WordEntry::From(words_[i]);
   }
   return image;
 }
@@ -252,7 +252,7 @@ int DataGenerator::SentenceLength(Rng& rng) const {
   return 14;
 }
 
-TSentence DataGenerator::FreeSentence(Rng& rng) const {
+Sentence DataGenerator::FreeSentence(Rng& rng) const {
   const int length = SentenceLength(rng);
   std::vector<int16_t> ids;
   for (int p = 0; p < length; ++p) ids.push_back(ZipfWord(rng));
@@ -267,16 +267,16 @@ TSentence DataGenerator::FreeSentence(Rng& rng) const {
     ids[static_cast<size_t>(rng.Between(1, length - 3))] =
         PunctuationId(rng.Percent(50) ? ':' : ';');
   }
-  return Sentence(ids);
+  return SentenceOf(ids);
 }
 
-TSentence DataGenerator::EchoingAlternate(Rng& rng,
-                                          const TSentence& input) const {
-  TSentence alternate = FreeSentence(rng);
-  const int echoes = rng.Between(1, std::min(3, int{alternate.Count}));
+Sentence DataGenerator::EchoingAlternate(Rng& rng,
+                                         const Sentence& input) const {
+  Sentence alternate = FreeSentence(rng);
+  const int echoes = rng.Between(1, std::min(3, int{alternate.count}));
   for (int n = 0; n < echoes; ++n) {
-    const int16_t word = input.Word(rng.Between(1, input.Count));
-    alternate.SetWord(rng.Between(1, alternate.Count), word);
+    const int16_t word = input.Word(rng.Between(1, input.count));
+    alternate.SetWord(rng.Between(1, alternate.count), word);
   }
   return alternate;
 }
@@ -356,8 +356,8 @@ DataGenerator::Family DataGenerator::MakeFamily(int index) const {
   return family;
 }
 
-void DataGenerator::FillMember(Rng& rng, const Family& family, TSentence& input,
-                               TSentence& alternate) const {
+void DataGenerator::FillMember(Rng& rng, const Family& family, Sentence& input,
+                               Sentence& alternate) const {
   std::vector<int16_t> ids = family.frame;
   for (size_t s = 0; s < family.slots.size(); ++s) {
     const std::vector<int16_t>& fillers = family.fillers[s];
@@ -366,27 +366,27 @@ void DataGenerator::FillMember(Rng& rng, const Family& family, TSentence& input,
             ? ZipfWord(rng)
             : fillers[rng.Below(static_cast<uint32_t>(fillers.size()))];
   }
-  input = Sentence(ids);
+  input = SentenceOf(ids);
   std::vector<int16_t> answer = family.alternate;
   for (int16_t& id : answer) {
     if (id < 0) id = ids[static_cast<size_t>(-id - 1)];
   }
-  alternate = Sentence(answer);
+  alternate = SentenceOf(answer);
 }
 
-THistoryRec DataGenerator::MakeRecord(Rng& rng, int family_count,
-                                      const ZipfSampler& family_sampler) {
-  THistoryRec rec;
-  rec.Rating = DrawRating(rng);
+HistoryRecord DataGenerator::MakeRecord(Rng& rng, int family_count,
+                                        const ZipfSampler& family_sampler) {
+  HistoryRecord rec;
+  rec.rating = DrawRating(rng);
   const uint32_t source = rng.Below(100);
   if (source < 25) {
-    rec.ResponseID = 100;
+    rec.response_id = 100;
   } else if (source < 50) {
-    rec.ResponseID = 200;
+    rec.response_id = 200;
   } else if (source < 70) {
-    rec.ResponseID = 300;
+    rec.response_id = 300;
   } else if (source < 95) {
-    rec.ResponseID =
+    rec.response_id =
         4000 + static_cast<int32_t>(rng.Below(
                    static_cast<uint32_t>(std::max(1, options_.rules))));
   }
@@ -394,42 +394,42 @@ THistoryRec DataGenerator::MakeRecord(Rng& rng, int family_count,
   const uint32_t kind = rng.Below(100);
   if (kind < kFamilyWithAlternate + kFamilyWithoutAlternate) {
     const int index = std::min(family_sampler.Draw(rng), family_count - 1);
-    TSentence answer;
-    FillMember(rng, FamilyAt(index), rec.Input, answer);
+    Sentence answer;
+    FillMember(rng, FamilyAt(index), rec.input, answer);
     if (kind < kFamilyWithAlternate) {
-      rec.Response = FreeSentence(rng);
-      rec.Alternate = answer;
+      rec.response = FreeSentence(rng);
+      rec.alternate = answer;
     } else {
       // The answer was shown and rated; rescoring counts it by the rating.
-      rec.Response = rng.Percent(40) ? answer : FreeSentence(rng);
+      rec.response = rng.Percent(40) ? answer : FreeSentence(rng);
     }
     return rec;
   }
-  rec.Input = FreeSentence(rng);
-  rec.Response = FreeSentence(rng);
+  rec.input = FreeSentence(rng);
+  rec.response = FreeSentence(rng);
   if (kind <
       kFamilyWithAlternate + kFamilyWithoutAlternate + kFreeWithAlternate) {
-    rec.Alternate = EchoingAlternate(rng, rec.Input);
+    rec.alternate = EchoingAlternate(rng, rec.input);
   }
   return rec;
 }
 
-THistoryRec DataGenerator::NextHistoryRecord() {
+HistoryRecord DataGenerator::NextHistoryRecord() {
   return MakeRecord(history_rng_, history_families_, history_family_sampler_);
 }
 
-TRuleRec DataGenerator::NextRule() {
+RuleRecord DataGenerator::NextRule() {
   for (;;) {
     const Family& family = FamilyAt(next_rule_family_++);
     std::vector<int16_t> pattern = family.frame;
     for (const int slot : family.slots) {
       pattern[static_cast<size_t>(slot - 1)] = static_cast<int16_t>(-slot);
     }
-    TRuleRec rule;
-    rule.Pattern = Sentence(pattern);
-    rule.Template = Sentence(family.alternate);
+    RuleRecord rule;
+    rule.pattern = SentenceOf(pattern);
+    rule.response_template = SentenceOf(family.alternate);
     uint8_t image[kSentenceSize];
-    EncodeSentence(rule.Pattern, image);
+    EncodeSentence(rule.pattern, image);
     if (!rule_patterns_
              .insert(std::string(reinterpret_cast<char*>(image), sizeof image))
              .second) {
@@ -437,20 +437,20 @@ TRuleRec DataGenerator::NextRule() {
     }
     // Mostly small strengths, as a few rescorings leave them; some rules
     // are well supported.
-    rule.Strength = rules_rng_.Between(-3, 6);
+    rule.strength = rules_rng_.Between(-3, 6);
     if (rules_rng_.Percent(25)) {
-      rule.Strength += static_cast<int32_t>(rules_rng_.Below(40));
+      rule.strength += static_cast<int32_t>(rules_rng_.Below(40));
     }
     return rule;
   }
 }
 
-TSentence DataGenerator::SampleInput() {
+Sentence DataGenerator::SampleInput() {
   if (sample_rng_.Percent(60)) {
     const int index = std::min(history_family_sampler_.Draw(sample_rng_),
                                history_families_ - 1);
-    TSentence input;
-    TSentence answer;
+    Sentence input;
+    Sentence answer;
     FillMember(sample_rng_, FamilyAt(index), input, answer);
     return input;
   }

@@ -100,15 +100,15 @@ class DataGenerator {
 
   // The next record of the history stream. Record i of a data set is the
   // i-th call on a fresh generator with the data set's options.
-  THistoryRec NextHistoryRecord();
+  HistoryRecord NextHistoryRecord();
 
   // The next rule of the rules stream; each has a pattern no earlier rule
   // of the stream has. Independent of the history stream.
-  TRuleRec NextRule();
+  RuleRecord NextRule();
 
   // An input as a user would type it next: drawn like the history's inputs
   // (so fuzzy matches and rule matches occur), from a stream of its own.
-  TSentence SampleInput();
+  Sentence SampleInput();
 
   // A typed line of exactly `tokens` tokens, all of them dictionary words:
   // capitalised first word, punctuation attached to the word before it.
@@ -128,15 +128,15 @@ class DataGenerator {
   int16_t PunctuationId(char c) const;
   int16_t ZipfWord(Rng& rng) const;
   int SentenceLength(Rng& rng) const;
-  TSentence FreeSentence(Rng& rng) const;
-  TSentence EchoingAlternate(Rng& rng, const TSentence& input) const;
+  Sentence FreeSentence(Rng& rng) const;
+  Sentence EchoingAlternate(Rng& rng, const Sentence& input) const;
   const Family& FamilyAt(int index);
   Family MakeFamily(int index) const;
   // Fills `family`'s slots with words drawn for this member.
-  void FillMember(Rng& rng, const Family& family, TSentence& input,
-                  TSentence& alternate) const;
-  THistoryRec MakeRecord(Rng& rng, int family_count,
-                         const ZipfSampler& family_sampler);
+  void FillMember(Rng& rng, const Family& family, Sentence& input,
+                  Sentence& alternate) const;
+  HistoryRecord MakeRecord(Rng& rng, int family_count,
+                           const ZipfSampler& family_sampler);
 
   DataSetOptions options_;
   std::vector<std::string> words_;

@@ -125,16 +125,16 @@ DataSetSummary WriteDataSet(const DataSetOptions& options,
 
   BlockWriter history(Join(directory, "orvanel.hst"));
   for (int32_t i = 0; i < options.history_records; ++i) {
-    const THistoryRec rec = generator.NextHistoryRecord();
-    if (rec.Alternate.Count > 0) ++summary.with_alternate;
-    EncodeHistoryRec(rec, history.Append(kHistoryRecSize));
+    const HistoryRecord rec = generator.NextHistoryRecord();
+    if (rec.alternate.count > 0) ++summary.with_alternate;
+    EncodeHistoryRecord(rec, history.Append(kHistoryRecordSize));
   }
   history.Close();
   summary.history_records = options.history_records;
 
   BlockWriter rules(Join(directory, "orvanel.ars"));
   for (int32_t r = 0; r < options.rules; ++r) {
-    EncodeRuleRec(generator.NextRule(), rules.Append(kRuleRecSize));
+    EncodeRuleRecord(generator.NextRule(), rules.Append(kRuleRecordSize));
   }
   rules.Close();
   summary.rules = options.rules;
@@ -153,9 +153,9 @@ bool HasDataSet(const DataSetOptions& options, const std::string& directory) {
          SizeOr(Join(directory, "orvanel.dic"), 0) == kDictionaryFileSize &&
          SizeOr(Join(directory, "orvanel.hst"), 0) ==
              static_cast<uintmax_t>(options.history_records) *
-                 kHistoryRecSize &&
+                 kHistoryRecordSize &&
          SizeOr(Join(directory, "orvanel.ars"), 1) ==
-             static_cast<uintmax_t>(options.rules) * kRuleRecSize;
+             static_cast<uintmax_t>(options.rules) * kRuleRecordSize;
 }
 
 std::string DataSetName(const DataSetOptions& options) {

@@ -101,9 +101,9 @@ BENCHMARK_DEFINE_F(HistoryModelBench, Scroll)(benchmark::State& state) {
 
 BENCHMARK_DEFINE_F(HistoryModelBench, Filter)(benchmark::State& state) {
   // A word of the generated vocabulary that many records hold.
-  const std::string word(data_->brain().WordList().items().empty()
+  const std::string word(data_->brain().word_list().items().empty()
                              ? "a"
-                             : data_->brain().WordList().items().front());
+                             : data_->brain().word_list().items().front());
   StartMemory();
   int64_t matches = 0;
   for (auto _ : state) {

@@ -37,9 +37,9 @@ class Answering : public benchmark::Fixture {
     for (int i = 0; i < kInputs; ++i) {
       inputs_.push_back(generator.SampleInput());
     }
-    scanned_bytes_ =
-        int64_t{data_->options().history_records} * int64_t{kHistoryRecSize} +
-        int64_t{data_->options().rules} * int64_t{kRuleRecSize};
+    scanned_bytes_ = int64_t{data_->options().history_records} *
+                         int64_t{kHistoryRecordSize} +
+                     int64_t{data_->options().rules} * int64_t{kRuleRecordSize};
   }
 
   void TearDown(const benchmark::State&) override { data_.reset(); }
@@ -59,7 +59,7 @@ class Answering : public benchmark::Fixture {
   template <typename Theory>
   void RunConsider(benchmark::State& state) {
     Theory* theory = nullptr;
-    for (const auto& t : data_->brain().Theorizers()) {
+    for (const auto& t : data_->brain().theorizers()) {
       if (auto* found = dynamic_cast<Theory*>(t.get())) theory = found;
     }
     if (theory == nullptr) {
@@ -71,7 +71,7 @@ class Answering : public benchmark::Fixture {
     try {
       for (auto _ : state) {
         theory->Consider(inputs_[next]);
-        answered += theory->GetSurety() != 0;
+        answered += theory->surety() != 0;
         next = (next + 1) % inputs_.size();
       }
     } catch (const std::exception& e) {
@@ -82,7 +82,7 @@ class Answering : public benchmark::Fixture {
   }
 
   std::unique_ptr<BenchBrain> data_;
-  std::vector<TSentence> inputs_;
+  std::vector<Sentence> inputs_;
   int64_t scanned_bytes_ = 0;
 };
 
@@ -90,13 +90,13 @@ class BestResponse : public Answering {};
 class Consider : public Answering {};
 
 BENCHMARK_DEFINE_F(BestResponse, Brain)(benchmark::State& state) {
-  TOrvanelBrain& brain = data_->brain();
+  Brain& brain = data_->brain();
   int64_t by_rule = 0;
   size_t next = 0;
   try {
     for (auto _ : state) {
       brain.BestResponse(inputs_[next]);
-      by_rule += brain.ResponseID() >= TARulesTheory::kID;
+      by_rule += brain.response_id() >= RulesTheory::kID;
       next = (next + 1) % inputs_.size();
     }
   } catch (const std::exception& e) {
@@ -107,16 +107,16 @@ BENCHMARK_DEFINE_F(BestResponse, Brain)(benchmark::State& state) {
 }
 
 BENCHMARK_DEFINE_F(Consider, Random)(benchmark::State& state) {
-  RunConsider<TRandomTheory>(state);
+  RunConsider<RandomTheory>(state);
 }
 BENCHMARK_DEFINE_F(Consider, FuzzyMatcher)(benchmark::State& state) {
-  RunConsider<TFuzzyMatcherTheory>(state);
+  RunConsider<FuzzyMatcherTheory>(state);
 }
 BENCHMARK_DEFINE_F(Consider, FuzzyMatcher2)(benchmark::State& state) {
-  RunConsider<TFuzzyMatcher2Theory>(state);
+  RunConsider<FuzzyMatcher2Theory>(state);
 }
 BENCHMARK_DEFINE_F(Consider, ARules)(benchmark::State& state) {
-  RunConsider<TARulesTheory>(state);
+  RunConsider<RulesTheory>(state);
 }
 
 // History records: a small history, a large one, and one well beyond what

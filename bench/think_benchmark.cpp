@@ -37,16 +37,16 @@ class StopLatency : public ThinkingFixture {
 };
 
 BENCHMARK_DEFINE_F(Think, Brain)(benchmark::State& state) {
-  TOrvanelBrain& brain = data_->brain();
+  Brain& brain = data_->brain();
   ThinkProgress::Snapshot last;
   try {
     for (auto _ : state) {
       state.PauseTiming();
       data_->RestoreRules();
-      brain.StopThinking = false;
+      brain.stop_flag() = false;
       state.ResumeTiming();
       brain.Think();
-      last = brain.Progress().Read();
+      last = brain.progress().Read();
     }
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -68,7 +68,7 @@ BENCHMARK_REGISTER_F(Think, Brain)
     ->Unit(benchmark::kMillisecond);
 
 // Each iteration starts Think, lets it work in `phase` for a moment, sets
-// StopThinking from a second thread and records the time from that moment
+// stop_flag() from a second thread and records the time from that moment
 // until Think returns (manual time). A phase that does not come within
 // kPhaseWait, because the one before it is that slow, is interrupted
 // where Think is then; so is a phase that ends before the moment is over.
@@ -81,21 +81,21 @@ constexpr int kAttempts = 3;
 
 // The rules theory's phases in the order they come: 0 before the first.
 int PhaseOrder(const ThinkPhase* phase) {
-  if (phase == &TARulesTheory::kMiningPhase) return 1;
-  if (phase == &TARulesTheory::kRescoringPhase) return 2;
+  if (phase == &RulesTheory::kMiningPhase) return 1;
+  if (phase == &RulesTheory::kRescoringPhase) return 2;
   return 0;
 }
 
 void StopLatency::Run(benchmark::State& state, const ThinkPhase& phase) {
-  TOrvanelBrain& brain = data_->brain();
+  Brain& brain = data_->brain();
   double worst = 0;
   int64_t in_phase = 0;
   for (auto _ : state) {
     bool landed = false;
     for (int attempt = 0; attempt < kAttempts && !landed; ++attempt) {
       data_->RestoreRules();
-      brain.StopThinking = false;
-      brain.Progress().Reset();
+      brain.stop_flag() = false;
+      brain.progress().Reset();
       std::atomic<bool> returned{false};
       std::atomic<int64_t> stop_at{0};
       std::atomic<int> stop_phase{0};
@@ -105,7 +105,7 @@ void StopLatency::Run(benchmark::State& state, const ThinkPhase& phase) {
       std::thread stopper([&] {
         const auto give_up = Clock::now() + kPhaseWait;
         while (!returned &&
-               PhaseOrder(brain.Progress().Read().phase) < PhaseOrder(&phase) &&
+               PhaseOrder(brain.progress().Read().phase) < PhaseOrder(&phase) &&
                Clock::now() < give_up) {
           std::this_thread::sleep_for(kPoll);
         }
@@ -114,9 +114,9 @@ void StopLatency::Run(benchmark::State& state, const ThinkPhase& phase) {
           std::this_thread::sleep_for(kPoll);
         }
         if (returned) return;
-        stop_phase = PhaseOrder(brain.Progress().Read().phase);
+        stop_phase = PhaseOrder(brain.progress().Read().phase);
         stop_at = NowNanos();
-        brain.StopThinking = true;
+        brain.stop_flag() = true;
       });
       try {
         brain.Think();
@@ -150,10 +150,10 @@ void StopLatency::Run(benchmark::State& state, const ThinkPhase& phase) {
 }
 
 BENCHMARK_DEFINE_F(StopLatency, Mining)(benchmark::State& state) {
-  Run(state, TARulesTheory::kMiningPhase);
+  Run(state, RulesTheory::kMiningPhase);
 }
 BENCHMARK_DEFINE_F(StopLatency, Rescoring)(benchmark::State& state) {
-  Run(state, TARulesTheory::kRescoringPhase);
+  Run(state, RulesTheory::kRescoringPhase);
 }
 
 void StopSizes(benchmark::internal::Benchmark* b) {

@@ -23,7 +23,7 @@ class TextToSentence : public benchmark::Fixture {
       state.SkipWithError(data_->error().c_str());
       return;
     }
-    if (data_->brain().WordCount() != kMaxDictionaryWords) {
+    if (data_->brain().word_count() != kMaxDictionaryWords) {
       state.SkipWithError("the data set's dictionary is not full");
     }
   }
@@ -34,8 +34,8 @@ class TextToSentence : public benchmark::Fixture {
     DataGenerator generator(data_->options());
     const int tokens = static_cast<int>(state.range(0));
     const std::string line = generator.SampleLine(tokens, rare);
-    TOrvanelBrain& brain = data_->brain();
-    if (brain.TextToSentence(line).Count != tokens) {
+    Brain& brain = data_->brain();
+    if (brain.TextToSentence(line).count != tokens) {
       state.SkipWithError("the line does not tokenise into its words");
       return;
     }

@@ -165,9 +165,9 @@ constexpr std::string_view kFewWords =
 // A brain with no theorizers, for the checks that use only the dictionary,
 // the tokenizer and the renderer. It touches a file of `directory` only
 // when asked to load or save.
-TOrvanelBrain::TheorizerList NoTheorizers(TOrvanelBrain&) { return {}; }
-std::unique_ptr<TOrvanelBrain> BareBrain(std::string directory = "") {
-  return std::make_unique<TOrvanelBrain>(std::move(directory), NoTheorizers);
+Brain::TheorizerList NoTheorizers(Brain&) { return {}; }
+std::unique_ptr<Brain> BareBrain(std::string directory = "") {
+  return std::make_unique<Brain>(std::move(directory), NoTheorizers);
 }
 
 // A brain made anew in storage that outlives it, and gone when the scope
@@ -178,7 +178,7 @@ std::unique_ptr<TOrvanelBrain> BareBrain(std::string directory = "") {
 class ScopedBrain {
  public:
   template <typename... Args>
-  explicit ScopedBrain(std::optional<TOrvanelBrain>& storage, Args&&... args)
+  explicit ScopedBrain(std::optional<Brain>& storage, Args&&... args)
       : storage_(storage) {
     storage_.emplace(std::forward<Args>(args)...);
   }
@@ -186,14 +186,14 @@ class ScopedBrain {
   ScopedBrain(const ScopedBrain&) = delete;
   ScopedBrain& operator=(const ScopedBrain&) = delete;
 
-  TOrvanelBrain& operator*() const { return *storage_; }
-  TOrvanelBrain* operator->() const { return &*storage_; }
+  Brain& operator*() const { return *storage_; }
+  Brain* operator->() const { return &*storage_; }
 
  private:
-  std::optional<TOrvanelBrain>& storage_;
+  std::optional<Brain>& storage_;
 };
 
-Bytes ImageOf(const TOrvanelBrain& brain) {
+Bytes ImageOf(const Brain& brain) {
   Bytes image(kDictionaryFileSize);
   brain.dictionary_image().Encode(image.data());
   return image;
@@ -213,7 +213,7 @@ const Bytes& NearlyFullDictionary() {
   static const Bytes image = [] {
     const auto brain = BareBrain();
     brain->TextToSentence(kFewWords);
-    for (int n = 0; brain->WordCount() < kMaxDictionaryWords - 10; ++n) {
+    for (int n = 0; brain->word_count() < kMaxDictionaryWords - 10; ++n) {
       brain->TextToSentence("w" + std::to_string(n));
     }
     return ImageOf(*brain);
@@ -266,8 +266,8 @@ bool IsTokenizerWord(std::string_view word) {
 // compare in one memcmp.
 static_assert(std::has_unique_object_representations_v<WordEntry>);
 bool SameDictionary(const DictionaryImage& a, const DictionaryImage& b) {
-  return a.WordCount == b.WordCount &&
-         std::memcmp(a.Words.data(), b.Words.data(), sizeof a.Words) == 0;
+  return a.word_count == b.word_count &&
+         std::memcmp(a.words.data(), b.words.data(), sizeof a.words) == 0;
 }
 
 const DictionaryImage& EmptyDictionary() {
@@ -279,13 +279,13 @@ const DictionaryImage& EmptyDictionary() {
 // reads (inputs and alternates) is well formed: at most 30 words, every
 // id above 0. Only then do mined rules keep their variable numbering.
 bool HistoryIsWellFormed(const Bytes& history) {
-  for (size_t at = 0; at + kHistoryRecSize <= history.size();
-       at += kHistoryRecSize) {
+  for (size_t at = 0; at + kHistoryRecordSize <= history.size();
+       at += kHistoryRecordSize) {
     for (const size_t field :
          {history_layout::kInput, history_layout::kAlternate}) {
-      const TSentence s = DecodeSentence(history.data() + at + field);
-      if (s.Count > kMaxWords) return false;
-      for (int i = 1; i <= s.Count; ++i) {
+      const Sentence s = DecodeSentence(history.data() + at + field);
+      if (s.count > kMaxWords) return false;
+      for (int i = 1; i <= s.count; ++i) {
         if (s.Word(i) <= 0) return false;
       }
     }
@@ -295,34 +295,35 @@ bool HistoryIsWellFormed(const Bytes& history) {
 
 // A mined rule numbers each variable by its position, and every template
 // reference names a variable of the pattern.
-void RequireMinedRuleShape(const TRuleRec& rule, size_t index) {
+void RequireMinedRuleShape(const RuleRecord& rule, size_t index) {
   auto where = [index](const char* property) {
     return [index, property] {
       return "mined rule " + std::to_string(index) + ": " + property;
     };
   };
-  Require(rule.Pattern.Count <= kMaxWords && rule.Template.Count <= kMaxWords,
+  Require(rule.pattern.count <= kMaxWords &&
+              rule.response_template.count <= kMaxWords,
           where("at most 30 words"));
-  for (int k = 1; k <= rule.Pattern.Count; ++k) {
-    const int16_t id = rule.Pattern.Word(k);
+  for (int k = 1; k <= rule.pattern.count; ++k) {
+    const int16_t id = rule.pattern.Word(k);
     Require(id > 0 || id == -k, where("pattern variable numbered by position"));
   }
-  for (int q = 1; q <= rule.Template.Count; ++q) {
-    const int16_t id = rule.Template.Word(q);
+  for (int q = 1; q <= rule.response_template.count; ++q) {
+    const int16_t id = rule.response_template.Word(q);
     if (id > 0) continue;
     const int k = -id;
-    Require(k >= 1 && k <= rule.Pattern.Count && rule.Pattern.Word(k) == -k,
+    Require(k >= 1 && k <= rule.pattern.count && rule.pattern.Word(k) == -k,
             where("template reference names a pattern variable"));
   }
 }
 
-void RequireResponseShape(const TOrvanelBrain& brain, int64_t most_rules) {
-  if (brain.Surety() == kNoSurety) {
-    Require(brain.Response() == TSentence{} && brain.ResponseID() == 0,
+void RequireResponseShape(const Brain& brain, int64_t most_rules) {
+  if (brain.surety() == kNoSurety) {
+    Require(brain.response() == Sentence{} && brain.response_id() == 0,
             "no answer means an empty response with ID 0");
     return;
   }
-  const int32_t id = brain.ResponseID();
+  const int32_t id = brain.response_id();
   Require(id == 100 || id == 200 || id == 300 ||
               (id >= 4000 && id < 4000 + most_rules),
           [id] {
@@ -335,7 +336,7 @@ int64_t WholeRules(const std::string& path) {
   struct stat info;
   if (Files().Stat(path.c_str(), &info) != 0) return 0;
   return static_cast<int64_t>(info.st_size) /
-         static_cast<int64_t>(kRuleRecSize);
+         static_cast<int64_t>(kRuleRecordSize);
 }
 
 // Think, twice. The first may stop on a damaged record; whatever it does,
@@ -344,8 +345,8 @@ int64_t WholeRules(const std::string& path) {
 // recomputes the same strengths. Where files cannot be written
 // (`files_writable` false) Think may fail on its first write, and leaves a
 // missing rules file missing.
-void CheckThink(TOrvanelBrain& brain, const std::string& directory,
-                bool files_writable, int64_t& most_rules) {
+void CheckThink(Brain& brain, const std::string& directory, bool files_writable,
+                int64_t& most_rules) {
   const std::string rules_path = PathIn(directory, "orvanel.ars");
   const std::string history_path = PathIn(directory, "orvanel.hst");
   const Bytes rules_before = ReadFile(rules_path);
@@ -359,29 +360,31 @@ void CheckThink(TOrvanelBrain& brain, const std::string& directory,
   Require(ReadFile(history_path) == history,
           "Think leaves the history as it was");
   const Bytes rules = ReadFile(rules_path);
-  const size_t kept = rules_before.size() / kRuleRecSize;
+  const size_t kept = rules_before.size() / kRuleRecordSize;
   Require(rules.size() >= rules_before.size(), "the rules file never shrinks");
-  Require(
-      rules.size() == rules_before.size() || rules.size() % kRuleRecSize == 0,
-      "rules are appended as whole records");
+  Require(rules.size() == rules_before.size() ||
+              rules.size() % kRuleRecordSize == 0,
+          "rules are appended as whole records");
   for (size_t r = 0; r < kept; ++r) {
     Require(
-        std::equal(rules.begin() + r * kRuleRecSize,
-                   rules.begin() + r * kRuleRecSize + rule_layout::kStrength,
-                   rules_before.begin() + r * kRuleRecSize),
+        std::equal(rules.begin() + r * kRuleRecordSize,
+                   rules.begin() + r * kRuleRecordSize + rule_layout::kStrength,
+                   rules_before.begin() + r * kRuleRecordSize),
         [r] {
           return "Think keeps the pattern and template of stored rule " +
                  std::to_string(r);
         });
   }
   most_rules = std::max<int64_t>(
-      most_rules, static_cast<int64_t>(rules.size() / kRuleRecSize));
+      most_rules, static_cast<int64_t>(rules.size() / kRuleRecordSize));
   if (!completed) return;
 
   const bool well_formed = HistoryIsWellFormed(history);
-  for (size_t r = 0; r * kRuleRecSize + kRuleRecSize <= rules.size(); ++r) {
-    const TRuleRec rule = DecodeRuleRec(rules.data() + r * kRuleRecSize);
-    Require(rule.Strength >= -2LL * records && rule.Strength <= 2LL * records,
+  for (size_t r = 0; r * kRuleRecordSize + kRuleRecordSize <= rules.size();
+       ++r) {
+    const RuleRecord rule =
+        DecodeRuleRecord(rules.data() + r * kRuleRecordSize);
+    Require(rule.strength >= -2LL * records && rule.strength <= 2LL * records,
             [r] {
               return "rule " + std::to_string(r) +
                      " strength lies within twice the history";
@@ -419,34 +422,33 @@ const char* StatusName(AddStatus status) {
 // written, because the history was opened read-only or the files are.
 // Returns true when the append saved the dictionary, which rewrites
 // "orvanel.dic".
-bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
-                 const TSentence& typed, uint8_t rating, bool files_read_only,
-                 bool history_read_only,
-                 std::optional<TOrvanelBrain>& reload_storage) {
+bool CheckAppend(Brain& brain, const std::string& directory,
+                 const Sentence& typed, uint8_t rating, bool files_read_only,
+                 bool history_read_only, std::optional<Brain>& reload_storage) {
   const std::string history_path = PathIn(directory, "orvanel.hst");
   const std::string dictionary_path = PathIn(directory, "orvanel.dic");
   const Bytes before = ReadFile(history_path);
   const int32_t count = brain.HistoryCount();
-  const bool new_words = brain.DictionaryChanged();
+  const bool new_words = brain.dictionary_changed();
   const bool dictionary_existed = Exists(dictionary_path);
   AddStatus expected = AddStatus::kAdded;
-  if (!brain.HistoryOpen()) {
+  if (!brain.history_open()) {
     expected = AddStatus::kHistoryNotOpen;
   } else if (new_words &&
-             (!brain.DictionaryProblem().empty() || files_read_only)) {
+             (!brain.dictionary_problem().empty() || files_read_only)) {
     expected = AddStatus::kDictionaryNotSaved;
   } else if (files_read_only || history_read_only) {
     expected = AddStatus::kWriteFailed;
   }
 
-  THistoryRec rec;
-  rec.Input = typed;
-  rec.Response = brain.Response();
-  rec.ResponseID = brain.ResponseID();
-  rec.Rating = rating;
-  rec.Alternate = typed;
+  HistoryRecord rec;
+  rec.input = typed;
+  rec.response = brain.response();
+  rec.response_id = brain.response_id();
+  rec.rating = rating;
+  rec.alternate = typed;
   const AddOutcome outcome = brain.TryAddHistory(rec);
-  const bool saved = new_words && !brain.DictionaryChanged();
+  const bool saved = new_words && !brain.dictionary_changed();
 
   Require(outcome.status == expected, [&] {
     return std::string("the append reports '") + StatusName(outcome.status) +
@@ -463,7 +465,7 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
     Require(brain.HistoryCount() == count && ReadFile(history_path) == before,
             "a refused append leaves the history as it was");
     if (expected == AddStatus::kDictionaryNotSaved) {
-      Require(brain.DictionaryChanged() &&
+      Require(brain.dictionary_changed() &&
                   Exists(dictionary_path) == dictionary_existed,
               "a refused save keeps the words unsaved and writes no "
               "dictionary");
@@ -473,11 +475,11 @@ bool CheckAppend(TOrvanelBrain& brain, const std::string& directory,
   Require(outcome.added() && outcome.index == count,
           "an append reports the record added at the end");
   Require(brain.HistoryCount() == count + 1, "an append adds one record");
-  Require(brain.GetHistory(count) == rec,
+  Require(brain.ReadHistory(count) == rec,
           "the appended record reads back whole");
   const Bytes after = ReadFile(history_path);
-  const size_t kept = static_cast<size_t>(count) * kHistoryRecSize;
-  Require(after.size() == kept + kHistoryRecSize &&
+  const size_t kept = static_cast<size_t>(count) * kHistoryRecordSize;
+  Require(after.size() == kept + kHistoryRecordSize &&
               std::equal(before.begin(),
                          before.begin() + static_cast<std::ptrdiff_t>(kept),
                          after.begin()),
@@ -593,8 +595,8 @@ void CheckLockReleased(DataDirectoryLock& holder,
 // every part of a bare brain's state (the words, WordList, the changed
 // flag, the problem), so a kept brain loads as a new one would, and an
 // input pays for no new 105 KB dictionary image and word list.
-TOrvanelBrain& KeptBareBrain(std::unique_ptr<TOrvanelBrain>& slot,
-                             const std::string& directory) {
+Brain& KeptBareBrain(std::unique_ptr<Brain>& slot,
+                     const std::string& directory) {
   if (!slot) slot = BareBrain(directory);
   return *slot;
 }
@@ -604,7 +606,7 @@ TOrvanelBrain& KeptBareBrain(std::unique_ptr<TOrvanelBrain>& slot,
 struct TokenizerBrain {
   const char* subdirectory;
   const Bytes& (*image)();
-  std::unique_ptr<TOrvanelBrain> brain;
+  std::unique_ptr<Brain> brain;
   int loaded_words = 0;  // WordCount right after the load
 };
 
@@ -619,13 +621,13 @@ struct CheckWorkspace::Kept {
   // CheckDictionaryLoad: a bare brain of the workspace's directory
   // (KeptBareBrain) that loads the input's dictionary and then what a save
   // wrote of it, emptied before an input ends, and the dictionary saved.
-  std::unique_ptr<TOrvanelBrain> loader;
+  std::unique_ptr<Brain> loader;
   DictionaryImage saved_dictionary;
 
   // CheckBrainFiles: storage for the brain of a session and the one that
   // loads back what it saved, both made anew for each input (ScopedBrain).
-  std::optional<TOrvanelBrain> session_brain;
-  std::optional<TOrvanelBrain> reload_brain;
+  std::optional<Brain> session_brain;
+  std::optional<Brain> reload_brain;
 
   // The dictionary file an input describes (FillDictionary), and the
   // states of the brain's files before and after a session on read-only
@@ -654,19 +656,19 @@ namespace {
 // use. The tokenizer only ever adds words, so a count that differs from the
 // loaded one is the only way the dictionary can have changed; then it is
 // loaded again.
-TOrvanelBrain& AsLoaded(TokenizerBrain& slot, const std::string& workspace) {
+Brain& AsLoaded(TokenizerBrain& slot, const std::string& workspace) {
   if (!slot.brain) {
     const std::string directory = PathIn(workspace, slot.subdirectory);
     fs::create_directory(directory);
     WriteFile(PathIn(directory, "orvanel.dic"), slot.image());
     slot.brain = BareBrain(directory);
-  } else if (slot.brain->WordCount() == slot.loaded_words &&
-             !slot.brain->DictionaryChanged()) {
+  } else if (slot.brain->word_count() == slot.loaded_words &&
+             !slot.brain->dictionary_changed()) {
     return *slot.brain;
   }
   Require(slot.brain->LoadDictionary(),
           "a dictionary the tokenizer made loads");
-  slot.loaded_words = slot.brain->WordCount();
+  slot.loaded_words = slot.brain->word_count();
   return *slot.brain;
 }
 
@@ -725,29 +727,29 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
   const uint16_t stored_count = full_length ? DecodeUint16(file.data()) : 0;
   const bool should_load = full_length && stored_count <= kMaxDictionaryWords;
 
-  TOrvanelBrain& brain = KeptBareBrain(kept.loader, directory);
+  Brain& brain = KeptBareBrain(kept.loader, directory);
   const bool loaded = brain.LoadDictionary();
   Require(loaded == should_load,
           "LoadDictionary accepts exactly the full files with a count of at "
           "most 5000");
-  Require(brain.WordList().Count() == brain.WordCount(),
+  Require(brain.word_list().Count() == brain.word_count(),
           "WordList holds WordCount items");
   if (loaded) {
-    Require(brain.WordCount() == stored_count, "the stored count is loaded");
+    Require(brain.word_count() == stored_count, "the stored count is loaded");
     // Every entry byte for byte, in one comparison: the words, their
     // lengths and the bytes after them, up to entry 5000.
-    const auto& words = brain.dictionary_image().Words;
+    const auto& words = brain.dictionary_image().words;
     Require(std::memcmp(words.data(), file.data() + 2, sizeof words) == 0,
             "every entry is loaded as stored");
-    for (int id = 1; id <= brain.WordCount(); ++id) {
+    for (int id = 1; id <= brain.word_count(); ++id) {
       const uint8_t* entry =
           file.data() + 2 + kWordEntrySize * static_cast<size_t>(id - 1);
       const std::string_view stored(reinterpret_cast<const char*>(entry + 1),
                                     std::min<size_t>(entry[0], kMaxWordLength));
-      Require(brain.Words(id) == stored, [id] {
+      Require(brain.WordText(id) == stored, [id] {
         return "word " + std::to_string(id) + " is loaded as stored";
       });
-      Require(brain.WordList()[id - 1] == stored,
+      Require(brain.word_list()[id - 1] == stored,
               "WordList item id - 1 is word id");
     }
   } else {
@@ -760,20 +762,20 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
       "Hello, World! what's UP?? my colour is red, " +
       std::string(reinterpret_cast<const char*>(input.bytes.data()),
                   std::min<size_t>(input.bytes.size(), 64));
-  const TSentence typed = brain.TextToSentence(text);
-  Require(typed.Count <= kMaxWords, "a sentence holds at most 30 words");
+  const Sentence typed = brain.TextToSentence(text);
+  Require(typed.count <= kMaxWords, "a sentence holds at most 30 words");
   brain.SentenceToText(typed);
-  for (int first = 1; first <= brain.WordCount(); first += kMaxWords) {
-    TSentence words;
-    for (int id = first; id < first + kMaxWords && id <= brain.WordCount();
+  for (int first = 1; first <= brain.word_count(); first += kMaxWords) {
+    Sentence words;
+    for (int id = first; id < first + kMaxWords && id <= brain.word_count();
          ++id) {
-      ++words.Count;
-      words.SetWord(words.Count, static_cast<int16_t>(id));
+      ++words.count;
+      words.SetWord(words.count, static_cast<int16_t>(id));
     }
     brain.SentenceToText(words);
   }
   brain.SaveDictionary();
-  Require(!brain.DictionaryChanged(),
+  Require(!brain.dictionary_changed(),
           "the save succeeds in a writable directory");
   Require(!Exists(dictionary_path + ".tmp"),
           "the save leaves no temporary file");
@@ -784,16 +786,16 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
   Require(brain.LoadDictionary(), "a saved dictionary loads");
   Require(SameDictionary(brain.dictionary_image(), kept.saved_dictionary),
           "save and load give back the same dictionary");
-  const int words = brain.WordCount();
-  Require(TOrvanelBrain::SameSentence(brain.TextToSentence(text), typed) &&
-              brain.WordCount() == words,
+  const int words = brain.word_count();
+  Require(Brain::SameSentence(brain.TextToSentence(text), typed) &&
+              brain.word_count() == words,
           "after a load the typed words are found where they were");
 
   // The brain emptied before the input ends, so that it frees the words
   // it loaded, as libFuzzer's leak detection expects: a load from a missing
   // file leaves the dictionary empty.
   RemoveFile(dictionary_path);
-  Require(!brain.LoadDictionary() && brain.WordList().Count() == 0,
+  Require(!brain.LoadDictionary() && brain.word_list().Count() == 0,
           "a load from a missing file leaves the dictionary empty");
 }
 
@@ -802,40 +804,40 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   CheckWorkspace::Kept& kept = workspace.kept();
   TokenizerBrain& slot =
       input.full_dictionary ? kept.nearly_full : kept.few_words;
-  TOrvanelBrain& brain = AsLoaded(slot, workspace.directory());
-  const int known = brain.WordCount();
+  Brain& brain = AsLoaded(slot, workspace.directory());
+  const int known = brain.word_count();
 
-  const TSentence sentence = brain.TextToSentence(input.text);
-  Require(sentence.Count <= kMaxWords, "a sentence holds at most 30 words");
-  Require(brain.WordCount() <= kMaxDictionaryWords &&
-              brain.WordList().Count() == brain.WordCount(),
+  const Sentence sentence = brain.TextToSentence(input.text);
+  Require(sentence.count <= kMaxWords, "a sentence holds at most 30 words");
+  Require(brain.word_count() <= kMaxDictionaryWords &&
+              brain.word_list().Count() == brain.word_count(),
           "the dictionary stays within 5000 words and in step with WordList");
-  for (int i = 1; i <= sentence.Count; ++i) {
+  for (int i = 1; i <= sentence.count; ++i) {
     const int id = sentence.Word(i);
-    Require(id >= 1 && id <= brain.WordCount(), "every id names a word");
+    Require(id >= 1 && id <= brain.word_count(), "every id names a word");
   }
-  for (int id = known + 1; id <= brain.WordCount(); ++id) {
-    Require(IsTokenizerWord(brain.Words(id)),
+  for (int id = known + 1; id <= brain.word_count(); ++id) {
+    Require(IsTokenizerWord(brain.WordText(id)),
             "a new word is a run of word characters or one punctuation mark");
   }
-  if (brain.WordCount() < kMaxDictionaryWords) {
+  if (brain.word_count() < kMaxDictionaryWords) {
     // No word was dropped for want of room, so every token is there.
     const std::vector<std::string> tokens = ExpectedTokens(input.text);
-    Require(sentence.Count == static_cast<int>(tokens.size()),
+    Require(sentence.count == static_cast<int>(tokens.size()),
             "one word per token, at most 30");
-    for (int i = 1; i <= sentence.Count; ++i) {
-      Require(
-          brain.Words(sentence.Word(i)) == tokens[static_cast<size_t>(i - 1)],
-          [i] { return "word " + std::to_string(i) + " is its token"; });
+    for (int i = 1; i <= sentence.count; ++i) {
+      Require(brain.WordText(sentence.Word(i)) ==
+                  tokens[static_cast<size_t>(i - 1)],
+              [i] { return "word " + std::to_string(i) + " is its token"; });
     }
   }
 
   const std::string rendered = brain.SentenceToText(sentence);
-  const int words = brain.WordCount();
-  const TSentence again = brain.TextToSentence(rendered);
-  Require(TOrvanelBrain::SameSentence(sentence, again),
+  const int words = brain.word_count();
+  const Sentence again = brain.TextToSentence(rendered);
+  Require(Brain::SameSentence(sentence, again),
           "tokenising the rendering gives the same sentence");
-  Require(brain.WordCount() == words, "tokenising the rendering adds no word");
+  Require(brain.word_count() == words, "tokenising the rendering adds no word");
 
   // Back to the dictionary as loaded for the next input, within this one:
   // the words it added are freed as it ends. The reload keeps the lookup
@@ -843,11 +845,11 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   // sentence is found at its id when it was known before, and not at all
   // when the input added it.
   std::vector<std::string> texts;
-  for (int i = 1; i <= sentence.Count; ++i) {
-    texts.emplace_back(brain.Words(sentence.Word(i)));
+  for (int i = 1; i <= sentence.count; ++i) {
+    texts.emplace_back(brain.WordText(sentence.Word(i)));
   }
   AsLoaded(slot, workspace.directory());
-  for (int i = 1; i <= sentence.Count; ++i) {
+  for (int i = 1; i <= sentence.count; ++i) {
     const int id = sentence.Word(i);
     const int found = brain.WordId(texts[static_cast<size_t>(i - 1)]);
     Require(found == (id <= known ? id : 0), [i] {
@@ -870,17 +872,17 @@ bool RunBrainSession(CheckWorkspace& workspace, const BrainInput& input) {
   const bool history_exists = !input.has(BrainInput::kNoHistory);
   const int32_t history_records =
       history_exists
-          ? static_cast<int32_t>(input.history.size() / kHistoryRecSize)
+          ? static_cast<int32_t>(input.history.size() / kHistoryRecordSize)
           : 0;
 
   const ScopedBrain new_brain(workspace.kept().session_brain, directory);
-  TOrvanelBrain& brain = *new_brain;
+  Brain& brain = *new_brain;
   brain.LoadDictionary();
   // A dictionary missing beside a history of records: its words are
   // lost, and a new dictionary would give their ids to other words.
   const bool lost_words =
       input.has(BrainInput::kNoDictionary) && history_records > 0;
-  Require(brain.DictionaryProblem().empty() != lost_words,
+  Require(brain.dictionary_problem().empty() != lost_words,
           "DictionaryProblem names a dictionary missing beside a history "
           "of records, and nothing else");
   if (lost_words) {
@@ -894,9 +896,9 @@ bool RunBrainSession(CheckWorkspace& workspace, const BrainInput& input) {
             "a dictionary missing beside a history is never written anew");
   }
 
-  const bool opened = brain.OpenHistory(
-      history_read_only ? TOrvanelBrain::HistoryAccess::kReadOnly
-                        : TOrvanelBrain::HistoryAccess::kReadWrite);
+  const bool opened =
+      brain.OpenHistory(history_read_only ? Brain::HistoryAccess::kReadOnly
+                                          : Brain::HistoryAccess::kReadWrite);
   if (history_read_only || files_read_only) {
     Require(opened == history_exists,
             "a history that may not be created opens exactly when it exists");
@@ -906,12 +908,12 @@ bool RunBrainSession(CheckWorkspace& workspace, const BrainInput& input) {
   Require(brain.HistoryCount() == (opened ? history_records : 0),
           "HistoryCount counts the whole records");
   int64_t most_rules = WholeRules(PathIn(directory, "orvanel.ars"));
-  const TSentence typed = brain.TextToSentence(input.text);
+  const Sentence typed = brain.TextToSentence(input.text);
 
   if (Attempt([&] { brain.BestResponse(typed); })) {
     RequireResponseShape(brain, most_rules);
   }
-  Attempt([&] { brain.SentenceToText(brain.Response()); });
+  Attempt([&] { brain.SentenceToText(brain.response()); });
   Attempt([&] { brain.WildResponse(); });
 
   CheckThink(brain, directory, !files_read_only, most_rules);

@@ -60,7 +60,7 @@ class Workspace {
       throw std::runtime_error("cannot create a temporary directory");
     }
     path_ = pattern;
-    brain_ = std::make_unique<TOrvanelBrain>(path_);
+    brain_ = std::make_unique<Brain>(path_);
     brain_->OpenHistory();
   }
   ~Workspace() {
@@ -70,24 +70,24 @@ class Workspace {
     fs::remove_all(path_, ignored);
   }
 
-  TOrvanelBrain& brain() { return *brain_; }
-  TSentence S(const char* text) { return brain_->TextToSentence(text); }
+  Brain& brain() { return *brain_; }
+  Sentence S(const char* text) { return brain_->TextToSentence(text); }
 
   void Add(const char* input, const char* response, uint8_t rating,
            const char* alternate) {
-    THistoryRec rec;
-    rec.Input = S(input);
-    rec.Response = S(response);
-    rec.Rating = rating;
-    rec.Alternate = S(alternate);
+    HistoryRecord rec;
+    rec.input = S(input);
+    rec.response = S(response);
+    rec.rating = rating;
+    rec.alternate = S(alternate);
     brain_->AddHistory(rec);
   }
 
-  void AddRule(const TSentence& pattern, const TSentence& templ,
+  void AddRule(const Sentence& pattern, const Sentence& templ,
                int32_t strength) {
-    TRuleRec rule{pattern, templ, strength};
-    uint8_t image[kRuleRecSize];
-    EncodeRuleRec(rule, image);
+    RuleRecord rule{pattern, templ, strength};
+    uint8_t image[kRuleRecordSize];
+    EncodeRuleRecord(rule, image);
     std::ofstream out(path_ + "/orvanel.ars", std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(image), sizeof image);
   }
@@ -102,7 +102,7 @@ class Workspace {
   Bytes DictionaryPrefix() const {
     Bytes image(kDictionaryFileSize);
     brain_->dictionary_image().Encode(image.data());
-    image.resize(2 + kWordEntrySize * brain_->WordCount());
+    image.resize(2 + kWordEntrySize * brain_->word_count());
     return image;
   }
 
@@ -120,7 +120,7 @@ class Workspace {
 
  private:
   std::string path_;
-  std::unique_ptr<TOrvanelBrain> brain_;
+  std::unique_ptr<Brain> brain_;
 };
 
 void AddMiningExample(Workspace& w) {
@@ -174,15 +174,15 @@ void WriteBrainSeeds(Seeds& seeds) {
   }
   {
     Workspace w;
-    const TSentence pattern = w.S("my colour is");
-    const TSentence like = w.S("i like");
+    const Sentence pattern = w.S("my colour is");
+    const Sentence like = w.S("i like");
     w.S("green was dark");
-    TSentence p = pattern;
+    Sentence p = pattern;
     p.SetWord(4, -4);
-    p.Count = 4;
-    TSentence t = like;
+    p.count = 4;
+    Sentence t = like;
     t.SetWord(3, -4);
-    t.Count = 3;
+    t.count = 3;
     w.AddRule(p, t, 2);
     w.brain().SaveDictionary();
     seeds.Write(target, "rule_example",
@@ -234,12 +234,12 @@ void WriteBrainSeeds(Seeds& seeds) {
     };
     for (const auto& damaged : kDamagedRules) {
       Workspace w;
-      TSentence p = w.S("my colour is");
+      Sentence p = w.S("my colour is");
       p.SetWord(4, -4);
-      p.Count = damaged.pattern_count;
-      TSentence t = w.S("i like");
+      p.count = damaged.pattern_count;
+      Sentence t = w.S("i like");
       t.SetWord(3, damaged.reference);
-      t.Count = 3;
+      t.count = 3;
       w.AddRule(p, t, damaged.strength);
       w.S("green");
       seeds.Write(target, damaged.name,
@@ -251,13 +251,13 @@ void WriteBrainSeeds(Seeds& seeds) {
     // A damaged history: sentences that claim 200 words, a rating of 9.
     Workspace w;
     w.Add("hi", "hello", kGood, "hello friend");
-    THistoryRec damaged;
-    damaged.Input = w.S("hi there");
-    damaged.Input.Count = 200;
-    damaged.Response = w.S("hello");
-    damaged.Rating = 9;
-    damaged.Alternate = w.S("hello friend");
-    damaged.Alternate.Count = 200;
+    HistoryRecord damaged;
+    damaged.input = w.S("hi there");
+    damaged.input.count = 200;
+    damaged.response = w.S("hello");
+    damaged.rating = 9;
+    damaged.alternate = w.S("hello friend");
+    damaged.alternate.count = 200;
     w.brain().AddHistory(damaged);
     w.Add("hi there", "hello", 9, "");
     seeds.Write(target, "history_of_overlong_sentences",

@@ -67,7 +67,7 @@ std::optional<RatingAnswer> ParseRatingAnswer(const std::string& text) {
 class Chat {
  public:
   // `directory` is where the brain's files are, as the banner names it.
-  Chat(TOrvanelBrain& brain, LineReader& reader, std::string directory)
+  Chat(Brain& brain, LineReader& reader, std::string directory)
       : brain_(brain), reader_(reader), directory_(std::move(directory)) {}
 
   // True when the chat ended on a line it could not take.
@@ -120,22 +120,22 @@ class Chat {
   void Respond(const std::string& input, bool wild) {
     std::string response;
     try {
-      const TSentence sentence = brain_.TextToSentence(input);
+      const Sentence sentence = brain_.TextToSentence(input);
       if (wild) {
         brain_.WildResponse();
       } else {
         brain_.BestResponse(sentence);
       }
-      response = brain_.SentenceToText(brain_.Response());
+      response = brain_.SentenceToText(brain_.response());
     } catch (const OrvanelError& error) {
       std::fprintf(stderr, "%s: %s\n", kToolName, error.what());
       return;
     }
     last_input_ = input;
-    std::printf("%s\n  surety %d, id %d\n", response.c_str(), brain_.Surety(),
-                brain_.ResponseID());
+    std::printf("%s\n  surety %d, id %d\n", response.c_str(), brain_.surety(),
+                brain_.response_id());
     std::fflush(stdout);
-    RateAndRecord(input, response, brain_.ResponseID());
+    RateAndRecord(input, response, brain_.response_id());
   }
 
   void RateAndRecord(const std::string& input, const std::string& response,
@@ -183,7 +183,7 @@ class Chat {
                                                    answer.rating, response_id);
     if (outcome.added()) {
       std::printf("  added as record %d (%s)\n", outcome.index,
-                  RatingName(outcome.record.Rating).c_str());
+                  RatingName(outcome.record.rating).c_str());
     } else if (outcome.status == AddStatus::kNotAddable) {
       std::printf("  %s\n", kAddRefusal);
     } else {
@@ -206,7 +206,7 @@ class Chat {
     }
   }
 
-  TOrvanelBrain& brain_;
+  Brain& brain_;
   LineReader& reader_;
   std::string directory_;
   TokenProbe probe_;

@@ -83,10 +83,10 @@ class ListingPrinter {
   JsonArrayPrinter array_;
 };
 
-void DumpDictionary(const TOrvanelBrain& brain, bool json) {
+void DumpDictionary(const Brain& brain, bool json) {
   ListingPrinter out(json);
-  for (int id = 1; id <= brain.WordCount(); ++id) {
-    const std::string word(brain.Words(id));
+  for (int id = 1; id <= brain.word_count(); ++id) {
+    const std::string word(brain.WordText(id));
     if (json) {
       out.Element({{"id", id}, {"word", word}});
     } else {
@@ -116,45 +116,45 @@ void DumpRecords(const GlobalOptions& global, RecordStream& file,
   }
 }
 
-void DumpHistory(const GlobalOptions& global, const TOrvanelBrain& brain,
+void DumpHistory(const GlobalOptions& global, const Brain& brain,
                  RecordStream& history, bool json) {
   DumpRecords(
-      global, history, brain.HistoryFileName(), kHistoryRecSize, json,
+      global, history, brain.history_file_name(), kHistoryRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
-        const THistoryRec rec = DecodeHistoryRec(image);
+        const HistoryRecord rec = DecodeHistoryRecord(image);
         if (!out.json()) {
           out.Line(FormatHistoryRecord(brain, index, rec));
           return;
         }
         out.Element(
             {{"index", index},
-             {"input", SentenceJson(brain, rec.Input, SentenceRole::kPlain)},
+             {"input", SentenceJson(brain, rec.input, SentenceRole::kPlain)},
              {"response",
-              SentenceJson(brain, rec.Response, SentenceRole::kPlain)},
-             {"id", rec.ResponseID},
-             {"rating", rec.Rating},
-             {"rating_name", RatingName(rec.Rating)},
+              SentenceJson(brain, rec.response, SentenceRole::kPlain)},
+             {"id", rec.response_id},
+             {"rating", rec.rating},
+             {"rating_name", RatingName(rec.rating)},
              {"alternate",
-              SentenceJson(brain, rec.Alternate, SentenceRole::kPlain)}});
+              SentenceJson(brain, rec.alternate, SentenceRole::kPlain)}});
       });
 }
 
-void DumpRules(const GlobalOptions& global, const TOrvanelBrain& brain,
+void DumpRules(const GlobalOptions& global, const Brain& brain,
                RecordStream& rules, bool json) {
   DumpRecords(
-      global, rules, brain.RulesFileName(), kRuleRecSize, json,
+      global, rules, brain.rules_file_name(), kRuleRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
-        const TRuleRec rule = DecodeRuleRec(image);
+        const RuleRecord rule = DecodeRuleRecord(image);
         if (!out.json()) {
           out.Line(FormatRule(brain, index, rule));
           return;
         }
         out.Element({{"index", index},
-                     {"pattern", SentenceJson(brain, rule.Pattern,
+                     {"pattern", SentenceJson(brain, rule.pattern,
                                               SentenceRole::kPattern)},
-                     {"template", SentenceJson(brain, rule.Template,
+                     {"template", SentenceJson(brain, rule.response_template,
                                                SentenceRole::kTemplate)},
-                     {"strength", rule.Strength}});
+                     {"strength", rule.strength}});
       });
 }
 
@@ -163,13 +163,13 @@ int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   // saved before the records that name them, so every record counted names
   // a word the dictionary then holds, even while a writer runs. The stream
   // reads its file as large as it was when opened, a block at a time.
-  const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
+  const Brain names(global.dir, Brain::TheorizerFactory{});
   if (options.what == "history") {
-    RecordStream history(names.HistoryFileName(), kHistoryRecSize);
+    RecordStream history(names.history_file_name(), kHistoryRecordSize);
     DumpHistory(global, *OpenDictionaryForReading(global.dir), history,
                 options.json);
   } else if (options.what == "rules") {
-    RecordStream rules(names.RulesFileName(), kRuleRecSize);
+    RecordStream rules(names.rules_file_name(), kRuleRecordSize);
     DumpRules(global, *OpenDictionaryForReading(global.dir), rules,
               options.json);
   } else {
@@ -234,7 +234,7 @@ void CheckLock(const GlobalOptions& global, std::vector<Problem>& problems) {
 
 int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   // Only the file names are taken from the brain; nothing is loaded.
-  const TOrvanelBrain names(global.dir, TOrvanelBrain::TheorizerFactory{});
+  const Brain names(global.dir, Brain::TheorizerFactory{});
   // A file that cannot be read at all is one problem of its own, listed
   // before the others, and is looked at no further: it counts as empty.
   struct Unreadable {
@@ -262,14 +262,14 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   // even while a writer runs. Each stream reads its file only as large as
   // it was when opened, a block at a time.
   const auto rules =
-      open(names.RulesFileName(), kRuleRecSize, unreadable.rules);
+      open(names.rules_file_name(), kRuleRecordSize, unreadable.rules);
   const auto history =
-      open(names.HistoryFileName(), kHistoryRecSize, unreadable.history);
+      open(names.history_file_name(), kHistoryRecordSize, unreadable.history);
   std::optional<FileBytes> dictionary;
   try {
-    dictionary = ReadFileBytes(names.DictFileName());
+    dictionary = ReadFileBytes(names.dict_file_name());
   } catch (const IoError& error) {
-    unreadable.dictionary = as_problem(names.DictFileName(), error);
+    unreadable.dictionary = as_problem(names.dict_file_name(), error);
   }
 
   std::optional<int> word_count;
@@ -278,14 +278,14 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   if (dictionary && !dictionary->exists && history_count > 0) {
     // One line for the cause, rather than one per id it leaves unnamed.
     dictionary_problems.push_back(
-        {names.DictFileName(), "",
-         "missing, but " + names.HistoryFileName() + " holds " +
+        {names.dict_file_name(), "",
+         "missing, but " + names.history_file_name() + " holds " +
              Plural(static_cast<size_t>(history_count), "record", "records") +
              " whose words it held; every command that writes refuses until "
              "it is back"});
   } else if (dictionary) {
     dictionary_problems =
-        CheckDictionary(names.DictFileName(), *dictionary, &word_count);
+        CheckDictionary(names.dict_file_name(), *dictionary, &word_count);
   }
 
   // Streams one file through `check`; a read that fails part-way makes the
@@ -312,15 +312,16 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     }
   };
   const auto [history_problems, history_records] = stream(
-      history, names.HistoryFileName(), kHistoryRecSize, unreadable.history,
+      history, names.history_file_name(), kHistoryRecordSize,
+      unreadable.history,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckHistoryRecord(names.HistoryFileName(), index,
-                           DecodeHistoryRec(image), word_count, found);
+        CheckHistoryRecord(names.history_file_name(), index,
+                           DecodeHistoryRecord(image), word_count, found);
       });
   const auto [rule_problems, rule_records] = stream(
-      rules, names.RulesFileName(), kRuleRecSize, unreadable.rules,
+      rules, names.rules_file_name(), kRuleRecordSize, unreadable.rules,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckRule(names.RulesFileName(), index, DecodeRuleRec(image),
+        CheckRule(names.rules_file_name(), index, DecodeRuleRecord(image),
                   word_count, found);
       });
 
@@ -346,8 +347,9 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     return kExitFailure;
   }
   // A folder without the files is clean, but seldom the one meant.
-  const std::string files[] = {names.DictFileName(), names.HistoryFileName(),
-                               names.RulesFileName()};
+  const std::string files[] = {names.dict_file_name(),
+                               names.history_file_name(),
+                               names.rules_file_name()};
   if (std::none_of(std::begin(files), std::end(files), [](const auto& file) {
         struct stat info;
         return Files().LStat(file.c_str(), &info) == 0 || errno != ENOENT;

@@ -95,7 +95,7 @@ struct AddOptions {
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
   BrainSession session(global, SessionKind::kWriter);
-  TOrvanelBrain& brain = session.brain();
+  Brain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
       options.input, options.response, options.alternate,
       ParseRating(options.rating).value_or(kNeutral),
@@ -138,7 +138,7 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
 
   BrainSession session = answer.Locking(
       [&global] { return BrainSession(global, SessionKind::kWriter); });
-  TOrvanelBrain& brain = session.brain();
+  Brain& brain = session.brain();
   // Unless the records go in, the dictionary file keeps none of their
   // words, also when a step raises (the held lines cannot be read back,
   // the files cannot be read before the first write).
@@ -193,7 +193,7 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
       Plural(static_cast<int64_t>(tokenised.records), "record", "records")
           .c_str(),
       Plural(tokenised.new_words, "new word", "new words").c_str(),
-      brain.WordCount(), kMaxDictionaryWords);
+      brain.word_count(), kMaxDictionaryWords);
   return kExitOk;
 }
 
@@ -205,16 +205,15 @@ struct ExportOptions {
 
 int RunExport(const GlobalOptions& global, const ExportOptions& options) {
   const std::string path =
-      TOrvanelBrain(global.dir, TOrvanelBrain::TheorizerFactory{})
-          .HistoryFileName();
-  std::unique_ptr<TOrvanelBrain> brain;
+      Brain(global.dir, Brain::TheorizerFactory{}).history_file_name();
+  std::unique_ptr<Brain> brain;
   // A refused record must leave the output empty, so the lines wait in a
   // spool until every record has been rendered.
   OutputSpool spool;
   std::string line_text;
   const ExportSummary summary = ExportHistory(
       path,
-      [&]() -> const TOrvanelBrain& {
+      [&]() -> const Brain& {
         brain = OpenDictionaryForReading(global.dir);
         return *brain;
       },
@@ -235,7 +234,7 @@ int RunExport(const GlobalOptions& global, const ExportOptions& options) {
         spool.Write(line_text);
       });
   if (summary.trailing_bytes > 0 &&
-      !PartialRecordBeingWritten(global, path, kHistoryRecSize)) {
+      !PartialRecordBeingWritten(global, path, kHistoryRecordSize)) {
     WarnAboutTrailingBytes(path, static_cast<size_t>(summary.records),
                            static_cast<size_t>(summary.trailing_bytes));
   }
@@ -261,7 +260,7 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
   }
   ForgetOutcome outcome;
   try {
-    outcome = ForgetHistoryRecords(brain->HistoryFileName(), indexes,
+    outcome = ForgetHistoryRecords(brain->history_file_name(), indexes,
                                    [&answer] { return answer.Reason(); });
   } catch (const ForgetRefused& refusal) {
     throw CommandError(refusal.what());

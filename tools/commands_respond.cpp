@@ -39,12 +39,12 @@ std::string JoinWords(const std::vector<std::string>& words) {
 
 int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
   BrainSession session(global, SessionKind::kAnswerer);
-  TOrvanelBrain& brain = session.brain();
-  const TSentence input = brain.TextToSentence(JoinWords(options.text));
+  Brain& brain = session.brain();
+  const Sentence input = brain.TextToSentence(JoinWords(options.text));
   std::string response;
   try {
     brain.BestResponse(input);
-    response = brain.SentenceToText(brain.Response());
+    response = brain.SentenceToText(brain.response());
   } catch (const RangeError& error) {
     ReportDamage(error.what());
   } catch (const OverflowError& error) {
@@ -52,12 +52,12 @@ int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
   }
   if (options.json) {
     PrintJson({{"response", response},
-               {"words", WordIds(brain.Response())},
-               {"surety", brain.Surety()},
-               {"id", brain.ResponseID()}});
+               {"words", WordIds(brain.response())},
+               {"surety", brain.surety()},
+               {"id", brain.response_id()}});
   } else {
-    std::printf("%s\nsurety %d, id %d\n", response.c_str(), brain.Surety(),
-                brain.ResponseID());
+    std::printf("%s\nsurety %d, id %d\n", response.c_str(), brain.surety(),
+                brain.response_id());
   }
   session.Close();
   return kExitOk;
@@ -68,14 +68,13 @@ struct TheoryView {
   std::string name;
   int32_t id = 0;
   int32_t surety = 0;
-  TSentence response;
+  Sentence response;
   std::optional<std::string> text;  // empty when `error` says why
   std::string error;
   bool kept = false;
 };
 
-TheoryView ViewOf(const TOrvanelBrain& brain, const TheoryAnswer& answer,
-                  bool kept) {
+TheoryView ViewOf(const Brain& brain, const TheoryAnswer& answer, bool kept) {
   TheoryView view;
   view.name = answer.name;
   view.id = answer.id;
@@ -93,20 +92,20 @@ TheoryView ViewOf(const TOrvanelBrain& brain, const TheoryAnswer& answer,
 // The explanation the brain left, one view per theory in registry order.
 // When Best Response failed, the theory that raised comes last with the
 // error.
-std::vector<TheoryView> ViewsOf(const TOrvanelBrain& brain,
+std::vector<TheoryView> ViewsOf(const Brain& brain,
                                 const std::string& failure) {
-  const ResponseExplanation& why = brain.Explanation();
+  const ResponseExplanation& why = brain.explanation();
   std::vector<TheoryView> views;
   for (size_t i = 0; i < why.theories.size(); ++i) {
     views.push_back(ViewOf(brain, why.theories[i], why.kept == i));
   }
   const size_t failed_at = why.theories.size();
-  if (!failure.empty() && failed_at < brain.Theorizers().size()) {
-    const TTheorizer& theory = *brain.Theorizers()[failed_at];
+  if (!failure.empty() && failed_at < brain.theorizers().size()) {
+    const Theorizer& theory = *brain.theorizers()[failed_at];
     TheoryView view;
     view.name = theory.ShortName();
-    view.id = theory.ID;
-    view.surety = theory.GetSurety();
+    view.id = theory.id();
+    view.surety = theory.surety();
     view.error = failure;
     views.push_back(std::move(view));
   }
@@ -122,7 +121,7 @@ std::string JoinIds(const std::vector<int32_t>& ids) {
   return text;
 }
 
-void PrintExplanation(const TOrvanelBrain& brain, const TSentence& input,
+void PrintExplanation(const Brain& brain, const Sentence& input,
                       const std::vector<TheoryView>& views) {
   std::printf("input: %s\n",
               RenderForListing(brain, input, SentenceRole::kPlain).c_str());
@@ -133,7 +132,7 @@ void PrintExplanation(const TOrvanelBrain& brain, const TSentence& input,
         view.text ? view.text->c_str() : ("error: " + view.error).c_str(),
         view.kept ? "   <- kept" : "");
   }
-  const ResponseExplanation& why = brain.Explanation();
+  const ResponseExplanation& why = brain.explanation();
   if (!why.finished) return;  // the error says why
   const TheoryAnswer* kept = why.Kept();
   if (kept == nullptr) {
@@ -150,7 +149,7 @@ void PrintExplanation(const TOrvanelBrain& brain, const TSentence& input,
   }
 }
 
-void PrintExplanationJson(const TOrvanelBrain& brain, const TSentence& input,
+void PrintExplanationJson(const Brain& brain, const Sentence& input,
                           const std::vector<TheoryView>& views) {
   Json theories = Json::array();
   for (const TheoryView& view : views) {
@@ -165,7 +164,7 @@ void PrintExplanationJson(const TOrvanelBrain& brain, const TSentence& input,
     }
     theories.push_back(std::move(entry));
   }
-  const ResponseExplanation& why = brain.Explanation();
+  const ResponseExplanation& why = brain.explanation();
   const TheoryAnswer* kept = why.Kept();
   PrintJson({{"input", WordIds(input)},
              {"theories", std::move(theories)},
@@ -175,8 +174,8 @@ void PrintExplanationJson(const TOrvanelBrain& brain, const TSentence& input,
 
 int RunExplain(const GlobalOptions& global, const RespondOptions& options) {
   BrainSession session(global, SessionKind::kAnswerer);
-  TOrvanelBrain& brain = session.brain();
-  const TSentence input = brain.TextToSentence(JoinWords(options.text));
+  Brain& brain = session.brain();
+  const Sentence input = brain.TextToSentence(JoinWords(options.text));
   // What the explanation shows is the choice Best Response itself made.
   std::string failure;
   try {

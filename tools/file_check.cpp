@@ -28,21 +28,21 @@ std::string NamesNoWord(int id, int word_count) {
 // returns what is wrong with the id, or nothing.
 template <typename IdCheck>
 void CheckSentence(const std::string& path, size_t index,
-                   const std::string& field, const TSentence& s,
+                   const std::string& field, const Sentence& s,
                    std::vector<Problem>& problems, IdCheck check_id) {
-  if (s.Count > kMaxWords) {
+  if (s.count > kMaxWords) {
     // The ids are not worth judging when the count itself is wrong.
     problems.push_back(
-        {path, Record(index, field + ".Count"),
-         std::to_string(s.Count) + " is above " + std::to_string(kMaxWords)});
+        {path, Record(index, field + ".count"),
+         std::to_string(s.count) + " is above " + std::to_string(kMaxWords)});
     return;
   }
-  for (int position = 1; position <= s.Count; ++position) {
-    std::string what = check_id(s.Words[position - 1]);
+  for (int position = 1; position <= s.count; ++position) {
+    std::string what = check_id(s.words[position - 1]);
     if (what.empty()) continue;
     problems.push_back(
         {path,
-         Record(index, field + ".Words[" + std::to_string(position) + "]"),
+         Record(index, field + ".words[" + std::to_string(position) + "]"),
          std::move(what)});
   }
 }
@@ -91,35 +91,35 @@ std::vector<Problem> CheckDictionary(const std::string& path,
   }
   DictionaryImage image;
   DictionaryImage::Decode(file.bytes.data(), image);
-  if (image.WordCount > kMaxDictionaryWords) {
+  if (image.word_count > kMaxDictionaryWords) {
     problems.push_back({path, "field WordCount",
-                        std::to_string(image.WordCount) + " is above " +
+                        std::to_string(image.word_count) + " is above " +
                             std::to_string(kMaxDictionaryWords)});
     word_count->reset();
     return problems;
   }
-  *word_count = image.WordCount;
+  *word_count = image.word_count;
   StringList seen;
   TokenProbe probe;
   for (int id = 1; id <= kMaxDictionaryWords; ++id) {
-    const WordEntry& entry = image.Words[static_cast<size_t>(id - 1)];
+    const WordEntry& entry = image.words[static_cast<size_t>(id - 1)];
     const std::string where = "word " + std::to_string(id);
-    if (id > image.WordCount) {
+    if (id > image.word_count) {
       if (!IsZero(entry)) {
         problems.push_back({path, where, "entry after WordCount is not empty"});
       }
       continue;
     }
-    if (entry.Length > kMaxWordLength) {
+    if (entry.length > kMaxWordLength) {
       problems.push_back({path, where + " field length",
-                          std::to_string(entry.Length) + " is above " +
+                          std::to_string(entry.length) + " is above " +
                               std::to_string(kMaxWordLength)});
-    } else if (entry.Length == 0) {
+    } else if (entry.length == 0) {
       problems.push_back({path, where, "the word is empty"});
     }
-    const std::string text(entry.Text());
+    const std::string text(entry.text());
     // A length above 20 reads the zero padding too: one problem is enough.
-    if (entry.Length <= kMaxWordLength && !text.empty() &&
+    if (entry.length <= kMaxWordLength && !text.empty() &&
         !IsTokenizerWord(probe, text)) {
       problems.push_back(
           {path, where,
@@ -147,38 +147,38 @@ void CheckTrailingBytes(const std::string& path, size_t records,
 }
 
 void CheckHistoryRecord(const std::string& path, size_t index,
-                        const THistoryRec& rec, std::optional<int> word_count,
+                        const HistoryRecord& rec, std::optional<int> word_count,
                         std::vector<Problem>& problems) {
   auto word_check = [&](int16_t id) -> std::string {
     if (!word_count || (id >= 1 && id <= *word_count)) return {};
     return NamesNoWord(id, *word_count);
   };
-  CheckSentence(path, index, "Input", rec.Input, problems, word_check);
-  CheckSentence(path, index, "Response", rec.Response, problems, word_check);
-  if (rec.Rating > kHighestRating) {
+  CheckSentence(path, index, "Input", rec.input, problems, word_check);
+  CheckSentence(path, index, "Response", rec.response, problems, word_check);
+  if (rec.rating > kHighestRating) {
     problems.push_back({path, Record(index, "Rating"),
-                        std::to_string(rec.Rating) + " is above " +
+                        std::to_string(rec.rating) + " is above " +
                             std::to_string(kHighestRating) + " (" +
                             RatingName(kHighestRating) + ")"});
   }
-  CheckSentence(path, index, "Alternate", rec.Alternate, problems, word_check);
+  CheckSentence(path, index, "Alternate", rec.alternate, problems, word_check);
 }
 
-void CheckRule(const std::string& path, size_t index, const TRuleRec& rule,
+void CheckRule(const std::string& path, size_t index, const RuleRecord& rule,
                std::optional<int> word_count, std::vector<Problem>& problems) {
   auto literal_check = [&](int16_t id) -> std::string {
     if (!word_count || (id >= 1 && id <= *word_count)) return {};
     return NamesNoWord(id, *word_count);
   };
   // In a pattern an id of 0 or less is a variable and matches any word.
-  CheckSentence(path, index, "Pattern", rule.Pattern, problems,
+  CheckSentence(path, index, "Pattern", rule.pattern, problems,
                 [&](int16_t id) -> std::string {
                   return id <= 0 ? std::string() : literal_check(id);
                 });
   // In a template a negative id -k stands for the input's word k, which
   // only makes sense where the pattern holds a variable.
-  const int pattern_words = std::min<int>(rule.Pattern.Count, kMaxWords);
-  CheckSentence(path, index, "Template", rule.Template, problems,
+  const int pattern_words = std::min<int>(rule.pattern.count, kMaxWords);
+  CheckSentence(path, index, "Template", rule.response_template, problems,
                 [&](int16_t id) -> std::string {
                   if (id >= 0) return literal_check(id);
                   const int k = -id;
@@ -188,18 +188,18 @@ void CheckRule(const std::string& path, size_t index, const TRuleRec& rule,
                     return ref + " lies outside the pattern's " +
                            std::to_string(pattern_words) + " words";
                   }
-                  if (rule.Pattern.Words[k - 1] > 0) {
+                  if (rule.pattern.words[k - 1] > 0) {
                     return ref +
                            " points at a literal word of the pattern, not a "
                            "variable";
                   }
                   return {};
                 });
-  const int64_t surety = static_cast<int64_t>(rule.Strength) * 10 + 120;
+  const int64_t surety = static_cast<int64_t>(rule.strength) * 10 + 120;
   if (surety > std::numeric_limits<int32_t>::max() ||
       surety < std::numeric_limits<int32_t>::min()) {
     problems.push_back({path, Record(index, "Strength"),
-                        std::to_string(rule.Strength) +
+                        std::to_string(rule.strength) +
                             " makes the surety (strength * 10 + 120) "
                             "leave 32 bits"});
   }

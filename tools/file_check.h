@@ -55,11 +55,11 @@ std::vector<Problem> CheckDictionary(const std::string& path,
 
 // Checks history record `index`.
 void CheckHistoryRecord(const std::string& path, size_t index,
-                        const THistoryRec& rec, std::optional<int> word_count,
+                        const HistoryRecord& rec, std::optional<int> word_count,
                         std::vector<Problem>& problems);
 
 // Checks rule `index`.
-void CheckRule(const std::string& path, size_t index, const TRuleRec& rule,
+void CheckRule(const std::string& path, size_t index, const RuleRecord& rule,
                std::optional<int> word_count, std::vector<Problem>& problems);
 
 // Reports `trailing` bytes after `records` whole records (a partial record

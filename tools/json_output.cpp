@@ -38,14 +38,13 @@ std::string EscapeDeleteAndC1(const std::string& json) {
 
 }  // namespace
 
-Json WordIds(const TSentence& s) {
+Json WordIds(const Sentence& s) {
   Json ids = Json::array();
-  for (int i = 0; i < UsedWords(s); ++i) ids.push_back(s.Words[i]);
+  for (int i = 0; i < UsedWords(s); ++i) ids.push_back(s.words[i]);
   return ids;
 }
 
-Json SentenceJson(const TOrvanelBrain& brain, const TSentence& s,
-                  SentenceRole role) {
+Json SentenceJson(const Brain& brain, const Sentence& s, SentenceRole role) {
   return {{"words", WordIds(s)}, {"text", RenderForListing(brain, s, role)}};
 }
 

@@ -20,12 +20,11 @@ namespace orvanel::cli {
 // Objects keep their keys in the order they were written.
 using Json = nlohmann::ordered_json;
 
-// The ids in use of `s` (positions 1..Count, at most 30) as an array.
-Json WordIds(const TSentence& s);
+// The ids in use of `s` (positions 1..count, at most 30) as an array.
+Json WordIds(const Sentence& s);
 
 // {"words": [ids], "text": listing text} for a sentence of `role`.
-Json SentenceJson(const TOrvanelBrain& brain, const TSentence& s,
-                  SentenceRole role);
+Json SentenceJson(const Brain& brain, const Sentence& s, SentenceRole role);
 
 // Returns `value` as one line of text, without a line break.
 std::string JsonText(const Json& value);

@@ -17,16 +17,16 @@ namespace {
 
 // Loads the dictionary of `brain`; a missing file means an empty one,
 // unless the history holds records that needed it.
-void LoadDictionaryOrRefuse(TOrvanelBrain& brain) {
-  const std::string& path = brain.DictFileName();
+void LoadDictionaryOrRefuse(Brain& brain) {
+  const std::string& path = brain.dict_file_name();
   // Anything by that name counts, so that a directory is refused, not
   // taken for a missing dictionary.
   struct stat info;
   const bool present =
       Files().Stat(path.c_str(), &info) == 0 || errno != ENOENT;
   const bool loaded = brain.LoadDictionary();
-  if (!brain.DictionaryProblem().empty()) {
-    throw CommandError(brain.DictionaryProblem() +
+  if (!brain.dictionary_problem().empty()) {
+    throw CommandError(brain.dictionary_problem() +
                        "; nothing was changed (put the dictionary back, or "
                        "move the history away to start afresh)");
   }
@@ -71,9 +71,9 @@ DataDirectoryLock LockFor(const GlobalOptions& global, SessionKind kind) {
 BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     : lock_(LockFor(global, kind)),
       writes_(lock_.held()),
-      brain_(std::make_unique<TOrvanelBrain>(global.dir)) {
-  using Access = TOrvanelBrain::HistoryAccess;
-  const std::string& history = brain_->HistoryFileName();
+      brain_(std::make_unique<Brain>(global.dir)) {
+  using Access = Brain::HistoryAccess;
+  const std::string& history = brain_->history_file_name();
   if (kind == SessionKind::kAnswerer && !writes_) {
     // Another program may be writing: the history is taken as it is now,
     // before the dictionary, so that every record read names a saved word.
@@ -81,14 +81,14 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     // though it may be one the writer created just after the first try.
     if (!brain_->OpenHistory(Access::kReadOnly) && !NothingAt(history) &&
         !brain_->OpenHistory(Access::kReadOnly)) {
-      throw CommandError(brain_->HistoryOpenProblem());
+      throw CommandError(brain_->history_open_problem());
     }
     LoadDictionaryOrRefuse(*brain_);
     return;
   }
   LoadDictionaryOrRefuse(*brain_);
   if (brain_->OpenHistory(Access::kReadWrite)) return;
-  const std::string problem = brain_->HistoryOpenProblem();
+  const std::string problem = brain_->history_open_problem();
   // Answering and thinking only read the history: one they may not write
   // will do, and where none can be created they have no records to read.
   // But a FIFO or a device is refused, not taken for a missing history.
@@ -97,7 +97,7 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     return;
   }
   throw CommandError(problem.empty()
-                         ? brain_->HistoryFileName() +
+                         ? brain_->history_file_name() +
                                ": cannot open or create the history for "
                                "reading and writing"
                          : problem);
@@ -108,7 +108,7 @@ BrainSession::~BrainSession() { Close(); }
 void BrainSession::Close() {
   if (closed_) return;
   closed_ = true;
-  if (writes_ && brain_->DictionaryChanged()) brain_->SaveDictionary();
+  if (writes_ && brain_->dictionary_changed()) brain_->SaveDictionary();
   brain_->CloseHistory();
 }
 
@@ -118,10 +118,8 @@ void BrainSession::Abandon() {
   brain_->CloseHistory();
 }
 
-std::unique_ptr<TOrvanelBrain> OpenDictionaryForReading(
-    const std::string& dir) {
-  auto brain =
-      std::make_unique<TOrvanelBrain>(dir, TOrvanelBrain::TheorizerFactory{});
+std::unique_ptr<Brain> OpenDictionaryForReading(const std::string& dir) {
+  auto brain = std::make_unique<Brain>(dir, Brain::TheorizerFactory{});
   LoadDictionaryOrRefuse(*brain);
   return brain;
 }

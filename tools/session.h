@@ -55,7 +55,7 @@ class BrainSession {
   BrainSession(const BrainSession&) = delete;
   BrainSession& operator=(const BrainSession&) = delete;
 
-  TOrvanelBrain& brain() { return *brain_; }
+  Brain& brain() { return *brain_; }
 
   // The data directory as an absolute path, for messages.
   const std::string& directory() const { return lock_.directory(); }
@@ -74,14 +74,14 @@ class BrainSession {
  private:
   DataDirectoryLock lock_;
   bool writes_ = false;
-  std::unique_ptr<TOrvanelBrain> brain_;
+  std::unique_ptr<Brain> brain_;
   bool closed_ = false;
 };
 
 // Returns a brain for `dir` without theorizers, its dictionary loaded (an
 // empty one when the file is missing). Raises CommandError when the file
 // exists but cannot be loaded. Touches no file.
-std::unique_ptr<TOrvanelBrain> OpenDictionaryForReading(const std::string& dir);
+std::unique_ptr<Brain> OpenDictionaryForReading(const std::string& dir);
 
 }  // namespace orvanel::cli
 

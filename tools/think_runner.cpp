@@ -12,7 +12,7 @@ namespace orvanel::cli {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free,
-              "StopThinking is set from a signal handler");
+              "stop_flag() is set from a signal handler");
 static_assert(std::atomic<std::atomic<bool>*>::is_always_lock_free,
               "the handler reads the flag's address atomically");
 
@@ -74,23 +74,23 @@ void ClearBar() {
 
 }  // namespace
 
-ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress) {
-  brain.StopThinking = false;
-  InterruptStopsThinking interrupts(brain.StopThinking);
+ThinkOutcome RunThink(Brain& brain, bool show_progress) {
+  brain.stop_flag() = false;
+  InterruptStopsThinking interrupts(brain.stop_flag());
   std::future<void> thinking =
       std::async(std::launch::async, [&brain] { brain.Think(); });
   while (thinking.wait_for(std::chrono::milliseconds(100)) !=
          std::future_status::ready) {
-    if (show_progress) DrawBar(brain.Progress().Read());
+    if (show_progress) DrawBar(brain.progress().Read());
   }
   if (show_progress) ClearBar();
   thinking.get();  // raises what Think raised
   ThinkOutcome outcome;
-  outcome.progress = brain.Progress().Read();
+  outcome.progress = brain.progress().Read();
   // The brain tells a stopped Think from one that a late Ctrl-C, after the
   // last of the work, found finished.
-  outcome.interrupted = g_interrupted != 0 && brain.LastThink() &&
-                        brain.LastThink()->end == ThinkReport::End::kStopped;
+  outcome.interrupted = g_interrupted != 0 && brain.last_think() &&
+                        brain.last_think()->end == ThinkReport::End::kStopped;
   return outcome;
 }
 

@@ -1,10 +1,10 @@
 // Running the brain's Think from a terminal: progress and Ctrl-C.
 //
 // RunThink runs brain.Think() on a worker thread. Meanwhile the calling
-// thread polls brain.Progress() ten times a second and draws a one-line
+// thread polls brain.progress() ten times a second and draws a one-line
 // progress bar on standard error (the label of the phase that the thinking
 // theory is in, and its done/total) when asked to. While it runs, Ctrl-C
-// (SIGINT) sets brain.StopThinking; the handler does nothing else, and the
+// (SIGINT) sets brain.stop_flag(); the handler does nothing else, and the
 // atomic flag is lock-free, so that is safe in a signal handler. The rules
 // theory stops at its next look at the flag and leaves a valid rules file. The
 // previous SIGINT disposition is restored before RunThink returns.
@@ -27,9 +27,9 @@ struct ThinkOutcome {
   ThinkProgress::Snapshot progress;  // where Think ended
 };
 
-// Clears StopThinking (as the window does before each Think), then runs
+// Clears stop_flag() (as the window does before each Think), then runs
 // Think as described above.
-ThinkOutcome RunThink(TOrvanelBrain& brain, bool show_progress);
+ThinkOutcome RunThink(Brain& brain, bool show_progress);
 
 // "rules appended: 1" and "rules rescored: 1", one per line.
 std::string DescribeCounts(const ThinkOutcome& outcome);

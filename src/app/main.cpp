@@ -45,8 +45,8 @@ int main(int argc, char* argv[]) {
     return orvanel::app::kExitFailure;
   }
 
-  orvanel::ui::TForm1 form;  // runs FormCreate
-  if (form.Cancelled()) return 0;
+  orvanel::ui::MainWindow form;  // runs FormCreate
+  if (form.cancelled()) return 0;
   orvanel::ui::Form1 = &form;
   form.show();
   const int status = QApplication::exec();

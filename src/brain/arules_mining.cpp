@@ -1,4 +1,4 @@
-// Rule mining: TARulesTheory::Think and the steps it is made of.
+// Rule mining: RulesTheory::Think and the steps it is made of.
 //
 // Think makes two passes over the rated history. The mining pass compares
 // pairs of records (earlier E, later L) whose alternates and inputs have
@@ -45,15 +45,15 @@ struct WordList30 {
 };
 
 // Fills `out` with the words of `a` that occur nowhere in `b`.
-void DifferingWords(const TSentence& a, const TSentence& b, WordList30& out) {
+void DifferingWords(const Sentence& a, const Sentence& b, WordList30& out) {
   out.count = 0;
-  for (int p = 1; p <= a.Count; ++p) {
+  for (int p = 1; p <= a.count; ++p) {
     const int16_t w = a.Word(p);
     if (!HasWord(w, b)) out.ids[static_cast<size_t>(out.count++)] = w;
   }
 }
 
-bool AllOccurIn(const WordList30& words, const TSentence& s) {
+bool AllOccurIn(const WordList30& words, const Sentence& s) {
   for (int n = 0; n < words.count; ++n) {
     if (!HasWord(words.ids[static_cast<size_t>(n)], s)) return false;
   }
@@ -62,10 +62,10 @@ bool AllOccurIn(const WordList30& words, const TSentence& s) {
 
 }  // namespace
 
-bool TARulesTheory::CanGeneralise(const TSentence& later_input,
-                                  const TSentence& earlier_input,
-                                  const TSentence& later_alternate,
-                                  const TSentence& earlier_alternate) {
+bool RulesTheory::CanGeneralise(const Sentence& later_input,
+                                const Sentence& earlier_input,
+                                const Sentence& later_alternate,
+                                const Sentence& earlier_alternate) {
   WordList30 later_only;
   WordList30 earlier_only;
   DifferingWords(later_input, earlier_input, later_only);
@@ -75,11 +75,11 @@ bool TARulesTheory::CanGeneralise(const TSentence& later_input,
          AllOccurIn(earlier_only, earlier_alternate);
 }
 
-TSentence TARulesTheory::GeneralisePattern(const TSentence& later_input,
-                                           const TSentence& earlier_input) {
-  TSentence pattern;
-  pattern.Count = later_input.Count;
-  for (int p = 1; p <= later_input.Count; ++p) {
+Sentence RulesTheory::GeneralisePattern(const Sentence& later_input,
+                                        const Sentence& earlier_input) {
+  Sentence pattern;
+  pattern.count = later_input.count;
+  for (int p = 1; p <= later_input.count; ++p) {
     const int16_t w = later_input.Word(p);
     pattern.SetWord(p,
                     HasWord(w, earlier_input) ? w : static_cast<int16_t>(-p));
@@ -87,12 +87,12 @@ TSentence TARulesTheory::GeneralisePattern(const TSentence& later_input,
   return pattern;
 }
 
-TSentence TARulesTheory::BuildTemplate(const TSentence& later_input,
-                                       const TSentence& earlier_input,
-                                       const TSentence& later_alternate) {
-  TSentence templ;
-  templ.Count = later_alternate.Count;
-  for (int q = 1; q <= later_alternate.Count; ++q) {
+Sentence RulesTheory::BuildTemplate(const Sentence& later_input,
+                                    const Sentence& earlier_input,
+                                    const Sentence& later_alternate) {
+  Sentence templ;
+  templ.count = later_alternate.count;
+  for (int q = 1; q <= later_alternate.count; ++q) {
     const int16_t w = later_alternate.Word(q);
     if (HasWord(w, later_input) && !HasWord(w, earlier_input)) {
       templ.SetWord(q, static_cast<int16_t>(-WordPosition(w, later_input)));
@@ -103,28 +103,28 @@ TSentence TARulesTheory::BuildTemplate(const TSentence& later_input,
   return templ;
 }
 
-bool TARulesTheory::RuleExists(const TSentence& pattern) {
+bool RulesTheory::RuleExists(const Sentence& pattern) {
   if (stored_patterns_) return stored_patterns_->Contains(pattern);
-  return ScanRules(Brain.RulesFile(), [&](int64_t, const uint8_t* image) {
+  return ScanRules(brain_.rules_file(), [&](int64_t, const uint8_t* image) {
     return SameSentence(DecodeSentence(image + rule_layout::kPattern), pattern);
   });
 }
 
-void TARulesTheory::AppendRule(const TRuleRec& rule) {
-  RecordFile& file = Brain.RulesFile();
-  uint8_t image[kRuleRecSize];
-  EncodeRuleRec(rule, image);
+void RulesTheory::AppendRule(const RuleRecord& rule) {
+  RecordFile& file = brain_.rules_file();
+  uint8_t image[kRuleRecordSize];
+  EncodeRuleRecord(rule, image);
   file.Seek(file.Size());
   file.Write(image);
-  if (stored_patterns_) stored_patterns_->Add(rule.Pattern);
-  Brain.Progress().RuleAppended();
+  if (stored_patterns_) stored_patterns_->Add(rule.pattern);
+  brain_.progress().RuleAppended();
 }
 
-void TARulesTheory::Think() {
-  if (Brain.StopThinking.load()) return;
+void RulesTheory::Think() {
+  if (brain_.stop_flag().load()) return;
 
-  RecordFile& file = Brain.RulesFile();
-  file.Assign(Brain.RulesFileName(), kRuleRecSize);
+  RecordFile& file = brain_.rules_file();
+  file.Assign(brain_.rules_file_name(), kRuleRecordSize);
   file.OpenOrCreate();
   RulesFileScope scope(file);
   // The stored patterns live as long as this Think, whichever way it ends.
@@ -133,14 +133,14 @@ void TARulesTheory::Think() {
     ~ForgetPatterns() { patterns.reset(); }
   } forget_patterns{stored_patterns_};
 
-  const int32_t history_count = Brain.HistoryCount();
+  const int32_t history_count = brain_.HistoryCount();
   const bool finished = MineRules(history_count) &&
-                        RescoreRules(Brain, file, history_count, file.Size());
+                        RescoreRules(brain_, file, history_count, file.Size());
   // What was written reaches the device before Think reports, whether it
   // finished or was stopped: the rules it names survive a power cut.
   file.Sync();
   if (!finished) return;
-  Brain.Progress().EndPhase();
+  brain_.progress().EndPhase();
   scope.Close();
 }
 
@@ -163,26 +163,25 @@ bool MinePairByPair(const MiningCandidates& candidates,
     const std::vector<uint32_t>& group = candidates.Group(e.group);
     const uint32_t place = seen[e.group]++;
     if (place + 1 >= group.size()) continue;
-    const TSentence e_input = candidates.Input(e);
-    const TSentence e_alternate = candidates.Alternate(e);
+    const Sentence e_input = candidates.Input(e);
+    const Sentence e_alternate = candidates.Alternate(e);
     for (size_t g = place + 1; g < group.size(); ++g) {
       if (stop.load(std::memory_order_relaxed)) return false;
       if ((++pairs_done & 1023) == 0) progress.SetDone(pairs_done);
       const MiningCandidates::Candidate& l = candidates.candidates()[group[g]];
-      const TSentence l_input = candidates.Input(l);
-      const TSentence l_alternate = candidates.Alternate(l);
-      if (!TARulesTheory::CanGeneralise(l_input, e_input, l_alternate,
-                                        e_alternate)) {
+      const Sentence l_input = candidates.Input(l);
+      const Sentence l_alternate = candidates.Alternate(l);
+      if (!RulesTheory::CanGeneralise(l_input, e_input, l_alternate,
+                                      e_alternate)) {
         continue;
       }
-      const TSentence pattern =
-          TARulesTheory::GeneralisePattern(l_input, e_input);
+      const Sentence pattern = RulesTheory::GeneralisePattern(l_input, e_input);
       if (stored.Contains(pattern)) continue;
-      TRuleRec rule;
-      rule.Pattern = pattern;
-      rule.Template =
-          TARulesTheory::BuildTemplate(l_input, e_input, l_alternate);
-      rule.Strength = 1;
+      RuleRecord rule;
+      rule.pattern = pattern;
+      rule.response_template =
+          RulesTheory::BuildTemplate(l_input, e_input, l_alternate);
+      rule.strength = 1;
       append(rule);
     }
   }
@@ -191,23 +190,23 @@ bool MinePairByPair(const MiningCandidates& candidates,
 
 }  // namespace
 
-bool TARulesTheory::MineRules(int32_t history_count) {
-  const std::atomic<bool>& stop = Brain.StopThinking;
+bool RulesTheory::MineRules(int32_t history_count) {
+  const std::atomic<bool>& stop = brain_.stop_flag();
   // Open from the start, so a stop while the candidates are gathered leaves
   // the phase open, as a stopped Think does; the pairs are counted later.
-  ThinkProgress& progress = Brain.Progress();
+  ThinkProgress& progress = brain_.progress();
   progress.BeginPhase(kMiningPhase, 0);
   if (history_count > 0 && stop.load()) return false;
-  const MiningCandidates candidates(Brain, history_count, &stop);
+  const MiningCandidates candidates(brain_, history_count, &stop);
   if (candidates.stopped()) return false;
-  progress.BeginPhase(kMiningPhase, candidates.PairCount());
-  if (candidates.PairCount() == 0) return true;
+  progress.BeginPhase(kMiningPhase, candidates.pair_count());
+  if (candidates.pair_count() == 0) return true;
 
   stored_patterns_ = std::make_unique<PatternIndex>();
-  stored_patterns_->Load(Brain.RulesFile());
+  stored_patterns_->Load(brain_.rules_file());
   if (candidates.damaged()) {
     if (!MinePairByPair(candidates, *stored_patterns_, stop, progress,
-                        [&](const TRuleRec& rule) { AppendRule(rule); })) {
+                        [&](const RuleRecord& rule) { AppendRule(rule); })) {
       return false;
     }
   } else {
@@ -227,7 +226,7 @@ bool TARulesTheory::MineRules(int32_t history_count) {
                            });
     if (!whole) return false;
   }
-  progress.SetDone(candidates.PairCount());
+  progress.SetDone(candidates.pair_count());
   return true;
 }
 

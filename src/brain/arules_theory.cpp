@@ -11,27 +11,25 @@
 
 namespace orvanel {
 
-TARulesTheory::TARulesTheory(TOrvanelBrain& brain) : TTheorizer(brain) {
-  ID = kID;
-}
+RulesTheory::RulesTheory(Brain& brain) : Theorizer(brain) { id_ = kID; }
 
-TARulesTheory::~TARulesTheory() = default;
+RulesTheory::~RulesTheory() = default;
 
-bool TARulesTheory::PatternMatches(const TSentence& pattern,
-                                   const TSentence& sentence) {
-  if (pattern.Count != sentence.Count) return false;
-  for (int i = 1; i <= pattern.Count; ++i) {
+bool RulesTheory::PatternMatches(const Sentence& pattern,
+                                 const Sentence& sentence) {
+  if (pattern.count != sentence.count) return false;
+  for (int i = 1; i <= pattern.count; ++i) {
     const int16_t literal = pattern.Word(i);
     if (literal > 0 && literal != sentence.Word(i)) return false;
   }
   return true;
 }
 
-TSentence TARulesTheory::InstantiateTemplate(const TSentence& templ,
-                                             const TSentence& input) {
-  TSentence result;
-  result.Count = templ.Count;
-  for (int k = 1; k <= templ.Count; ++k) {
+Sentence RulesTheory::InstantiateTemplate(const Sentence& templ,
+                                          const Sentence& input) {
+  Sentence result;
+  result.count = templ.count;
+  for (int k = 1; k <= templ.count; ++k) {
     const int16_t t = templ.Word(k);
     if (t >= 0) {
       result.SetWord(k, t);
@@ -46,14 +44,14 @@ TSentence TARulesTheory::InstantiateTemplate(const TSentence& templ,
   return result;
 }
 
-void TARulesTheory::Consider(TSentence input) {
-  Surety = 0;
-  Response = TSentence{};
+void RulesTheory::Consider(Sentence input) {
+  surety_ = 0;
+  response_ = Sentence{};
 
-  RecordFile& file = Brain.RulesFile();
-  file.Assign(Brain.RulesFileName(), kRuleRecSize);
-  if (!RecordFile::Exists(Brain.RulesFileName())) {
-    if (!Brain.WriteRefusal().empty()) return;  // a brain that writes nothing
+  RecordFile& file = brain_.rules_file();
+  file.Assign(brain_.rules_file_name(), kRuleRecordSize);
+  if (!RecordFile::Exists(brain_.rules_file_name())) {
+    if (!brain_.write_refusal().empty()) return;  // a brain that writes nothing
     try {
       file.OpenOrCreate();
       file.Close();
@@ -71,17 +69,17 @@ void TARulesTheory::Consider(TSentence input) {
   int32_t best_strength = kNoSurety;
   ScanRules(file, [&](int64_t index, const uint8_t* image) {
     // A pattern of another length cannot match; skip it undecoded.
-    if (image[rule_layout::kPattern] != input.Count) return false;
+    if (image[rule_layout::kPattern] != input.count) return false;
     try {
-      const TSentence pattern = DecodeSentence(image + rule_layout::kPattern);
+      const Sentence pattern = DecodeSentence(image + rule_layout::kPattern);
       const int32_t strength = DecodeInt32(image + rule_layout::kStrength);
       if (!PatternMatches(pattern, input) || strength <= best_strength) {
         return false;
       }
-      ID = CheckedAdd(kID, static_cast<int32_t>(index));
-      Surety = CheckedAdd(CheckedMul(strength, 10), 120);
+      id_ = CheckedAdd(kID, static_cast<int32_t>(index));
+      surety_ = CheckedAdd(CheckedMul(strength, 10), 120);
       best_strength = strength;
-      Response = InstantiateTemplate(
+      response_ = InstantiateTemplate(
           DecodeSentence(image + rule_layout::kTemplate), input);
     } catch (const RangeError& e) {
       throw RangeError("rule " + std::to_string(index) + ": " + e.what());

@@ -20,32 +20,31 @@ std::string InDirectory(const std::string& directory, const char* name) {
   return directory + "/" + name;
 }
 
-TOrvanelBrain::TheorizerList MakeStandardTheorizers(TOrvanelBrain& brain) {
-  TOrvanelBrain::TheorizerList list;
-  list.push_back(std::make_unique<TRandomTheory>(brain));
-  list.push_back(std::make_unique<TFuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<TFuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<TARulesTheory>(brain));
+Brain::TheorizerList MakeStandardTheorizers(Brain& brain) {
+  Brain::TheorizerList list;
+  list.push_back(std::make_unique<RandomTheory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
+  list.push_back(std::make_unique<RulesTheory>(brain));
   return list;
 }
 
 }  // namespace
 
-TOrvanelBrain::TOrvanelBrain(std::string directory)
-    : TOrvanelBrain(std::move(directory), MakeStandardTheorizers) {}
+Brain::Brain(std::string directory)
+    : Brain(std::move(directory), MakeStandardTheorizers) {}
 
-TOrvanelBrain::TOrvanelBrain(std::string directory,
-                             const TheorizerFactory& make_theorizers)
+Brain::Brain(std::string directory, const TheorizerFactory& make_theorizers)
     : dict_file_name_(InDirectory(directory, "orvanel.dic")),
       history_file_name_(InDirectory(directory, "orvanel.hst")),
       rules_file_name_(InDirectory(directory, "orvanel.ars")) {
   if (make_theorizers) theorizers_ = make_theorizers(*this);
 }
 
-TOrvanelBrain::~TOrvanelBrain() = default;
+Brain::~Brain() = default;
 
-void TOrvanelBrain::BestResponse(const TSentence& input) {
-  response_ = TSentence{};
+void Brain::BestResponse(const Sentence& input) {
+  response_ = Sentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
   // Nothing writes the files until this returns, so the theories may share
@@ -55,17 +54,17 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   explanation_.kind = ResponseExplanation::Kind::kBest;
 
   for (size_t i = 0; i < theorizers_.size(); ++i) {
-    TTheorizer& theorizer = *theorizers_[i];
+    Theorizer& theorizer = *theorizers_[i];
     theorizer.Consider(input);
     TheoryAnswer& seen = explanation_.theories.emplace_back();
     seen.position = i;
     seen.name = theorizer.ShortName();
-    seen.surety = theorizer.GetSurety();
-    seen.id = theorizer.ID;
+    seen.surety = theorizer.surety();
+    seen.id = theorizer.id();
     if (seen.surety > surety_) {
-      surety_ = theorizer.GetSurety();
-      response_ = theorizer.GetResponse();
-      response_id_ = theorizer.ID;
+      surety_ = theorizer.surety();
+      response_ = theorizer.Response();
+      response_id_ = theorizer.id();
       seen.answer = response_;
       seen.id = response_id_;
     }
@@ -73,15 +72,15 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   if (surety_ != kNoSurety) {
     // Every theorizer that reached the best surety gets an equal chance.
     for (size_t i = 0; i < theorizers_.size(); ++i) {
-      if (theorizers_[i]->GetSurety() == surety_) {
+      if (theorizers_[i]->surety() == surety_) {
         explanation_.tied.push_back(i);
       }
     }
     const size_t kept = explanation_.tied[static_cast<size_t>(
         Random(static_cast<int32_t>(explanation_.tied.size())))];
-    TTheorizer& chosen = *theorizers_[kept];
-    response_ = chosen.GetResponse();
-    response_id_ = chosen.ID;
+    Theorizer& chosen = *theorizers_[kept];
+    response_ = chosen.Response();
+    response_id_ = chosen.id();
     explanation_.theories[kept].answer = response_;
     explanation_.theories[kept].id = response_id_;
     explanation_.kept = kept;
@@ -89,21 +88,21 @@ void TOrvanelBrain::BestResponse(const TSentence& input) {
   explanation_.finished = true;
 }
 
-void TOrvanelBrain::CompleteExplanation() {
+void Brain::CompleteExplanation() {
   if (explanation_.kind != ResponseExplanation::Kind::kBest ||
       !explanation_.finished) {
     return;
   }
   for (TheoryAnswer& seen : explanation_.theories) {
     if (seen.answer) continue;
-    TTheorizer& theorizer = *theorizers_[seen.position];
-    seen.answer = theorizer.GetResponse();
-    seen.id = theorizer.ID;
+    Theorizer& theorizer = *theorizers_[seen.position];
+    seen.answer = theorizer.Response();
+    seen.id = theorizer.id();
   }
 }
 
-void TOrvanelBrain::WildResponse() {
-  response_ = TSentence{};
+void Brain::WildResponse() {
+  response_ = Sentence{};
   surety_ = kNoSurety;
   response_id_ = 0;
   explanation_ = ResponseExplanation{};
@@ -112,10 +111,10 @@ void TOrvanelBrain::WildResponse() {
     Randomize();
     const auto drawn =
         static_cast<size_t>(Random(static_cast<int32_t>(theorizers_.size())));
-    TTheorizer& chosen = *theorizers_[drawn];
-    surety_ = chosen.GetSurety();
-    response_ = chosen.GetResponse();
-    response_id_ = chosen.ID;
+    Theorizer& chosen = *theorizers_[drawn];
+    surety_ = chosen.surety();
+    response_ = chosen.Response();
+    response_id_ = chosen.id();
     TheoryAnswer& seen = explanation_.theories.emplace_back();
     seen.position = drawn;
     seen.name = chosen.ShortName();
@@ -127,7 +126,7 @@ void TOrvanelBrain::WildResponse() {
   explanation_.finished = true;
 }
 
-void TOrvanelBrain::Think() {
+void Brain::Think() {
   const auto started = std::chrono::steady_clock::now();
   ThinkReport report;
   const auto record = [&](ThinkReport::End end) {
@@ -152,15 +151,15 @@ void TOrvanelBrain::Think() {
   // A theorizer that stops on the request leaves its phase open and the
   // flag set; one that finished its phase closed it, so a request that came
   // after the last of the work stopped nothing.
-  if (StopThinking.load() && progress_.Read().InPhase()) stopped = true;
+  if (stop_flag().load() && progress_.Read().InPhase()) stopped = true;
   record(stopped ? ThinkReport::End::kStopped : ThinkReport::End::kFinished);
 }
 
-bool TOrvanelBrain::ThinkInTurn() {
+bool Brain::ThinkInTurn() {
   progress_.Reset();
-  if (StopThinking.exchange(false)) return true;
+  if (stop_flag().exchange(false)) return true;
   for (const auto& theorizer : theorizers_) {
-    if (StopThinking.exchange(false)) return true;
+    if (stop_flag().exchange(false)) return true;
     theorizer->Think();
   }
   return false;

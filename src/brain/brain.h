@@ -1,4 +1,4 @@
-// TOrvanelBrain: everything Orvanel knows and does, in one object.
+// Brain: everything Orvanel knows and does, in one object.
 //
 // The brain owns the dictionary (WordCount, the word entries and WordList),
 // the tokenizer and renderer that work on it, the history file, the names
@@ -11,7 +11,7 @@
 //   WildResponse()       takes the standing answer of one theorizer chosen
 //                        at random, without showing it any input;
 //   Think()              runs every theorizer's offline step in registry
-//                        order, and can be stopped through StopThinking.
+//                        order, and can be stopped through stop_flag().
 //
 // Files. The dictionary "orvanel.dic", the history "orvanel.hst" and the
 // rules "orvanel.ars" are looked for in `directory` (the working directory
@@ -26,7 +26,7 @@
 // front ends show the brain's own choice instead of working it out again.
 //
 // Threads. The brain is used by one thread at a time, with one exception:
-// StopThinking and Progress() may be touched from another thread while
+// stop_flag() and Progress() may be touched from another thread while
 // Think runs there. The owner must not call any other operation, nor
 // destroy the brain, until Think has returned.
 #ifndef ORVANEL_BRAIN_BRAIN_H_
@@ -56,26 +56,26 @@ namespace orvanel {
 
 inline constexpr int32_t kNoSurety = -100000;
 
-class TOrvanelBrain {
+class Brain {
  public:
-  using TheorizerList = std::vector<std::unique_ptr<TTheorizer>>;
-  using TheorizerFactory = std::function<TheorizerList(TOrvanelBrain&)>;
+  using TheorizerList = std::vector<std::unique_ptr<Theorizer>>;
+  using TheorizerFactory = std::function<TheorizerList(Brain&)>;
 
   // Creates the brain with the four theories, registered in the order
   // random (100), fuzzy matcher (200), fuzzy matcher 2 (300) and
   // association rules (4000). Touches no file.
-  explicit TOrvanelBrain(std::string directory = "");
+  explicit Brain(std::string directory = "");
 
   // Creates the brain with the theorizers `make_theorizers` returns, in
   // that order (possibly none). For tests and tools.
-  TOrvanelBrain(std::string directory, const TheorizerFactory& make_theorizers);
+  Brain(std::string directory, const TheorizerFactory& make_theorizers);
 
   // Frees the theorizers. Neither saves the dictionary nor closes the
   // history; the owner does that first.
-  ~TOrvanelBrain();
+  ~Brain();
 
-  TOrvanelBrain(const TOrvanelBrain&) = delete;
-  TOrvanelBrain& operator=(const TOrvanelBrain&) = delete;
+  Brain(const Brain&) = delete;
+  Brain& operator=(const Brain&) = delete;
 
   // ---- Dictionary (dictionary file "orvanel.dic") ----
 
@@ -105,16 +105,16 @@ class TOrvanelBrain {
   // (the next LoadDictionary finds it), every save is refused with this
   // text: "orvanel.dic is missing, but orvanel.hst holds 12 records whose
   // words it held".
-  const std::string& DictionaryProblem() const { return dictionary_problem_; }
+  const std::string& dictionary_problem() const { return dictionary_problem_; }
 
-  uint16_t WordCount() const { return dictionary_.WordCount; }
+  uint16_t word_count() const { return dictionary_.word_count; }
 
   // The text of word `id`, empty for an unused entry. Raises RangeError
   // when `id` lies outside 1..5000.
-  std::string_view Words(int id) const;
+  std::string_view WordText(int id) const;
 
   // The words in id order: item id - 1 is word `id`.
-  const StringList& WordList() const { return word_list_; }
+  const StringList& word_list() const { return word_list_; }
 
   // The id of `text` (1 + the position of the first WordList item equal to
   // it, ignoring the case of A-Z), or 0 when the dictionary lacks it.
@@ -122,7 +122,7 @@ class TOrvanelBrain {
 
   // True when words were added since the dictionary was last loaded or
   // saved.
-  bool DictionaryChanged() const { return dictionary_changed_; }
+  bool dictionary_changed() const { return dictionary_changed_; }
 
   // Raw entry access for tools that list or verify the dictionary.
   const DictionaryImage& dictionary_image() const { return dictionary_; }
@@ -134,22 +134,22 @@ class TOrvanelBrain {
   // and returns their ids. New tokens join the dictionary. Never fails:
   // tokens after the 30th, and new words once 5000 are stored, are dropped;
   // tokens are cut to 20 characters.
-  TSentence TextToSentence(std::string_view text);
+  Sentence TextToSentence(std::string_view text);
 
   // Renders `s` with the dictionary's words, one space between words except
   // before a word beginning with "!", "." or "?". Raises RangeError for an
   // id outside 1..5000 or a Count above 30.
-  std::string SentenceToText(const TSentence& s) const;
+  std::string SentenceToText(const Sentence& s) const;
 
   // ---- Sentence operations (compare ids only) ----
 
-  static bool SameSentence(const TSentence& a, const TSentence& b) {
+  static bool SameSentence(const Sentence& a, const Sentence& b) {
     return orvanel::SameSentence(a, b);
   }
-  static bool HasWord(int16_t id, const TSentence& s) {
+  static bool HasWord(int16_t id, const Sentence& s) {
     return orvanel::HasWord(id, s);
   }
-  static int WordPosition(int16_t id, const TSentence& s) {
+  static int WordPosition(int16_t id, const Sentence& s) {
     return orvanel::WordPosition(id, s);
   }
 
@@ -164,7 +164,7 @@ class TOrvanelBrain {
   void RefuseWrites(std::string reason) { write_refusal_ = std::move(reason); }
 
   // Why this brain writes nothing, or empty when it may write.
-  const std::string& WriteRefusal() const { return write_refusal_; }
+  const std::string& write_refusal() const { return write_refusal_; }
 
   // ---- History (history file "orvanel.hst") ----
   // None of these raises; failures are absorbed as described.
@@ -185,12 +185,12 @@ class TOrvanelBrain {
 
   // Why the last OpenHistory failed ("orvanel.hst: cannot open for reading
   // and writing: Permission denied"); empty after a success.
-  const std::string& HistoryOpenProblem() const { return history_problem_; }
+  const std::string& history_open_problem() const { return history_problem_; }
 
   // Closes the history; afterwards it behaves as never opened.
   void CloseHistory();
 
-  bool HistoryOpen() const { return history_open_; }
+  bool history_open() const { return history_open_; }
 
   // The number of whole records in the file, asked afresh (for a read-only
   // history, at most the number it held when opened); 0 when the history
@@ -203,7 +203,7 @@ class TOrvanelBrain {
   // always name words on disk; when that save fails, the record is not
   // written. Does nothing when the history is closed; write failures are
   // absorbed.
-  void AddHistory(const THistoryRec& rec);
+  void AddHistory(const HistoryRecord& rec);
 
   // "Add To History": tokenises `input`, `response` and `alternate` in that
   // order (their new words join the dictionary and stay there whatever
@@ -216,9 +216,10 @@ class TOrvanelBrain {
 
   // Tokenises the three texts as AddToHistory does and returns the record,
   // without adding it.
-  THistoryRec MakeHistoryRec(std::string_view input, std::string_view response,
-                             std::string_view alternate, uint8_t rating,
-                             int32_t response_id);
+  HistoryRecord MakeHistoryRecord(std::string_view input,
+                                  std::string_view response,
+                                  std::string_view alternate, uint8_t rating,
+                                  int32_t response_id);
 
   // How soon an appended record must be on the storage device.
   enum class Durability {
@@ -230,7 +231,7 @@ class TOrvanelBrain {
   // holds) and returns kAdded with its index, or why it was not written.
   // With kSynced the record is forced to the device first (a failure
   // there is a failed write). Never raises.
-  AddOutcome TryAddHistory(const THistoryRec& rec,
+  AddOutcome TryAddHistory(const HistoryRecord& rec,
                            Durability durability = Durability::kSynced);
 
   // Forces the records appended so far to the storage device. Raises
@@ -239,11 +240,11 @@ class TOrvanelBrain {
 
   // The record at 0-based `index`, or the all-zero record when the history
   // is closed, the index is out of range or the read fails.
-  THistoryRec GetHistory(int32_t index);
+  HistoryRecord ReadHistory(int32_t index);
 
   // Reads up to `count` records from `first` into `out` (188 bytes each) in
   // one call and returns how many whole records it read; 0 on any failure.
-  // The block form of GetHistory for the theories' scans.
+  // The block form of ReadHistory for the theories' scans.
   size_t ReadHistoryRecords(int32_t first, size_t count, uint8_t* out);
 
   // ---- Response selection and thinking ----
@@ -254,7 +255,7 @@ class TOrvanelBrain {
   // Surety -100000 and ResponseID 0. Leaves the Explanation() of the
   // choice. A theorizer is asked for its response only when it takes the
   // lead and when it is drawn.
-  void BestResponse(const TSentence& input);
+  void BestResponse(const Sentence& input);
 
   // Resets the current response, then takes Surety, Response and ID of one
   // theorizer drawn at random, as its last Consider left them. The
@@ -263,17 +264,17 @@ class TOrvanelBrain {
 
   // Why the last BestResponse or WildResponse answered as it did; kind
   // kNone before the first.
-  const ResponseExplanation& Explanation() const { return explanation_; }
+  const ResponseExplanation& explanation() const { return explanation_; }
 
   // After a BestResponse: asks each theorizer that it did not ask for its
-  // response (one GetResponse each, in registry order) and puts the answer
+  // response (one Response each, in registry order) and puts the answer
   // into Explanation(), so every theory's answer can be shown. Changes
   // neither Response, Surety nor ResponseID. Does nothing after a
   // WildResponse or a failed BestResponse, or when every answer is there.
-  // Errors of GetResponse pass out unchanged.
+  // Errors of Response pass out unchanged.
   void CompleteExplanation();
 
-  // Runs each theorizer's Think in registry order, testing StopThinking
+  // Runs each theorizer's Think in registry order, testing stop_flag()
   // before each; on a stop request it clears the flag and returns. Leaves
   // LastThink() behind, also when a theorizer raises. Raises IoError when
   // the brain writes nothing (RefuseWrites).
@@ -281,35 +282,35 @@ class TOrvanelBrain {
 
   // What the last Think did; empty before the first has returned. Read it
   // only once Think has returned.
-  const std::optional<ThinkReport>& LastThink() const { return last_think_; }
+  const std::optional<ThinkReport>& last_think() const { return last_think_; }
 
-  const TSentence& Response() const { return response_; }
-  int32_t Surety() const { return surety_; }
-  int32_t ResponseID() const { return response_id_; }
+  const Sentence& response() const { return response_; }
+  int32_t surety() const { return surety_; }
+  int32_t response_id() const { return response_id_; }
 
   // A request to end Think early; safe to set from any thread.
-  std::atomic<bool> StopThinking{false};
+  std::atomic<bool>& stop_flag() { return stop_thinking_; }
 
-  ThinkProgress& Progress() { return progress_; }
-  const ThinkProgress& Progress() const { return progress_; }
+  ThinkProgress& progress() { return progress_; }
+  const ThinkProgress& progress() const { return progress_; }
 
-  const TheorizerList& Theorizers() const { return theorizers_; }
+  const TheorizerList& theorizers() const { return theorizers_; }
 
   // The rules file, shared by the rules theory's Consider and Think, which
   // bind, open and close it themselves.
-  RecordFile& RulesFile() { return rules_file_; }
+  RecordFile& rules_file() { return rules_file_; }
 
-  const std::string& DictFileName() const { return dict_file_name_; }
-  const std::string& HistoryFileName() const { return history_file_name_; }
-  const std::string& RulesFileName() const { return rules_file_name_; }
+  const std::string& dict_file_name() const { return dict_file_name_; }
+  const std::string& history_file_name() const { return history_file_name_; }
+  const std::string& rules_file_name() const { return rules_file_name_; }
 
  private:
-  // Think's steps; returns true when it stopped on StopThinking between
+  // Think's steps; returns true when it stopped on stop_flag() between
   // theorizers.
   bool ThinkInTurn();
 
   // Appends `token` to `sentence`, adding it to the dictionary when new.
-  void AddWord(std::string_view token, TSentence& sentence);
+  void AddWord(std::string_view token, Sentence& sentence);
   void ClearDictionary();
 
   DictionaryImage dictionary_;
@@ -318,7 +319,7 @@ class TOrvanelBrain {
   bool unloadable_dictionary_on_disk_ = false;
   std::string dictionary_problem_;
 
-  TSentence response_;
+  Sentence response_;
   int32_t surety_ = 0;
   int32_t response_id_ = 0;
 
@@ -335,6 +336,7 @@ class TOrvanelBrain {
   std::string history_file_name_;
   std::string rules_file_name_;
 
+  std::atomic<bool> stop_thinking_{false};
   ThinkProgress progress_;
   ResponseExplanation explanation_;
   std::optional<ThinkReport> last_think_;

@@ -18,14 +18,14 @@
 
 namespace orvanel {
 
-void TOrvanelBrain::ClearDictionary() {
+void Brain::ClearDictionary() {
   // In place: assigning a fresh image would build a 105 KB temporary.
   // An empty entry is all zero bytes; one memset rather than a loop over
   // the 5,000 entries.
   static_assert(std::is_trivially_copyable_v<WordEntry>);
-  dictionary_.WordCount = 0;
-  std::memset(static_cast<void*>(dictionary_.Words.data()), 0,
-              sizeof dictionary_.Words);
+  dictionary_.word_count = 0;
+  std::memset(static_cast<void*>(dictionary_.words.data()), 0,
+              sizeof dictionary_.words);
   word_list_.Clear();
 }
 
@@ -36,7 +36,7 @@ int64_t HistoryRecordsOnDisk(const std::string& path) {
   struct stat info;
   if (Files().Stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
     return 0;
-  return static_cast<int64_t>(info.st_size) / kHistoryRecSize;
+  return static_cast<int64_t>(info.st_size) / kHistoryRecordSize;
 }
 
 // How many of the first `limit` word entries of a dictionary file image
@@ -65,7 +65,7 @@ int SameLeadingWords(const uint8_t* stored, const WordEntry* held, int limit) {
 
 }  // namespace
 
-bool TOrvanelBrain::LoadDictionary() {
+bool Brain::LoadDictionary() {
   dictionary_changed_ = false;
   dictionary_problem_.clear();
   // One look at the file's name tells both whether the words are gone
@@ -113,24 +113,24 @@ bool TOrvanelBrain::LoadDictionary() {
     ClearDictionary();
     return false;
   }
-  // WordList holds the texts of words 1..WordCount in order, so the words
+  // WordList holds the texts of words 1..word_count in order, so the words
   // that stay where they were keep their items and lookup: reloading the
   // file just saved, or after new words were typed, builds only what
   // changed rather than the lookup of up to 5,000 words.
   const int kept =
-      SameLeadingWords(image + 2, dictionary_.Words.data(),
+      SameLeadingWords(image + 2, dictionary_.words.data(),
                        std::min<int>(stored_words, word_list_.Count()));
   word_list_.Truncate(kept);
   DictionaryImage::Decode(image, dictionary_);
-  word_list_.Reserve(dictionary_.WordCount);
-  for (int id = kept + 1; id <= dictionary_.WordCount; ++id) {
-    word_list_.Add(dictionary_.Words[static_cast<size_t>(id - 1)].Text());
+  word_list_.Reserve(dictionary_.word_count);
+  for (int id = kept + 1; id <= dictionary_.word_count; ++id) {
+    word_list_.Add(dictionary_.words[static_cast<size_t>(id - 1)].text());
   }
   unloadable_dictionary_on_disk_ = false;
   return true;
 }
 
-void TOrvanelBrain::SaveDictionary() {
+void Brain::SaveDictionary() {
   try {
     WriteDictionary();
   } catch (const IoError&) {
@@ -139,7 +139,7 @@ void TOrvanelBrain::SaveDictionary() {
   }
 }
 
-void TOrvanelBrain::WriteDictionary() {
+void Brain::WriteDictionary() {
   if (!write_refusal_.empty()) throw IoError(write_refusal_ + "; not saved");
   if (!dictionary_problem_.empty()) {
     throw IoError(dictionary_problem_ + "; not saved");
@@ -168,14 +168,14 @@ void TOrvanelBrain::WriteDictionary() {
   dictionary_changed_ = false;
 }
 
-std::string_view TOrvanelBrain::Words(int id) const {
+std::string_view Brain::WordText(int id) const {
   if (id < 1 || id > kMaxDictionaryWords) {
     ThrowOutOfRange("word id", id, 1, kMaxDictionaryWords);
   }
-  return dictionary_.Words[static_cast<size_t>(id - 1)].Text();
+  return dictionary_.words[static_cast<size_t>(id - 1)].text();
 }
 
-int TOrvanelBrain::WordId(std::string_view text) const {
+int Brain::WordId(std::string_view text) const {
   return word_list_.IndexOf(text) + 1;
 }
 

@@ -8,11 +8,11 @@
 
 namespace orvanel {
 
-bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
+bool Brain::OpenHistory(HistoryAccess access) {
   history_problem_.clear();
   if (!write_refusal_.empty()) access = HistoryAccess::kReadOnly;
   try {
-    history_file_.Assign(history_file_name_, kHistoryRecSize);
+    history_file_.Assign(history_file_name_, kHistoryRecordSize);
     history_snapshot_ = -1;
     if (access == HistoryAccess::kReadOnly) {
       history_file_.OpenForReading();
@@ -28,7 +28,7 @@ bool TOrvanelBrain::OpenHistory(HistoryAccess access) {
   return history_open_;
 }
 
-void TOrvanelBrain::CloseHistory() {
+void Brain::CloseHistory() {
   if (!history_open_) return;
   history_open_ = false;
   try {
@@ -38,7 +38,7 @@ void TOrvanelBrain::CloseHistory() {
   }
 }
 
-int32_t TOrvanelBrain::HistoryCount() {
+int32_t Brain::HistoryCount() {
   if (!history_open_) return 0;
   try {
     int64_t size = history_file_.Size();
@@ -51,12 +51,12 @@ int32_t TOrvanelBrain::HistoryCount() {
   }
 }
 
-void TOrvanelBrain::AddHistory(const THistoryRec& rec) {
+void Brain::AddHistory(const HistoryRecord& rec) {
   TryAddHistory(rec);  // absorbed: the record may be missing
 }
 
-AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec,
-                                        Durability durability) {
+AddOutcome Brain::TryAddHistory(const HistoryRecord& rec,
+                                Durability durability) {
   AddOutcome outcome;
   outcome.record = rec;
   if (!write_refusal_.empty()) {
@@ -83,8 +83,8 @@ AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec,
       return outcome;
     }
   }
-  uint8_t image[kHistoryRecSize];
-  EncodeHistoryRec(rec, image);
+  uint8_t image[kHistoryRecordSize];
+  EncodeHistoryRecord(rec, image);
   try {
     // Not HistoryCount(), which reads 0 when the size is unknown: that
     // would overwrite the first record.
@@ -104,7 +104,7 @@ AddOutcome TOrvanelBrain::TryAddHistory(const THistoryRec& rec,
   return outcome;
 }
 
-void TOrvanelBrain::SyncHistory() {
+void Brain::SyncHistory() {
   if (!history_open_) {
     throw IoError(history_file_name_ +
                   ": cannot flush: the history is not open");
@@ -112,27 +112,27 @@ void TOrvanelBrain::SyncHistory() {
   history_file_.Sync();
 }
 
-THistoryRec TOrvanelBrain::MakeHistoryRec(std::string_view input,
-                                          std::string_view response,
-                                          std::string_view alternate,
-                                          uint8_t rating, int32_t response_id) {
-  THistoryRec rec;  // every field zero
-  // New words get their ids in this order, and stay in the dictionary
-  // whatever happens afterwards.
-  rec.Input = TextToSentence(input);
-  rec.Response = TextToSentence(response);
-  rec.Alternate = TextToSentence(alternate);
-  rec.Rating = rating;
-  rec.ResponseID = response_id;
-  return rec;
-}
-
-AddOutcome TOrvanelBrain::AddToHistory(std::string_view input,
+HistoryRecord Brain::MakeHistoryRecord(std::string_view input,
                                        std::string_view response,
                                        std::string_view alternate,
                                        uint8_t rating, int32_t response_id) {
-  const THistoryRec rec =
-      MakeHistoryRec(input, response, alternate, rating, response_id);
+  HistoryRecord rec;  // every field zero
+  // New words get their ids in this order, and stay in the dictionary
+  // whatever happens afterwards.
+  rec.input = TextToSentence(input);
+  rec.response = TextToSentence(response);
+  rec.alternate = TextToSentence(alternate);
+  rec.rating = rating;
+  rec.response_id = response_id;
+  return rec;
+}
+
+AddOutcome Brain::AddToHistory(std::string_view input,
+                               std::string_view response,
+                               std::string_view alternate, uint8_t rating,
+                               int32_t response_id) {
+  const HistoryRecord rec =
+      MakeHistoryRecord(input, response, alternate, rating, response_id);
   if (!IsAddable(rec)) {
     AddOutcome outcome;
     outcome.status = AddStatus::kNotAddable;
@@ -159,20 +159,19 @@ std::string AddOutcome::Message() const {
   return reason;
 }
 
-THistoryRec TOrvanelBrain::GetHistory(int32_t index) {
-  if (!history_open_ || index < 0) return THistoryRec{};
-  uint8_t image[kHistoryRecSize];
+HistoryRecord Brain::ReadHistory(int32_t index) {
+  if (!history_open_ || index < 0) return HistoryRecord{};
+  uint8_t image[kHistoryRecordSize];
   try {
     history_file_.Seek(index);
     history_file_.Read(image);
   } catch (const IoError&) {
-    return THistoryRec{};
+    return HistoryRecord{};
   }
-  return DecodeHistoryRec(image);
+  return DecodeHistoryRecord(image);
 }
 
-size_t TOrvanelBrain::ReadHistoryRecords(int32_t first, size_t count,
-                                         uint8_t* out) {
+size_t Brain::ReadHistoryRecords(int32_t first, size_t count, uint8_t* out) {
   if (!history_open_ || first < 0 || count == 0) return 0;
   try {
     return history_file_.ReadRecords(first, count, out);

@@ -35,8 +35,8 @@ CharClass Classify(char c) {
 
 }  // namespace
 
-TSentence TOrvanelBrain::TextToSentence(std::string_view text) {
-  TSentence sentence;
+Sentence Brain::TextToSentence(std::string_view text) {
+  Sentence sentence;
   std::string word;
   word.reserve(32);
   auto flush_word = [&] {
@@ -62,34 +62,34 @@ TSentence TOrvanelBrain::TextToSentence(std::string_view text) {
   return sentence;
 }
 
-void TOrvanelBrain::AddWord(std::string_view token, TSentence& sentence) {
+void Brain::AddWord(std::string_view token, Sentence& sentence) {
   token = token.substr(0, kMaxWordLength);
   // The sentence limit is tested before the dictionary is touched, so the
   // words after the thirtieth never enter the dictionary.
-  if (sentence.Count >= kMaxWords) return;
+  if (sentence.count >= kMaxWords) return;
   int id = WordId(token);
   if (id == 0) {
-    if (dictionary_.WordCount >= kMaxDictionaryWords) return;
-    ++dictionary_.WordCount;
-    dictionary_.Words[dictionary_.WordCount - 1] = WordEntry::From(token);
+    if (dictionary_.word_count >= kMaxDictionaryWords) return;
+    ++dictionary_.word_count;
+    dictionary_.words[dictionary_.word_count - 1] = WordEntry::From(token);
     word_list_.Add(std::string(token));
     dictionary_changed_ = true;
-    id = dictionary_.WordCount;
+    id = dictionary_.word_count;
   }
-  ++sentence.Count;
-  sentence.SetWord(sentence.Count, static_cast<int16_t>(id));
+  ++sentence.count;
+  sentence.SetWord(sentence.count, static_cast<int16_t>(id));
 }
 
-std::string TOrvanelBrain::SentenceToText(const TSentence& s) const {
+std::string Brain::SentenceToText(const Sentence& s) const {
   std::string text;
   // Room for the longest words and a space after each, so the text is
   // built without growing.
-  text.reserve(static_cast<size_t>(std::max<int>(s.Count, 0)) *
+  text.reserve(static_cast<size_t>(std::max<int>(s.count, 0)) *
                (kMaxWordLength + 1));
-  for (int i = 1; i <= s.Count; ++i) {
-    text += Words(s.Word(i));
-    if (i < s.Count) {
-      const std::string_view next = Words(s.Word(i + 1));
+  for (int i = 1; i <= s.count; ++i) {
+    text += WordText(s.Word(i));
+    if (i < s.count) {
+      const std::string_view next = WordText(s.Word(i + 1));
       const bool joins =
           !next.empty() && (next[0] == '!' || next[0] == '.' || next[0] == '?');
       if (!joins) text += ' ';

@@ -9,16 +9,16 @@
 
 namespace orvanel {
 
-std::string_view WordEntry::Text() const {
-  const size_t length = std::min<size_t>(Length, kMaxWordLength);
-  return std::string_view(Chars.data(), length);
+std::string_view WordEntry::text() const {
+  const size_t size = std::min<size_t>(length, kMaxWordLength);
+  return std::string_view(chars.data(), size);
 }
 
 WordEntry WordEntry::From(std::string_view text) {
   WordEntry entry;
   const size_t length = std::min<size_t>(text.size(), kMaxWordLength);
-  entry.Length = static_cast<uint8_t>(length);
-  std::memcpy(entry.Chars.data(), text.data(), length);
+  entry.length = static_cast<uint8_t>(length);
+  std::memcpy(entry.chars.data(), text.data(), length);
   return entry;
 }
 
@@ -27,22 +27,22 @@ WordEntry WordEntry::From(std::string_view text) {
 // file image and the dictionary in one copy, not 5,000.
 static_assert(std::is_trivially_copyable_v<WordEntry> &&
                   std::is_standard_layout_v<WordEntry> &&
-                  offsetof(WordEntry, Length) == 0 &&
-                  offsetof(WordEntry, Chars) == 1 &&
+                  offsetof(WordEntry, length) == 0 &&
+                  offsetof(WordEntry, chars) == 1 &&
                   sizeof(WordEntry) == kWordEntrySize,
               "a WordEntry is laid out as the file's entry");
-static_assert(sizeof(DictionaryImage::Words) ==
+static_assert(sizeof(DictionaryImage::words) ==
                   kMaxDictionaryWords * kWordEntrySize,
               "the entries lie back to back");
 
 void DictionaryImage::Encode(uint8_t* out) const {
-  EncodeUint16(out, WordCount);
-  std::memcpy(out + 2, Words.data(), sizeof Words);
+  EncodeUint16(out, word_count);
+  std::memcpy(out + 2, words.data(), sizeof words);
 }
 
 void DictionaryImage::Decode(const uint8_t* in, DictionaryImage& image) {
-  image.WordCount = DecodeUint16(in);
-  std::memcpy(image.Words.data(), in + 2, sizeof image.Words);
+  image.word_count = DecodeUint16(in);
+  std::memcpy(image.words.data(), in + 2, sizeof image.words);
 }
 
 }  // namespace orvanel

@@ -9,7 +9,7 @@
 //   offset 3 + 21 * (i - 1)  characters  20 bytes; zero after the length
 //
 // for i = 1..5000: 105002 bytes in all. Entries after WordCount are zero.
-// DictionaryImage is that region in memory; TOrvanelBrain owns one.
+// DictionaryImage is that region in memory; Brain owns one.
 #ifndef ORVANEL_BRAIN_DICTIONARY_H_
 #define ORVANEL_BRAIN_DICTIONARY_H_
 
@@ -31,12 +31,12 @@ static_assert(kDictionaryFileSize == 105002, "the dictionary is 105002 bytes");
 // One word: a length byte and 20 character bytes. The bytes after the
 // length carry no meaning, but the ones the program writes are zero.
 struct WordEntry {
-  uint8_t Length = 0;
-  std::array<char, kMaxWordLength> Chars{};
+  uint8_t length = 0;
+  std::array<char, kMaxWordLength> chars{};
 
   // The word's text: the first min(Length, 20) characters. A damaged length
   // above 20 is cut to 20, never read past the entry.
-  std::string_view Text() const;
+  std::string_view text() const;
 
   // Returns an entry holding the first 20 characters of `text`, zero-padded.
   static WordEntry From(std::string_view text);
@@ -45,8 +45,8 @@ struct WordEntry {
 };
 
 struct DictionaryImage {
-  uint16_t WordCount = 0;
-  std::array<WordEntry, kMaxDictionaryWords> Words{};  // Words[0] is id 1
+  uint16_t word_count = 0;
+  std::array<WordEntry, kMaxDictionaryWords> words{};  // words[0] is id 1
 
   // Writes the 105002-byte file image to `out`.
   void Encode(uint8_t* out) const;

@@ -106,11 +106,11 @@ class Miner {
 
   // Keeps `pair` as the first pair of `pattern` unless the pattern is
   // stored or has an earlier first pair.
-  void Offer(const TSentence& pattern, const FirstPair& pair);
+  void Offer(const Sentence& pattern, const FirstPair& pair);
 
   // L's input with the positions of `varied` made variables.
-  static TSentence PatternOf(std::span<const int16_t> input,
-                             std::span<const int16_t> varied);
+  static Sentence PatternOf(std::span<const int16_t> input,
+                            std::span<const int16_t> varied);
 
   const MiningCandidates& candidates_;
   const std::vector<MiningCandidates::Candidate>& all_;
@@ -134,13 +134,13 @@ class Miner {
   bool stopped_ = false;
 };
 
-TSentence Miner::PatternOf(std::span<const int16_t> input,
-                           std::span<const int16_t> varied) {
-  TSentence pattern;
-  pattern.Count = static_cast<uint8_t>(input.size());
+Sentence Miner::PatternOf(std::span<const int16_t> input,
+                          std::span<const int16_t> varied) {
+  Sentence pattern;
+  pattern.count = static_cast<uint8_t>(input.size());
   for (size_t p = 0; p < input.size(); ++p) {
     const int16_t w = input[p];
-    pattern.Words[p] =
+    pattern.words[p] =
         std::find(varied.begin(), varied.end(), w) != varied.end()
             ? static_cast<int16_t>(-static_cast<int>(p + 1))
             : w;
@@ -148,7 +148,7 @@ TSentence Miner::PatternOf(std::span<const int16_t> input,
   return pattern;
 }
 
-void Miner::Offer(const TSentence& pattern, const FirstPair& pair) {
+void Miner::Offer(const Sentence& pattern, const FirstPair& pair) {
   if (stored_.Contains(pattern)) return;
   const uint32_t number = found_.Add(pattern);
   if (number == firsts_.size()) {
@@ -381,25 +381,24 @@ bool Miner::ResolveRoles(std::span<const uint32_t> members) {
 uint32_t Miner::FirstWidePartner(const RunRole& l, uint32_t earlier) {
   const uint32_t bound = std::min(earlier, l.position);
   const MiningCandidates::Candidate& lc = all_[l.position];
-  const TSentence input = candidates_.Input(lc);
-  const TSentence alternate = candidates_.Alternate(lc);
-  TSentence pattern;
+  const Sentence input = candidates_.Input(lc);
+  const Sentence alternate = candidates_.Alternate(lc);
+  Sentence pattern;
   bool pattern_made = false;
   for (const uint32_t e : index_.wide()) {
     if (e >= bound) break;
     if (Stopping()) return kNone;
     const MiningCandidates::Candidate& ec = all_[e];
-    const TSentence e_input = candidates_.Input(ec);
-    if (!TARulesTheory::CanGeneralise(input, e_input, alternate,
-                                      candidates_.Alternate(ec))) {
+    const Sentence e_input = candidates_.Input(ec);
+    if (!RulesTheory::CanGeneralise(input, e_input, alternate,
+                                    candidates_.Alternate(ec))) {
       continue;
     }
     if (!pattern_made) {
       pattern = PatternOf(l.input, l.Varied());
       pattern_made = true;
     }
-    if (SameSentence(TARulesTheory::GeneralisePattern(input, e_input),
-                     pattern)) {
+    if (SameSentence(RulesTheory::GeneralisePattern(input, e_input), pattern)) {
       return e;
     }
   }
@@ -408,20 +407,20 @@ uint32_t Miner::FirstWidePartner(const RunRole& l, uint32_t earlier) {
 
 bool Miner::TryEachEarlier(uint32_t later) {
   const MiningCandidates::Candidate& l = all_[later];
-  const TSentence input = candidates_.Input(l);
-  const TSentence alternate = candidates_.Alternate(l);
+  const Sentence input = candidates_.Input(l);
+  const Sentence alternate = candidates_.Alternate(l);
   const std::vector<uint32_t>& group = candidates_.Group(l.group);
   const uint32_t place = candidates_.GroupPosition(later);
   for (uint32_t g = 0; g < place; ++g) {
     if (Stopping()) return false;
     const uint32_t earlier = group[g];
     const MiningCandidates::Candidate& e = all_[earlier];
-    const TSentence e_input = candidates_.Input(e);
-    if (!TARulesTheory::CanGeneralise(input, e_input, alternate,
-                                      candidates_.Alternate(e))) {
+    const Sentence e_input = candidates_.Input(e);
+    if (!RulesTheory::CanGeneralise(input, e_input, alternate,
+                                    candidates_.Alternate(e))) {
       continue;
     }
-    Offer(TARulesTheory::GeneralisePattern(input, e_input),
+    Offer(RulesTheory::GeneralisePattern(input, e_input),
           FirstPair{earlier, later});
   }
   return true;
@@ -446,14 +445,14 @@ bool FindFirstPairRules(
   for (const FirstPair& first : firsts) {
     const MiningCandidates::Candidate& e = all[first.earlier];
     const MiningCandidates::Candidate& l = all[first.later];
-    const TSentence e_input = candidates.Input(e);
-    const TSentence l_input = candidates.Input(l);
+    const Sentence e_input = candidates.Input(e);
+    const Sentence l_input = candidates.Input(l);
     mined.earlier = e.index;
     mined.later = l.index;
-    mined.rule.Pattern = TARulesTheory::GeneralisePattern(l_input, e_input);
-    mined.rule.Template =
-        TARulesTheory::BuildTemplate(l_input, e_input, candidates.Alternate(l));
-    mined.rule.Strength = 1;
+    mined.rule.pattern = RulesTheory::GeneralisePattern(l_input, e_input);
+    mined.rule.response_template =
+        RulesTheory::BuildTemplate(l_input, e_input, candidates.Alternate(l));
+    mined.rule.strength = 1;
     if (!append(mined)) return false;
   }
   return true;

@@ -48,14 +48,14 @@ class ThinkProgress;
 struct FirstPairRule {
   int32_t earlier;  // history index of E
   int32_t later;    // history index of L
-  TRuleRec rule;    // its pattern and template, strength 1
+  RuleRecord rule;  // its pattern and template, strength 1
 };
 
 // Passes the rules the pair-by-pair pass over `candidates` would append to
 // a rules file whose patterns are `stored` to `append`, one by one in the
 // order it would append them, once the search is over; `stored` is not
 // read after the first call. Publishes progress in pairs covered (every
-// pair of each group dealt with) against candidates.PairCount(). Returns
+// pair of each group dealt with) against candidates.pair_count(). Returns
 // false when `stop` became true during the search (nothing was passed) or
 // when `append` returned false (it passes no more).
 // REQUIRES: !candidates.damaged().

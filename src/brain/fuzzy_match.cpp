@@ -32,9 +32,9 @@ constexpr int32_t kAlternateWeight = 20;
 // input with it, weighed by the record's rating or by the alternate weight.
 class Scorer {
  public:
-  explicit Scorer(const TSentence& input)
-      : overlong_input_(input.Count > kMaxWords) {
-    const int usable = overlong_input_ ? kMaxWords : input.Count;
+  explicit Scorer(const Sentence& input)
+      : overlong_input_(input.count > kMaxWords) {
+    const int usable = overlong_input_ ? kMaxWords : input.count;
     for (int i = 1; i <= usable; ++i) {
       const auto id = static_cast<uint16_t>(input.Word(i));
       bits_[id >> 6] |= uint64_t{1} << (id & 63);
@@ -90,11 +90,11 @@ class Scorer {
 
 // SameSentence(s, the sentence stored at `image`), without decoding the
 // image unless the counts agree.
-bool SameAsImage(const TSentence& s, const uint8_t* image) {
-  if (image[0] != s.Count) return false;
-  if (s.Count > kMaxWords) return SameSentence(s, DecodeSentence(image));
-  for (int i = 0; i < s.Count; ++i) {
-    if (StoredWord(image, i) != s.Words[static_cast<size_t>(i)]) {
+bool SameAsImage(const Sentence& s, const uint8_t* image) {
+  if (image[0] != s.count) return false;
+  if (s.count > kMaxWords) return SameSentence(s, DecodeSentence(image));
+  for (int i = 0; i < s.count; ++i) {
+    if (StoredWord(image, i) != s.words[static_cast<size_t>(i)]) {
       return false;
     }
   }
@@ -262,7 +262,7 @@ const uint8_t* AnswerImage(const uint8_t* rec) {
                                              : rec + history_layout::kResponse;
 }
 
-TSentence AnswerOf(const uint8_t* rec) {
+Sentence AnswerOf(const uint8_t* rec) {
   return DecodeSentence(AnswerImage(rec));
 }
 
@@ -295,7 +295,7 @@ void SupportList::NoteBlock(int32_t first, const uint8_t* images,
   }
   for (size_t j = 0; j < n; ++j) {
     const size_t k = noted[forward ? j : n - 1 - j];
-    const uint8_t* rec = images + k * kHistoryRecSize;
+    const uint8_t* rec = images + k * kHistoryRecordSize;
     // The key of an empty alternate is kEmptyKey, as Note gives it.
     list.push_back(
         {first + static_cast<int32_t>(k),
@@ -318,15 +318,15 @@ void SupportList::NoteBlock(int32_t first, const uint8_t* images,
 // comes at the same record as in a plain scan, with the lead and the notes
 // of every record before it in scan order.
 template <typename LeadFloor, typename Lead>
-void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
-                  const TSentence& input, SupportList& supports,
+void ScoreHistory(Brain& brain, int32_t count, ScanOrder order,
+                  const Sentence& input, SupportList& supports,
                   LeadFloor lead_floor, Lead lead) {
   // Each block is taken in parts small enough to stay in the first-level
   // cache from the word count to the notes.
   constexpr size_t kPart = 128;
   const Scorer scorer(input);
   std::optional<WordOverlap> overlap;
-  if (input.Count <= kMaxWords) overlap.emplace(input);
+  if (input.count <= kMaxWords) overlap.emplace(input);
   const bool forward = order == ScanOrder::kFirstToLast;
   uint8_t shared[kPart];
   int16_t score[kPart];
@@ -336,7 +336,7 @@ void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
       for (size_t step = 0; step < n; ++step) {
         const size_t k = forward ? step : n - 1 - step;
         const int32_t i = first + static_cast<int32_t>(k);
-        const uint8_t* rec = images + k * kHistoryRecSize;
+        const uint8_t* rec = images + k * kHistoryRecordSize;
         AtRecord(i, [&] {
           const int32_t m = scorer.Shared(rec);
           const int32_t s = Scorer::ScoreOf(m, rec, true);
@@ -350,7 +350,7 @@ void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
     int32_t best = 0;
     size_t noted_count = 0;
     for (size_t k = 0; k < n; ++k) {
-      const uint8_t* rec = images + k * kHistoryRecSize;
+      const uint8_t* rec = images + k * kHistoryRecordSize;
       const int32_t s =
           shared[k] *
           kWeights.with_alternate[2 * rec[history_layout::kRating] +
@@ -366,7 +366,7 @@ void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
       for (size_t step = 0; step < n; ++step) {
         const size_t k = forward ? step : n - 1 - step;
         if (score[k] > 0 && score[k] >= floor) {
-          lead(first + static_cast<int32_t>(k), images + k * kHistoryRecSize,
+          lead(first + static_cast<int32_t>(k), images + k * kHistoryRecordSize,
                int32_t{score[k]});
           floor = lead_floor();
         }
@@ -376,26 +376,27 @@ void ScoreHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
                        forward);
   };
   RecordBlocks blocks = RecordBlocks::History(brain, count);
-  blocks.ForEachBlock(order, [&](int64_t first_index, const uint8_t* images,
-                                 size_t n) {
-    const auto first = static_cast<int32_t>(first_index);
-    const size_t parts = (n + kPart - 1) / kPart;
-    for (size_t step = 0; step < parts; ++step) {
-      const size_t part = forward ? step : parts - 1 - step;
-      const size_t begin = part * kPart;
-      score_part(first + static_cast<int32_t>(begin),
-                 images + begin * kHistoryRecSize, std::min(kPart, n - begin));
-    }
-  });
+  blocks.ForEachBlock(
+      order, [&](int64_t first_index, const uint8_t* images, size_t n) {
+        const auto first = static_cast<int32_t>(first_index);
+        const size_t parts = (n + kPart - 1) / kPart;
+        for (size_t step = 0; step < parts; ++step) {
+          const size_t part = forward ? step : parts - 1 - step;
+          const size_t begin = part * kPart;
+          score_part(first + static_cast<int32_t>(begin),
+                     images + begin * kHistoryRecordSize,
+                     std::min(kPart, n - begin));
+        }
+      });
 }
 
 // Calls add(amount) for every noted record whose response or alternate is
 // `response`, with what it adds to the surety, in index order. Only
 // records whose keys match are read again, to compare.
-// REQUIRES: response.Count <= 30.
+// REQUIRES: response.count <= 30.
 template <typename Add>
-void ForEachSupporter(TOrvanelBrain& brain, int32_t count, const Support* begin,
-                      const Support* end, const TSentence& response, Add add) {
+void ForEachSupporter(Brain& brain, int32_t count, const Support* begin,
+                      const Support* end, const Sentence& response, Add add) {
   uint8_t image[kSentenceSize];
   EncodeSentence(response, image);
   const uint32_t key = SentenceKey(image);
@@ -414,9 +415,8 @@ void ForEachSupporter(TOrvanelBrain& brain, int32_t count, const Support* begin,
 
 // Pass 2 by a whole scan in `order`, for when the supports were too many
 // to note or the answer claims more than 30 words.
-int32_t SupportByScan(TOrvanelBrain& brain, const Scorer& scorer,
-                      ScanOrder order, const TSentence& response,
-                      int32_t total) {
+int32_t SupportByScan(Brain& brain, const Scorer& scorer, ScanOrder order,
+                      const Sentence& response, int32_t total) {
   ScanHistory(
       brain, brain.HistoryCount(), order, [&](int32_t i, const uint8_t* rec) {
         AtRecord(i, [&] {
@@ -431,7 +431,7 @@ int32_t SupportByScan(TOrvanelBrain& brain, const Scorer& scorer,
 }
 
 // One theory's match, reading the history for itself.
-void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
+void MatchAlone(Brain& brain, const Sentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   answer = FuzzyAnswer{};
 
@@ -451,7 +451,7 @@ void MatchAlone(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
 
   // Pass 2: every record that produced the same answer supports it.
   int32_t total = answer.surety;
-  if (supports.complete && answer.response.Count <= kMaxWords) {
+  if (supports.complete && answer.response.count <= kMaxWords) {
     ForEachSupporter(brain, count, supports.list.begin(), supports.list.end(),
                      answer.response, [&](int32_t amount) {
                        total = CheckedAdd(total, amount);
@@ -471,12 +471,12 @@ class SharedMatch : public SharedHistoryScan::Entry {
   // it has not been tried for this input. False when it met a record it
   // could not score: each matcher then reads for itself, so that it raises
   // its own error with its own partial answer.
-  bool ReadyFor(TOrvanelBrain& brain, const TSentence& input) {
+  bool ReadyFor(Brain& brain, const Sentence& input) {
     if (!tried_ || !(input_ == input)) Scan(brain, input);
     return usable_;
   }
 
-  void Answer(TOrvanelBrain& brain, ScanOrder order, FuzzyAnswer& answer) {
+  void Answer(Brain& brain, ScanOrder order, FuzzyAnswer& answer) {
     const int o = order == ScanOrder::kFirstToLast ? 0 : 1;
     answer = FuzzyAnswer{};
     if (best_score_[o] < 1) return;
@@ -484,7 +484,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
     answer.response = best_answer_[o];
 
     int32_t total = answer.surety;
-    if (!supports_.complete || answer.response.Count > kMaxWords) {
+    if (!supports_.complete || answer.response.count > kMaxWords) {
       answer.surety =
           SupportByScan(brain, Scorer(input_), order, answer.response, total);
       return;
@@ -516,7 +516,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
   }
 
  private:
-  void Scan(TOrvanelBrain& brain, const TSentence& input) {
+  void Scan(Brain& brain, const Sentence& input) {
     tried_ = true;
     usable_ = false;
     settled_ = false;
@@ -524,7 +524,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
     supports_.list.clear();
     supports_.complete = true;
     best_score_[0] = best_score_[1] = 0;
-    best_answer_[0] = best_answer_[1] = TSentence{};
+    best_answer_[0] = best_answer_[1] = Sentence{};
     count_ = brain.HistoryCount();
     // Forwards, the first record of the best score wins; backwards, the
     // last, which a forward scan finds by letting an equal score win too.
@@ -551,13 +551,13 @@ class SharedMatch : public SharedHistoryScan::Entry {
 
   bool tried_ = false;
   bool usable_ = false;
-  TSentence input_;
+  Sentence input_;
   int32_t count_ = 0;
   SupportList supports_;
   int32_t best_score_[2] = {0, 0};
-  TSentence best_answer_[2];
+  Sentence best_answer_[2];
   bool settled_ = false;
-  TSentence settled_answer_;
+  Sentence settled_answer_;
   LeasedArray<int16_t> settled_amounts_;
 };
 
@@ -566,7 +566,7 @@ constexpr char kSharedMatchKey = 0;
 
 }  // namespace
 
-void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
+void FuzzyMatch(Brain& brain, const Sentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   if (SharedHistoryScan* scan = SharedHistoryScan::Active(brain)) {
     auto& shared = scan->EntryFor<SharedMatch>(&kSharedMatchKey);

@@ -25,15 +25,15 @@
 
 namespace orvanel {
 
-class TOrvanelBrain;
+class Brain;
 
 struct FuzzyAnswer {
   int32_t surety = 0;
-  TSentence response;
+  Sentence response;
 };
 
 // On an error the partial answer reached so far is left in `answer`.
-void FuzzyMatch(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
+void FuzzyMatch(Brain& brain, const Sentence& input, ScanOrder order,
                 FuzzyAnswer& answer);
 
 }  // namespace orvanel

@@ -7,8 +7,8 @@ namespace orvanel {
 namespace {
 
 // Runs the match and keeps whatever it reached, also when it raises.
-void Run(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
-         int32_t& surety, TSentence& response) {
+void Run(Brain& brain, const Sentence& input, ScanOrder order, int32_t& surety,
+         Sentence& response) {
   FuzzyAnswer answer;
   try {
     FuzzyMatch(brain, input, order, answer);
@@ -23,22 +23,20 @@ void Run(TOrvanelBrain& brain, const TSentence& input, ScanOrder order,
 
 }  // namespace
 
-TFuzzyMatcherTheory::TFuzzyMatcherTheory(TOrvanelBrain& brain)
-    : TTheorizer(brain) {
-  ID = kID;
+FuzzyMatcherTheory::FuzzyMatcherTheory(Brain& brain) : Theorizer(brain) {
+  id_ = kID;
 }
 
-void TFuzzyMatcherTheory::Consider(TSentence input) {
-  Run(Brain, input, ScanOrder::kFirstToLast, Surety, Response);
+void FuzzyMatcherTheory::Consider(Sentence input) {
+  Run(brain_, input, ScanOrder::kFirstToLast, surety_, response_);
 }
 
-TFuzzyMatcher2Theory::TFuzzyMatcher2Theory(TOrvanelBrain& brain)
-    : TTheorizer(brain) {
-  ID = kID;
+FuzzyMatcher2Theory::FuzzyMatcher2Theory(Brain& brain) : Theorizer(brain) {
+  id_ = kID;
 }
 
-void TFuzzyMatcher2Theory::Consider(TSentence input) {
-  Run(Brain, input, ScanOrder::kLastToFirst, Surety, Response);
+void FuzzyMatcher2Theory::Consider(Sentence input) {
+  Run(brain_, input, ScanOrder::kLastToFirst, surety_, response_);
 }
 
 }  // namespace orvanel

@@ -11,8 +11,8 @@
 // A record rated above Good scores 0.
 //
 // The two classes differ only in the direction of their scans, which
-// decides between records of equal score: TFuzzyMatcherTheory (ID 200)
-// keeps the earliest, TFuzzyMatcher2Theory (ID 300) the latest.
+// decides between records of equal score: FuzzyMatcherTheory (ID 200)
+// keeps the earliest, FuzzyMatcher2Theory (ID 300) the latest.
 //
 // Consider reads the history afresh every time. It raises RangeError for a
 // record whose sentences claim more than 30 words, and OverflowError should
@@ -24,36 +24,38 @@
 
 namespace orvanel {
 
-class TFuzzyMatcherTheory : public TTheorizer {
+class FuzzyMatcherTheory : public Theorizer {
  public:
   static constexpr int32_t kID = 200;
 
-  explicit TFuzzyMatcherTheory(TOrvanelBrain& brain);
+  explicit FuzzyMatcherTheory(Brain& brain);
 
-  TSentence GetResponse() override { return Response; }
-  int32_t GetSurety() const override { return Surety; }
-  void Consider(TSentence input) override;
+  Sentence Response() override { return response_; }
+  int32_t surety() const override { return surety_; }
+  void Consider(Sentence input) override;
   void Think() override {}
   std::string_view ShortName() const override { return "fuzzy matcher"; }
 
-  int32_t Surety = 0;
-  TSentence Response;
+ private:
+  int32_t surety_ = 0;
+  Sentence response_;
 };
 
-class TFuzzyMatcher2Theory : public TTheorizer {
+class FuzzyMatcher2Theory : public Theorizer {
  public:
   static constexpr int32_t kID = 300;
 
-  explicit TFuzzyMatcher2Theory(TOrvanelBrain& brain);
+  explicit FuzzyMatcher2Theory(Brain& brain);
 
-  TSentence GetResponse() override { return Response; }
-  int32_t GetSurety() const override { return Surety; }
-  void Consider(TSentence input) override;
+  Sentence Response() override { return response_; }
+  int32_t surety() const override { return surety_; }
+  void Consider(Sentence input) override;
   void Think() override {}
   std::string_view ShortName() const override { return "fuzzy matcher 2"; }
 
-  int32_t Surety = 0;
-  TSentence Response;
+ private:
+  int32_t surety_ = 0;
+  Sentence response_;
 };
 
 }  // namespace orvanel

@@ -1,4 +1,4 @@
-// What "Add To History" did: the outcome of TOrvanelBrain::AddToHistory
+// What "Add To History" did: the outcome of Brain::AddToHistory
 // and TryAddHistory.
 //
 // Adding an exchange is one brain operation that the window, "orvanel-cli
@@ -22,8 +22,8 @@ inline constexpr char kAddRefusal[] =
 
 // True when "Add To History" adds `rec`: its input and its response each
 // hold at least one word.
-inline bool IsAddable(const THistoryRec& rec) {
-  return rec.Input.Count > 0 && rec.Response.Count > 0;
+inline bool IsAddable(const HistoryRecord& rec) {
+  return rec.input.count > 0 && rec.response.count > 0;
 }
 
 enum class AddStatus {
@@ -36,8 +36,8 @@ enum class AddStatus {
 
 struct AddOutcome {
   AddStatus status = AddStatus::kAdded;
-  THistoryRec record;  // the record as tokenised, added or not
-  int32_t index = -1;  // its 0-based index in the file when added
+  HistoryRecord record;  // the record as tokenised, added or not
+  int32_t index = -1;    // its 0-based index in the file when added
   // For the failures: what went wrong, naming the file and the operating
   // system's reason ("orvanel.hst: cannot write: No space left on device").
   std::string reason;

@@ -20,10 +20,10 @@ namespace {
 
 constexpr char kCheckAdvice[] = " (run 'orvanel-cli check')";
 
-void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
+void RequireImportableWords(const Brain& brain, const Sentence& s,
                             const std::string& where) {
-  for (int i = 1; i <= s.Count; ++i) {
-    const std::string_view word = brain.Words(s.Word(i));
+  for (int i = 1; i <= s.count; ++i) {
+    const std::string_view word = brain.WordText(s.Word(i));
     if (EscapeForTerminal(word) == word) continue;
     throw ExportRefused(where + ": word " + std::to_string(s.Word(i)) + " \"" +
                         std::string(word) +
@@ -32,14 +32,14 @@ void RequireImportableWords(const TOrvanelBrain& brain, const TSentence& s,
   }
 }
 
-HistoryLine LineFor(const TOrvanelBrain& brain, const THistoryRec& rec,
+HistoryLine LineFor(const Brain& brain, const HistoryRecord& rec,
                     const std::string& where, ExportForm form) {
-  if (rec.Rating > kHighestRating) {
-    throw ExportRefused(where + " field Rating: " + std::to_string(rec.Rating) +
+  if (rec.rating > kHighestRating) {
+    throw ExportRefused(where + " field Rating: " + std::to_string(rec.rating) +
                         " is above " + std::to_string(kHighestRating) +
                         kCheckAdvice);
   }
-  auto text = [&](const TSentence& s, const char* field) {
+  auto text = [&](const Sentence& s, const char* field) {
     try {
       std::string text = brain.SentenceToText(s);
       if (form == ExportForm::kImportLines) {
@@ -52,11 +52,11 @@ HistoryLine LineFor(const TOrvanelBrain& brain, const THistoryRec& rec,
     }
   };
   HistoryLine line;
-  line.input = text(rec.Input, "Input");
-  line.response = text(rec.Response, "Response");
-  line.rating = rec.Rating;
-  line.alternate = text(rec.Alternate, "Alternate");
-  line.id = rec.ResponseID;
+  line.input = text(rec.input, "Input");
+  line.response = text(rec.response, "Response");
+  line.rating = rec.rating;
+  line.alternate = text(rec.alternate, "Alternate");
+  line.id = rec.response_id;
   return line;
 }
 
@@ -64,7 +64,7 @@ HistoryLine LineFor(const TOrvanelBrain& brain, const THistoryRec& rec,
 
 ExportSummary ExportHistory(
     const std::string& history_path,
-    const std::function<const TOrvanelBrain&()>& dictionary, ExportForm form,
+    const std::function<const Brain&()>& dictionary, ExportForm form,
     const std::function<void(int64_t index, const HistoryLine& line)>& visit) {
   ExportSummary summary;
   struct stat info;
@@ -73,20 +73,20 @@ ExportSummary ExportHistory(
     return summary;
   }
   RecordFile file;
-  file.Assign(history_path, kHistoryRecSize);
+  file.Assign(history_path, kHistoryRecordSize);
   file.OpenForReading();  // refuses what is not a regular file
   // Only what the file held when opened: a writer appending meanwhile is
   // not followed.
   if (Files().Stat(history_path.c_str(), &info) != 0) info.st_size = 0;
   const auto size = static_cast<int64_t>(info.st_size);
-  const int64_t count = size / static_cast<int64_t>(kHistoryRecSize);
-  const TOrvanelBrain& words = dictionary();
+  const int64_t count = size / static_cast<int64_t>(kHistoryRecordSize);
+  const Brain& words = dictionary();
   // A file that got shorter meanwhile ends the export where it ends.
   RecordBlocks blocks =
       RecordBlocks::File(file, count, RecordBlocks::kHistoryBlockRecords);
   blocks.ForEach(
       ScanOrder::kFirstToLast, [&](int64_t index, const uint8_t* image) {
-        const THistoryRec rec = DecodeHistoryRec(image);
+        const HistoryRecord rec = DecodeHistoryRecord(image);
         visit(index,
               LineFor(words, rec,
                       history_path + " record " + std::to_string(index), form));
@@ -94,7 +94,7 @@ ExportSummary ExportHistory(
       });
   file.Close();
   summary.trailing_bytes =
-      size - summary.records * static_cast<int64_t>(kHistoryRecSize);
+      size - summary.records * static_cast<int64_t>(kHistoryRecordSize);
   if (summary.records < count) summary.trailing_bytes = 0;
   return summary;
 }

@@ -50,7 +50,7 @@ struct ExportSummary {
 // when the file cannot be read.
 ExportSummary ExportHistory(
     const std::string& history_path,
-    const std::function<const TOrvanelBrain&()>& dictionary, ExportForm form,
+    const std::function<const Brain&()>& dictionary, ExportForm form,
     const std::function<void(int64_t index, const HistoryLine& line)>& visit);
 
 }  // namespace orvanel

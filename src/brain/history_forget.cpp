@@ -34,7 +34,7 @@ struct OpenHistoryFile {
 void Open(const std::string& path, OpenHistoryFile& out) {
   struct stat info;
   if (Files().Stat(path.c_str(), &info) != 0 && errno == ENOENT) return;
-  out.file.Assign(path, kHistoryRecSize);
+  out.file.Assign(path, kHistoryRecordSize);
   // As "add" opens it, so that a history add may not write is refused in
   // add's words ("cannot open for reading and writing: Permission
   // denied"); a FIFO or a directory is refused too.
@@ -53,8 +53,8 @@ void Open(const std::string& path, OpenHistoryFile& out) {
         "history a file of its own first)");
   }
   const auto size = static_cast<int64_t>(info.st_size);
-  out.records = size / static_cast<int64_t>(kHistoryRecSize);
-  out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecSize);
+  out.records = size / static_cast<int64_t>(kHistoryRecordSize);
+  out.trailing_bytes = size % static_cast<int64_t>(kHistoryRecordSize);
 }
 
 // Raised through the reading and the rewrite when the caller asked to stop.
@@ -101,15 +101,15 @@ void RequireWhole(const std::string& path, OpenHistoryFile& history) {
                         kNothingRemoved);
   }
   ForEachRecord(history, [&path](int64_t index, const uint8_t* image) {
-    const THistoryRec rec = DecodeHistoryRec(image);
+    const HistoryRecord rec = DecodeHistoryRecord(image);
     for (const auto& [field, count] :
-         {std::pair{"Input", rec.Input.Count},
-          std::pair{"Response", rec.Response.Count},
-          std::pair{"Alternate", rec.Alternate.Count}}) {
+         {std::pair{"Input", rec.input.count},
+          std::pair{"Response", rec.response.count},
+          std::pair{"Alternate", rec.alternate.count}}) {
       if (count > kMaxWords) {
         throw ForgetRefused(path + ": the history is damaged: record " +
                             std::to_string(index) + " field " + field +
-                            ".Count is " + std::to_string(count) +
+                            ".count is " + std::to_string(count) +
                             kNothingRemoved);
       }
     }
@@ -155,15 +155,15 @@ ForgetOutcome RewriteWithout(const std::string& history_path,
   // block whatever the history's size.
   WriteFileAtomically(history_path, [&](const ByteSink& sink) {
     constexpr size_t kBlockBytes =
-        RecordBlocks::kHistoryBlockRecords * kHistoryRecSize;
+        RecordBlocks::kHistoryBlockRecords * kHistoryRecordSize;
     std::vector<uint8_t> pending;
     pending.reserve(kBlockBytes);
     ForEachRecord(history, [&](int64_t index, const uint8_t* image) {
       if (indexes.count(index)) {
-        outcome.removed.emplace_back(index, DecodeHistoryRec(image));
+        outcome.removed.emplace_back(index, DecodeHistoryRecord(image));
         return;
       }
-      pending.insert(pending.end(), image, image + kHistoryRecSize);
+      pending.insert(pending.end(), image, image + kHistoryRecordSize);
       ++kept;
       if (pending.size() >= kBlockBytes) {
         sink(pending.data(), pending.size());

@@ -60,7 +60,7 @@ class ForgetRefused : public OrvanelError {
 
 struct ForgetOutcome {
   // The records taken out, by their index before the rewrite, ascending.
-  std::vector<std::pair<int64_t, THistoryRec>> removed;
+  std::vector<std::pair<int64_t, HistoryRecord>> removed;
   int64_t remaining = 0;  // records the history holds now
   // When stop_reason stopped the forget, its answer: nothing was removed.
   std::string stopped;

@@ -42,11 +42,11 @@ std::string JudgeLine(std::string_view line, TokenProbe& probe,
 // dictionary dropped.
 class DroppedWordTracker {
  public:
-  explicit DroppedWordTracker(TOrvanelBrain& brain) : brain_(brain) {}
+  explicit DroppedWordTracker(Brain& brain) : brain_(brain) {}
 
-  TSentence Tokenise(const std::string& text) {
-    const TSentence sentence = brain_.TextToSentence(text);
-    if (brain_.WordCount() >= kMaxDictionaryWords) {
+  Sentence Tokenise(const std::string& text) {
+    const Sentence sentence = brain_.TextToSentence(text);
+    if (brain_.word_count() >= kMaxDictionaryWords) {
       for (const std::string& token : probe_.Tokens(text)) {
         if (brain_.WordId(token) == 0 && seen_.insert(token).second) {
           dropped_.push_back(token);
@@ -59,7 +59,7 @@ class DroppedWordTracker {
   std::vector<std::string>& dropped() { return dropped_; }
 
  private:
-  TOrvanelBrain& brain_;
+  Brain& brain_;
   TokenProbe probe_;
   std::set<std::string> seen_;
   std::vector<std::string> dropped_;
@@ -173,11 +173,11 @@ ImportCheck CheckImportFile(const std::string& path, const std::string& name,
   return check;
 }
 
-TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
+TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
                                     const std::string& name,
                                     const ImportHooks& hooks) {
   TokenisedImport result;
-  const int words_before = brain.WordCount();
+  const int words_before = brain.word_count();
   DroppedWordTracker tracker(brain);
   int64_t number = 0;
   std::string line;
@@ -188,20 +188,20 @@ TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
       break;
     }
     const HistoryLine fields = HeldFields(number, line);
-    THistoryRec rec;
-    rec.Input = tracker.Tokenise(fields.input);
-    rec.Response = tracker.Tokenise(fields.response);
-    rec.Alternate = tracker.Tokenise(fields.alternate);
+    HistoryRecord rec;
+    rec.input = tracker.Tokenise(fields.input);
+    rec.response = tracker.Tokenise(fields.response);
+    rec.alternate = tracker.Tokenise(fields.alternate);
     if (!IsAddable(rec)) {
       result.errors.Add(number,
                         name + ":" + std::to_string(number) + ": the " +
-                            (rec.Input.Count == 0 ? "input" : "response") +
+                            (rec.input.count == 0 ? "input" : "response") +
                             " lost every word to the full dictionary (" +
                             kAddRefusal + ")");
     }
     ++result.records;
   }
-  result.new_words = brain.WordCount() - words_before;
+  result.new_words = brain.word_count() - words_before;
   result.dropped_words = std::move(tracker.dropped());
   return result;
 }
@@ -219,7 +219,7 @@ std::string ListSomeWords(const std::vector<std::string>& words) {
   return list;
 }
 
-AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
+AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
                                     const ImportHooks& hooks) {
   // From here on the import is all or nothing: a stop or a failed write
   // puts both files back as they were.
@@ -246,11 +246,11 @@ AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
       }
       // Every word is known or turned away by now, so this adds none.
       const HistoryLine fields = HeldFields(number, line);
-      const THistoryRec rec =
-          brain.MakeHistoryRec(fields.input, fields.response, fields.alternate,
-                               fields.rating, fields.id);
+      const HistoryRecord rec =
+          brain.MakeHistoryRecord(fields.input, fields.response,
+                                  fields.alternate, fields.rating, fields.id);
       const AddOutcome added =
-          brain.TryAddHistory(rec, TOrvanelBrain::Durability::kBatch);
+          brain.TryAddHistory(rec, Brain::Durability::kBatch);
       if (!added.added()) return give_up(added.reason, false);
       ++done;
       if (hooks.progress && done % kProgressStep == 0) {

@@ -85,7 +85,7 @@ struct TokenisedImport {
 // Makes the sentences of `check`'s lines with `brain`'s dictionary, which
 // keeps their new words, and says what a full dictionary did to them.
 // Raises IoError when the held lines cannot be read back.
-TokenisedImport TokeniseImportLines(TOrvanelBrain& brain, ImportCheck& check,
+TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
                                     const std::string& name,
                                     const ImportHooks& hooks = {});
 
@@ -106,7 +106,7 @@ struct AppendOutcome {
 // read before anything is written.
 // REQUIRES: TokeniseImportLines(brain, check, ...) came first and reported
 // no error, and the dictionary has not changed since.
-AppendOutcome AppendImportedRecords(TOrvanelBrain& brain, ImportCheck& check,
+AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
                                     const ImportHooks& hooks = {});
 
 }  // namespace orvanel

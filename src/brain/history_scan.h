@@ -9,7 +9,7 @@
 // cached between scans, and each scan sees the history as it is on disk.
 //
 // A record the file cannot supply (a failed read) reads as 188 zero bytes,
-// the all-zero record of GetHistory; ScanHistory itself never raises. Use
+// the all-zero record of ReadHistory; ScanHistory itself never raises. Use
 // on the brain's thread only.
 #ifndef ORVANEL_BRAIN_HISTORY_SCAN_H_
 #define ORVANEL_BRAIN_HISTORY_SCAN_H_
@@ -21,15 +21,14 @@
 
 namespace orvanel {
 
-class TOrvanelBrain;
+class Brain;
 
 // Calls visit(index, image) for history records 0..count-1 in `order`.
 // `count` is normally brain.HistoryCount(), asked when the scan starts.
 // Stops early when visit returns false (a visitor returning void never
 // stops). Returns false when stopped early.
 template <typename Visit>
-bool ScanHistory(TOrvanelBrain& brain, int32_t count, ScanOrder order,
-                 Visit&& visit) {
+bool ScanHistory(Brain& brain, int32_t count, ScanOrder order, Visit&& visit) {
   RecordBlocks blocks = RecordBlocks::History(brain, count);
   return blocks.ForEach(order, [&](int64_t index, const uint8_t* image) {
     const auto i = static_cast<int32_t>(index);

@@ -45,9 +45,9 @@ FileBytes ReadFileBytes(const std::string& path) {
 
 }  // namespace
 
-ImportUndo::ImportUndo(const TOrvanelBrain& brain)
-    : history_path_(brain.HistoryFileName()),
-      dictionary_path_(brain.DictFileName()) {
+ImportUndo::ImportUndo(const Brain& brain)
+    : history_path_(brain.history_file_name()),
+      dictionary_path_(brain.dict_file_name()) {
   struct stat info;
   if (Files().Stat(history_path_.c_str(), &info) == 0)
     history_size_ = info.st_size;

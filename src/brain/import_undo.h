@@ -26,7 +26,7 @@ class ImportUndo {
  public:
   // Notes the state of `brain`'s dictionary and history files. Raises
   // IoError when they cannot be read.
-  explicit ImportUndo(const TOrvanelBrain& brain);
+  explicit ImportUndo(const Brain& brain);
 
   // Puts both files back. Returns an empty string on success, otherwise
   // what could not be restored.

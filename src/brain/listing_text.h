@@ -32,20 +32,20 @@ namespace orvanel {
 enum class SentenceRole { kPlain, kPattern, kTemplate };
 
 // Returns the listing text of `s` in its `role`.
-std::string RenderForListing(const TOrvanelBrain& brain, const TSentence& s,
+std::string RenderForListing(const Brain& brain, const Sentence& s,
                              SentenceRole role);
 
 // Returns "#<index>  <pattern>  =>  <template>   strength <n>".
-std::string FormatRule(const TOrvanelBrain& brain, int64_t index,
-                       const TRuleRec& rule);
+std::string FormatRule(const Brain& brain, int64_t index,
+                       const RuleRecord& rule);
 
 // Returns "#<index>  <rating>  <input>  =>  <response>", then
 // "   alternate: <alternate>" when there is one, then "   id <n>".
-std::string FormatHistoryRecord(const TOrvanelBrain& brain, int64_t index,
-                                const THistoryRec& rec);
+std::string FormatHistoryRecord(const Brain& brain, int64_t index,
+                                const HistoryRecord& rec);
 
-// The ids a sentence holds in use: positions 1..Count, at most 30.
-int UsedWords(const TSentence& s);
+// The ids a sentence holds in use: positions 1..count, at most 30.
+int UsedWords(const Sentence& s);
 
 }  // namespace orvanel
 

@@ -47,7 +47,7 @@ class GroupNumbers {
 
 }  // namespace
 
-MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
+MiningCandidates::MiningCandidates(Brain& brain, int32_t count,
                                    const std::atomic<bool>* stop) {
   // Room for every record: pages the candidates never reach are never
   // touched, and the vector is never copied to grow.
@@ -73,8 +73,8 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         c.index = i;
         c.input_count = input_count;
         c.alternate_count = alternate_count;
-        const TSentence input = DecodeSentence(rec + history_layout::kInput);
-        const TSentence alternate =
+        const Sentence input = DecodeSentence(rec + history_layout::kInput);
+        const Sentence alternate =
             DecodeSentence(rec + history_layout::kAlternate);
         const auto next_group = static_cast<uint32_t>(group_sizes.size());
         c.group = static_cast<uint16_t>(
@@ -88,10 +88,10 @@ MiningCandidates::MiningCandidates(TOrvanelBrain& brain, int32_t count,
         c.words =
             StoreWords(c.group,
                        std::span<const int16_t>(
-                           input.Words.data(),
+                           input.words.data(),
                            static_cast<size_t>(StoredWords(input_count))),
                        std::span<const int16_t>(
-                           alternate.Words.data(),
+                           alternate.words.data(),
                            static_cast<size_t>(StoredWords(alternate_count))));
         pair_count_ += group_sizes[c.group]++;
         candidates_.push_back(c);
@@ -145,21 +145,21 @@ uint32_t MiningCandidates::GroupPosition(uint32_t position) const {
       std::lower_bound(group.begin(), group.end(), position) - group.begin());
 }
 
-TSentence MiningCandidates::Sentence(uint32_t offset, uint8_t count) const {
-  TSentence s;
-  s.Count = count;
+Sentence MiningCandidates::SentenceAt(uint32_t offset, uint8_t count) const {
+  Sentence s;
+  s.count = count;
   const std::span<const int16_t> words = WordsAt(offset, count);
-  std::copy(words.begin(), words.end(), s.Words.begin());
+  std::copy(words.begin(), words.end(), s.words.begin());
   return s;
 }
 
-TSentence MiningCandidates::Input(const Candidate& c) const {
-  return Sentence(c.words, c.input_count);
+Sentence MiningCandidates::Input(const Candidate& c) const {
+  return SentenceAt(c.words, c.input_count);
 }
 
-TSentence MiningCandidates::Alternate(const Candidate& c) const {
-  return Sentence(c.words + static_cast<uint32_t>(StoredWords(c.input_count)),
-                  c.alternate_count);
+Sentence MiningCandidates::Alternate(const Candidate& c) const {
+  return SentenceAt(c.words + static_cast<uint32_t>(StoredWords(c.input_count)),
+                    c.alternate_count);
 }
 
 }  // namespace orvanel

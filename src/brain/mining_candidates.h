@@ -31,7 +31,7 @@
 
 namespace orvanel {
 
-class TOrvanelBrain;
+class Brain;
 
 class MiningCandidates {
  public:
@@ -45,7 +45,7 @@ class MiningCandidates {
 
   // Reads records 0..count-1 of the brain's history. When `stop` becomes
   // true meanwhile, gives up early and reports stopped().
-  MiningCandidates(TOrvanelBrain& brain, int32_t count,
+  MiningCandidates(Brain& brain, int32_t count,
                    const std::atomic<bool>* stop = nullptr);
 
   bool stopped() const { return stopped_; }
@@ -81,10 +81,10 @@ class MiningCandidates {
   size_t GroupCount() const { return groups_.size(); }
 
   // The number of pairs the mining pass will test.
-  int64_t PairCount() const { return pair_count_; }
+  int64_t pair_count() const { return pair_count_; }
 
-  TSentence Input(const Candidate& c) const;
-  TSentence Alternate(const Candidate& c) const;
+  Sentence Input(const Candidate& c) const;
+  Sentence Alternate(const Candidate& c) const;
 
   // The stored input words of `c` (at most 30), without making a sentence.
   std::span<const int16_t> InputWords(const Candidate& c) const {
@@ -124,7 +124,7 @@ class MiningCandidates {
   uint32_t StoreWords(uint32_t group, std::span<const int16_t> input,
                       std::span<const int16_t> alternate);
 
-  TSentence Sentence(uint32_t offset, uint8_t count) const;
+  Sentence SentenceAt(uint32_t offset, uint8_t count) const;
 
   std::vector<Candidate> candidates_;
   std::vector<std::unique_ptr<int16_t[]>> blocks_;

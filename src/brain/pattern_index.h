@@ -36,23 +36,23 @@ class PatternIndex {
   void Load(RecordFile& rules_file);
 
   // The number of `pattern`, or kAbsent when it is not in the set.
-  uint32_t Find(const TSentence& pattern) const;
+  uint32_t Find(const Sentence& pattern) const;
 
-  bool Contains(const TSentence& pattern) const {
+  bool Contains(const Sentence& pattern) const {
     return Find(pattern) != kAbsent;
   }
 
   // Adds `pattern` unless it is present; returns its number (0, 1, ... in
   // order of addition), or kAbsent for a count above 30.
-  uint32_t Add(const TSentence& pattern);
+  uint32_t Add(const Sentence& pattern);
 
   size_t size() const { return next_.size(); }
 
  private:
-  static uint64_t Hash(const TSentence& pattern);
+  static uint64_t Hash(const Sentence& pattern);
 
   // True when pattern `n` is `pattern`.
-  bool Equals(uint32_t n, const TSentence& pattern) const;
+  bool Equals(uint32_t n, const Sentence& pattern) const;
 
   FlatKeyTable first_of_hash_;  // hash -> first pattern with that hash
   // Pattern n: its count words at words_[starts_[n], starts_[n + 1]).

@@ -23,42 +23,40 @@ constexpr PronounSwapRow kPronounSwaps[] = {
 
 }  // namespace
 
-TRandomTheory::TRandomTheory(TOrvanelBrain& brain) : TTheorizer(brain) {
-  ID = kID;
-}
+RandomTheory::RandomTheory(Brain& brain) : Theorizer(brain) { id_ = kID; }
 
-void TRandomTheory::Consider(TSentence input) {
+void RandomTheory::Consider(Sentence input) {
   Randomize();
-  Input = input;
-  Surety = Random(120) + 1;
+  input_ = input;
+  surety_ = Random(120) + 1;
 }
 
-int16_t TRandomTheory::RandomWord() const {
-  return static_cast<int16_t>(Random(Brain.WordCount()) + 1);
+int16_t RandomTheory::RandomWord() const {
+  return static_cast<int16_t>(Random(brain_.word_count()) + 1);
 }
 
-TSentence TRandomTheory::FreshSentence() const {
-  TSentence s;
-  s.Count = static_cast<uint8_t>(Random(kMaxFreshWords) + 1);
-  for (int p = 1; p <= s.Count; ++p) s.SetWord(p, RandomWord());
+Sentence RandomTheory::FreshSentence() const {
+  Sentence s;
+  s.count = static_cast<uint8_t>(Random(kMaxFreshWords) + 1);
+  for (int p = 1; p <= s.count; ++p) s.SetWord(p, RandomWord());
   return s;
 }
 
-void TRandomTheory::Mutate(TSentence& s) const {
-  const int replacements = Random(s.Count) + 1;
+void RandomTheory::Mutate(Sentence& s) const {
+  const int replacements = Random(s.count) + 1;
   for (int n = 0; n < replacements; ++n) {
     const int16_t word = RandomWord();  // the word is drawn before the place
-    const int position = Random(s.Count) + 1;
+    const int position = Random(s.count) + 1;
     // With Count 0 this writes position 1, beyond the end: s stays empty.
     s.SetWord(position, word);
   }
 }
 
-TSentence TRandomTheory::MutatedAlternate() const {
-  TSentence s = FreshSentence();
+Sentence RandomTheory::MutatedAlternate() const {
+  Sentence s = FreshSentence();
   // The size is read once for all the tries: each read asks the operating
   // system, and a history with few alternates takes up to 100 tries.
-  const int32_t records = Brain.HistoryCount();
+  const int32_t records = brain_.HistoryCount();
   if (records <= 0) return s;
   // A history of no more records than there are tries is read whole, in
   // one call, which never reads more than the tries would one by one. A
@@ -66,21 +64,21 @@ TSentence TRandomTheory::MutatedAlternate() const {
   // empty, as a failed read of it does.
   const bool read_whole = records <= kAlternateAttempts;
   const size_t whole_size =
-      read_whole ? static_cast<size_t>(records) * kHistoryRecSize : 0;
+      read_whole ? static_cast<size_t>(records) * kHistoryRecordSize : 0;
   BufferLease lease(whole_size);
   uint8_t* const whole = lease.Bytes(whole_size);
   const size_t records_read =
-      read_whole ? Brain.ReadHistoryRecords(0, records, whole) : 0;
+      read_whole ? brain_.ReadHistoryRecords(0, records, whole) : 0;
   const auto draw = [&](int32_t index) {
-    if (!read_whole) return Brain.GetHistory(index);
-    if (static_cast<size_t>(index) >= records_read) return THistoryRec{};
-    return DecodeHistoryRec(whole +
-                            static_cast<size_t>(index) * kHistoryRecSize);
+    if (!read_whole) return brain_.ReadHistory(index);
+    if (static_cast<size_t>(index) >= records_read) return HistoryRecord{};
+    return DecodeHistoryRecord(whole +
+                               static_cast<size_t>(index) * kHistoryRecordSize);
   };
   for (int attempt = 0; attempt < kAlternateAttempts; ++attempt) {
-    const THistoryRec rec = draw(Random(records));
-    if (rec.Alternate.Count > 0) {
-      s = rec.Alternate;
+    const HistoryRecord rec = draw(Random(records));
+    if (rec.alternate.count > 0) {
+      s = rec.alternate;
       Mutate(s);
       return s;
     }
@@ -88,13 +86,13 @@ TSentence TRandomTheory::MutatedAlternate() const {
   return s;
 }
 
-TSentence TRandomTheory::PronounSwap() const {
-  TSentence s = Input;
-  for (int p = 1; p <= s.Count; ++p) {
-    const std::string_view word = Brain.Words(s.Word(p));
+Sentence RandomTheory::PronounSwap() const {
+  Sentence s = input_;
+  for (int p = 1; p <= s.count; ++p) {
+    const std::string_view word = brain_.WordText(s.Word(p));
     for (const PronounSwapRow& row : kPronounSwaps) {
       if (word != row.word) continue;
-      if (const int id = Brain.WordId(row.replacement); id > 0) {
+      if (const int id = brain_.WordId(row.replacement); id > 0) {
         s.SetWord(p, static_cast<int16_t>(id));
       }
       break;
@@ -103,12 +101,12 @@ TSentence TRandomTheory::PronounSwap() const {
   return s;
 }
 
-TSentence TRandomTheory::GetResponse() {
+Sentence RandomTheory::Response() {
   Randomize();
   const int mode = Random(11);
   if (mode <= 2) return FreshSentence();
   if (mode <= 5) {
-    TSentence s = Input;
+    Sentence s = input_;
     Mutate(s);
     return s;
   }

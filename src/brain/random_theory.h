@@ -1,8 +1,8 @@
-// TRandomTheory (ID 100): the theory that always has an answer.
+// RandomTheory (ID 100): the theory that always has an answer.
 //
 // Consider keeps a copy of the input and draws a surety from 1 to 120, so
 // the theory wins a Best Response by chance whenever its draw beats the
-// others. GetResponse makes a new sentence on every call, in one of four
+// others. Response makes a new sentence on every call, in one of four
 // modes drawn at random: a fresh sentence of 1-20 random dictionary words
 // (3 in 11), a mutation of the input (3 in 11), a mutation of an alternate
 // found in the history (4 in 11, falling back to a fresh sentence after
@@ -10,7 +10,7 @@
 // i/me -> you, you -> i, are -> am, am -> are). The search reads a history
 // of at most 100 records whole, once; a longer one a record per draw.
 //
-// Both Consider and GetResponse re-seed the process-wide generator first.
+// Both Consider and Response re-seed the process-wide generator first.
 // Think does nothing. Raises RangeError only for damaged input: a mutation
 // position above 30, or a word id outside 1..5000 in a pronoun swap.
 #ifndef ORVANEL_BRAIN_RANDOM_THEORY_H_
@@ -20,29 +20,32 @@
 
 namespace orvanel {
 
-class TRandomTheory : public TTheorizer {
+class RandomTheory : public Theorizer {
  public:
   static constexpr int32_t kID = 100;
   static constexpr int kMaxFreshWords = 20;
   static constexpr int kAlternateAttempts = 100;
 
-  explicit TRandomTheory(TOrvanelBrain& brain);
+  explicit RandomTheory(Brain& brain);
 
-  TSentence GetResponse() override;
-  int32_t GetSurety() const override { return Surety; }
-  void Consider(TSentence input) override;
+  Sentence Response() override;
+  int32_t surety() const override { return surety_; }
+  void Consider(Sentence input) override;
   void Think() override {}
   std::string_view ShortName() const override { return "random"; }
 
-  TSentence Input;     // the input of the last Consider
-  int32_t Surety = 0;  // drawn by the last Consider, 1..120
+  // The input of the last Consider.
+  const Sentence& input() const { return input_; }
 
  private:
+  Sentence input_;      // the input of the last Consider
+  int32_t surety_ = 0;  // drawn by the last Consider, 1..120
+
   int16_t RandomWord() const;
-  TSentence FreshSentence() const;
-  void Mutate(TSentence& s) const;
-  TSentence MutatedAlternate() const;
-  TSentence PronounSwap() const;
+  Sentence FreshSentence() const;
+  void Mutate(Sentence& s) const;
+  Sentence MutatedAlternate() const;
+  Sentence PronounSwap() const;
 };
 
 }  // namespace orvanel

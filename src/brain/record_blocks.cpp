@@ -14,7 +14,7 @@ namespace {
 
 size_t ReadHistory(void* source, int64_t first, size_t count, uint8_t* out) {
   // A history index is 32-bit; HistoryCount() never exceeds that range.
-  return static_cast<TOrvanelBrain*>(source)->ReadHistoryRecords(
+  return static_cast<Brain*>(source)->ReadHistoryRecords(
       static_cast<int32_t>(first), count, out);
 }
 
@@ -38,9 +38,9 @@ RecordBlocks::RecordBlocks(ReadFn read, void* source, size_t record_size,
       zero_fill_(zero_fill),
       lease_(block_records_ * record_size) {}
 
-RecordBlocks RecordBlocks::History(TOrvanelBrain& brain, int64_t count,
+RecordBlocks RecordBlocks::History(Brain& brain, int64_t count,
                                    size_t block_records) {
-  return RecordBlocks(ReadHistory, &brain, kHistoryRecSize, count,
+  return RecordBlocks(ReadHistory, &brain, kHistoryRecordSize, count,
                       block_records, /*zero_fill=*/true);
 }
 

@@ -14,7 +14,7 @@
 //   History(brain, count)  the brain's history, through ReadHistoryRecords.
 //                          A record the file cannot supply (a failed or
 //                          short read) reads as 188 zero bytes, the
-//                          all-zero record of GetHistory; nothing raises.
+//                          all-zero record of ReadHistory; nothing raises.
 //   File(file, count)      an open RecordFile (the rules file). A failed
 //                          read raises IoError; a short read ends the
 //                          records there (the file shrank meanwhile).
@@ -37,7 +37,7 @@
 namespace orvanel {
 
 class RecordFile;
-class TOrvanelBrain;
+class Brain;
 
 enum class ScanOrder { kFirstToLast, kLastToFirst };
 
@@ -49,7 +49,7 @@ class RecordBlocks {
 
   // Reads history records 0..count-1 of `brain` (count is normally
   // HistoryCount(), asked when the scan starts; a negative one means none).
-  static RecordBlocks History(TOrvanelBrain& brain, int64_t count,
+  static RecordBlocks History(Brain& brain, int64_t count,
                               size_t block_records = kHistoryBlockRecords);
 
   // Reads records 0..count-1 of the open `file`.

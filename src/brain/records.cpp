@@ -4,39 +4,39 @@
 
 namespace orvanel {
 
-void EncodeHistoryRec(const THistoryRec& rec, uint8_t* out) {
+void EncodeHistoryRecord(const HistoryRecord& rec, uint8_t* out) {
   using namespace history_layout;
-  EncodeSentence(rec.Input, out + kInput);
-  EncodeSentence(rec.Response, out + kResponse);
-  EncodeInt32(out + kResponseID, rec.ResponseID);
-  out[kRating] = rec.Rating;
-  EncodeSentence(rec.Alternate, out + kAlternate);
+  EncodeSentence(rec.input, out + kInput);
+  EncodeSentence(rec.response, out + kResponse);
+  EncodeInt32(out + kResponseID, rec.response_id);
+  out[kRating] = rec.rating;
+  EncodeSentence(rec.alternate, out + kAlternate);
 }
 
-THistoryRec DecodeHistoryRec(const uint8_t* in) {
+HistoryRecord DecodeHistoryRecord(const uint8_t* in) {
   using namespace history_layout;
-  THistoryRec rec;
-  rec.Input = DecodeSentence(in + kInput);
-  rec.Response = DecodeSentence(in + kResponse);
-  rec.ResponseID = DecodeInt32(in + kResponseID);
-  rec.Rating = in[kRating];
-  rec.Alternate = DecodeSentence(in + kAlternate);
+  HistoryRecord rec;
+  rec.input = DecodeSentence(in + kInput);
+  rec.response = DecodeSentence(in + kResponse);
+  rec.response_id = DecodeInt32(in + kResponseID);
+  rec.rating = in[kRating];
+  rec.alternate = DecodeSentence(in + kAlternate);
   return rec;
 }
 
-void EncodeRuleRec(const TRuleRec& rec, uint8_t* out) {
+void EncodeRuleRecord(const RuleRecord& rec, uint8_t* out) {
   using namespace rule_layout;
-  EncodeSentence(rec.Pattern, out + kPattern);
-  EncodeSentence(rec.Template, out + kTemplate);
-  EncodeInt32(out + kStrength, rec.Strength);
+  EncodeSentence(rec.pattern, out + kPattern);
+  EncodeSentence(rec.response_template, out + kTemplate);
+  EncodeInt32(out + kStrength, rec.strength);
 }
 
-TRuleRec DecodeRuleRec(const uint8_t* in) {
+RuleRecord DecodeRuleRecord(const uint8_t* in) {
   using namespace rule_layout;
-  TRuleRec rec;
-  rec.Pattern = DecodeSentence(in + kPattern);
-  rec.Template = DecodeSentence(in + kTemplate);
-  rec.Strength = DecodeInt32(in + kStrength);
+  RuleRecord rec;
+  rec.pattern = DecodeSentence(in + kPattern);
+  rec.response_template = DecodeSentence(in + kTemplate);
+  rec.strength = DecodeInt32(in + kStrength);
   return rec;
 }
 

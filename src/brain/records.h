@@ -1,4 +1,4 @@
-// THistoryRec and TRuleRec: the records of the history and rules files.
+// HistoryRecord and RuleRecord: the records of the history and rules files.
 //
 // Both files are headerless sequences of one fixed-size record; record n
 // starts at byte n * size. All integers are little-endian.
@@ -44,22 +44,22 @@ enum Rating : uint8_t {
   kGood = 4
 };
 
-struct THistoryRec {
-  TSentence Input;
-  TSentence Response;
-  int32_t ResponseID = 0;
-  uint8_t Rating = 0;
-  TSentence Alternate;
+struct HistoryRecord {
+  Sentence input;
+  Sentence response;
+  int32_t response_id = 0;
+  uint8_t rating = 0;
+  Sentence alternate;
 
-  friend bool operator==(const THistoryRec&, const THistoryRec&) = default;
+  friend bool operator==(const HistoryRecord&, const HistoryRecord&) = default;
 };
 
-struct TRuleRec {
-  TSentence Pattern;
-  TSentence Template;
-  int32_t Strength = 0;
+struct RuleRecord {
+  Sentence pattern;
+  Sentence response_template;
+  int32_t strength = 0;
 
-  friend bool operator==(const TRuleRec&, const TRuleRec&) = default;
+  friend bool operator==(const RuleRecord&, const RuleRecord&) = default;
 };
 
 namespace history_layout {
@@ -93,16 +93,16 @@ inline int16_t StoredWord(const uint8_t* sentence, int k) {
   return DecodeInt16(sentence + sentence_layout::WordOffset(k));
 }
 
-inline constexpr size_t kHistoryRecSize = history_layout::kSize;
-inline constexpr size_t kRuleRecSize = rule_layout::kSize;
-static_assert(kHistoryRecSize == 188, "a history record is 188 bytes");
-static_assert(kRuleRecSize == 126, "a rule record is 126 bytes");
+inline constexpr size_t kHistoryRecordSize = history_layout::kSize;
+inline constexpr size_t kRuleRecordSize = rule_layout::kSize;
+static_assert(kHistoryRecordSize == 188, "a history record is 188 bytes");
+static_assert(kRuleRecordSize == 126, "a rule record is 126 bytes");
 
-void EncodeHistoryRec(const THistoryRec& rec, uint8_t* out);
-THistoryRec DecodeHistoryRec(const uint8_t* in);
+void EncodeHistoryRecord(const HistoryRecord& rec, uint8_t* out);
+HistoryRecord DecodeHistoryRecord(const uint8_t* in);
 
-void EncodeRuleRec(const TRuleRec& rec, uint8_t* out);
-TRuleRec DecodeRuleRec(const uint8_t* in);
+void EncodeRuleRecord(const RuleRecord& rec, uint8_t* out);
+RuleRecord DecodeRuleRecord(const uint8_t* in);
 
 }  // namespace orvanel
 

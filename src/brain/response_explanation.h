@@ -1,7 +1,7 @@
 // ResponseExplanation: why the brain gave its last answer.
 //
 // BestResponse and WildResponse leave one of these behind in the brain
-// (TOrvanelBrain::Explanation()), so every front end that says why an
+// (Brain::Explanation()), so every front end that says why an
 // answer was given (the surety box's tooltip, the knowledge window's "Last
 // answer" tab, "orvanel-cli explain") reads the choice the brain made
 // instead of working it out again.
@@ -34,8 +34,8 @@ struct TheoryAnswer {
   int32_t surety = 0;
   // The last response the brain took from it. Best Response asks only the
   // theories that take the lead or are drawn, so the others have none
-  // until TOrvanelBrain::CompleteExplanation asks them.
-  std::optional<TSentence> answer;
+  // until Brain::CompleteExplanation asks them.
+  std::optional<Sentence> answer;
 };
 
 struct ResponseExplanation {

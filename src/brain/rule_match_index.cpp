@@ -4,11 +4,11 @@
 
 namespace orvanel {
 
-void RuleMatchIndex::Add(uint32_t rule, const TSentence& pattern) {
+void RuleMatchIndex::Add(uint32_t rule, const Sentence& pattern) {
   uint32_t variable_bits = 0;
   uint64_t key = 0;
-  for (int p = 0; p < pattern.Count; ++p) {
-    const int16_t id = pattern.Words[static_cast<size_t>(p)];
+  for (int p = 0; p < pattern.count; ++p) {
+    const int16_t id = pattern.words[static_cast<size_t>(p)];
     if (id <= 0) {
       variable_bits |= 1u << p;
     } else {
@@ -16,19 +16,19 @@ void RuleMatchIndex::Add(uint32_t rule, const TSentence& pattern) {
     }
   }
   const uint64_t shape =
-      static_cast<uint64_t>(pattern.Count) << 32 | variable_bits;
+      static_cast<uint64_t>(pattern.count) << 32 | variable_bits;
   const auto [it, added] =
       group_of_shape_.try_emplace(shape, static_cast<uint32_t>(groups_.size()));
   if (added) {
     Group g{};
     g.salt = PositionHash(kMaxWords + 1, static_cast<int16_t>(it->second));
-    for (int p = 0; p < pattern.Count; ++p) {
+    for (int p = 0; p < pattern.count; ++p) {
       if ((variable_bits >> p & 1) != 0) {
         g.variables[g.variable_count++] = static_cast<uint8_t>(p);
       }
     }
     groups_.push_back(g);
-    groups_of_length_[pattern.Count].push_back(it->second);
+    groups_of_length_[pattern.count].push_back(it->second);
   }
   entries_.push_back({key + groups_[it->second].salt, rule});
 }

@@ -35,9 +35,9 @@ namespace orvanel {
 
 class RuleMatchIndex {
  public:
-  // Adds rule `rule` with `pattern`. REQUIRES: pattern.Count <= 30; Build
+  // Adds rule `rule` with `pattern`. REQUIRES: pattern.count <= 30; Build
   // not yet called.
-  void Add(uint32_t rule, const TSentence& pattern);
+  void Add(uint32_t rule, const Sentence& pattern);
 
   // Makes the added rules ready for look-ups.
   void Build();
@@ -47,17 +47,17 @@ class RuleMatchIndex {
   // positions; among them is every rule whose pattern matches `input`.
   // An input of more than 30 words is offered nothing.
   template <typename Offer>
-  void ForEachOffer(const TSentence& input, Offer&& offer) const {
-    if (input.Count > kMaxWords) return;
-    const std::vector<uint32_t>& groups = groups_of_length_[input.Count];
+  void ForEachOffer(const Sentence& input, Offer&& offer) const {
+    if (input.count > kMaxWords) return;
+    const std::vector<uint32_t>& groups = groups_of_length_[input.count];
     if (groups.empty()) return;
     // The key of a group is the sum of the position hashes of the fixed
     // words: the input's total less its words at the group's variables.
     std::array<uint64_t, kMaxWords> hashes;
     uint64_t total = 0;
-    for (int p = 0; p < input.Count; ++p) {
+    for (int p = 0; p < input.count; ++p) {
       hashes[static_cast<size_t>(p)] =
-          PositionHash(p, input.Words[static_cast<size_t>(p)]);
+          PositionHash(p, input.words[static_cast<size_t>(p)]);
       total += hashes[static_cast<size_t>(p)];
     }
     for (const uint32_t g : groups) {

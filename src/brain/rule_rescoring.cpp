@@ -40,19 +40,20 @@ int32_t RatingAdjustment(uint8_t rating) {
 
 // One record's contribution to one rule, on whole decoded records. Used for
 // rules that claim more than 30 words, where the position checks decide.
-int32_t Contribution(const TRuleRec& rule, const THistoryRec& h) {
-  if (!TARulesTheory::PatternMatches(rule.Pattern, h.Input)) return 0;
-  if (h.Alternate.Count > 0) {
-    return TARulesTheory::PatternMatches(rule.Template, h.Alternate) ? 1 : 0;
+int32_t Contribution(const RuleRecord& rule, const HistoryRecord& h) {
+  if (!RulesTheory::PatternMatches(rule.pattern, h.input)) return 0;
+  if (h.alternate.count > 0) {
+    return RulesTheory::PatternMatches(rule.response_template, h.alternate) ? 1
+                                                                            : 0;
   }
-  return TARulesTheory::PatternMatches(rule.Template, h.Response)
-             ? RatingAdjustment(h.Rating)
+  return RulesTheory::PatternMatches(rule.response_template, h.response)
+             ? RatingAdjustment(h.rating)
              : 0;
 }
 
 // A rule with the strength it is gathering.
 struct PreparedRule {
-  TRuleRec rule;
+  RuleRecord rule;
   int32_t strength = 0;
 };
 
@@ -65,14 +66,14 @@ class Chunk {
     for (size_t n = 0; n < count; ++n) {
       const auto number = static_cast<uint32_t>(rules_.size());
       PreparedRule& r = rules_.emplace_back();
-      r.rule = DecodeRuleRec(images + n * kRuleRecSize);
+      r.rule = DecodeRuleRecord(images + n * kRuleRecordSize);
       // Counts above 30 (damaged rules) are left to the whole-record test,
       // whose position checks raise where the one-by-one pass raises.
-      if (r.rule.Pattern.Count > kMaxWords ||
-          r.rule.Template.Count > kMaxWords) {
+      if (r.rule.pattern.count > kMaxWords ||
+          r.rule.response_template.count > kMaxWords) {
         inexact_.push_back(number);
       } else {
-        index_.Add(number, r.rule.Pattern);
+        index_.Add(number, r.rule.pattern);
       }
     }
   }
@@ -87,26 +88,27 @@ class Chunk {
   // error, so that the earliest failing rule decides, as it would when the
   // rules are taken one by one.
   void Add(const uint8_t* rec, size_t& limit, std::exception_ptr& error) {
-    const TSentence input = DecodeSentence(rec + history_layout::kInput);
-    const TSentence alternate =
-        DecodeSentence(rec + history_layout::kAlternate);
-    const bool has_alternate = alternate.Count > 0;
-    TSentence response;
+    const Sentence input = DecodeSentence(rec + history_layout::kInput);
+    const Sentence alternate = DecodeSentence(rec + history_layout::kAlternate);
+    const bool has_alternate = alternate.count > 0;
+    Sentence response;
     bool response_decoded = false;
     index_.ForEachOffer(input, [&](uint32_t n) {
       if (n >= limit) return;
       PreparedRule& r = rules_[n];
-      if (!TARulesTheory::PatternMatches(r.rule.Pattern, input)) return;
+      if (!RulesTheory::PatternMatches(r.rule.pattern, input)) return;
       int32_t amount;
       if (has_alternate) {
         amount =
-            TARulesTheory::PatternMatches(r.rule.Template, alternate) ? 1 : 0;
+            RulesTheory::PatternMatches(r.rule.response_template, alternate)
+                ? 1
+                : 0;
       } else {
         if (!response_decoded) {
           response = DecodeSentence(rec + history_layout::kResponse);
           response_decoded = true;
         }
-        amount = TARulesTheory::PatternMatches(r.rule.Template, response)
+        amount = RulesTheory::PatternMatches(r.rule.response_template, response)
                      ? RatingAdjustment(rec[history_layout::kRating])
                      : 0;
       }
@@ -118,7 +120,7 @@ class Chunk {
       }
     });
     if (inexact_.empty()) return;
-    const THistoryRec h = DecodeHistoryRec(rec);
+    const HistoryRecord h = DecodeHistoryRecord(rec);
     for (const uint32_t n : inexact_) {
       if (n >= limit) continue;
       PreparedRule& r = rules_[n];
@@ -145,11 +147,11 @@ class Chunk {
 
 }  // namespace
 
-bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
-                  int32_t history_count, int64_t rule_count) {
-  const std::atomic<bool>& stop = brain.StopThinking;
-  ThinkProgress& progress = brain.Progress();
-  progress.BeginPhase(TARulesTheory::kRescoringPhase, rule_count);
+bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
+                  int64_t rule_count) {
+  const std::atomic<bool>& stop = brain.stop_flag();
+  ThinkProgress& progress = brain.progress();
+  progress.BeginPhase(RulesTheory::kRescoringPhase, rule_count);
   // The rules come through ordinary blocks, decoded straight into the
   // chunk: no second copy of a whole chunk's images.
   RecordBlocks rules = RecordBlocks::File(rules_file, rule_count);
@@ -171,7 +173,7 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
         // The file shrank under us: fail on the first missing rule, as a
         // record-by-record read would.
         rules_file.Seek(at + static_cast<int64_t>(got));
-        uint8_t probe[kRuleRecSize];
+        uint8_t probe[kRuleRecordSize];
         rules_file.Read(probe);
         break;
       }
@@ -195,10 +197,10 @@ bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
 
     for (size_t n = 0; n < limit; ++n) {
       if (stop.load(std::memory_order_relaxed)) return false;
-      TRuleRec rule = chunk.rule(n).rule;
-      rule.Strength = chunk.rule(n).strength;
-      uint8_t image[kRuleRecSize];
-      EncodeRuleRec(rule, image);
+      RuleRecord rule = chunk.rule(n).rule;
+      rule.strength = chunk.rule(n).strength;
+      uint8_t image[kRuleRecordSize];
+      EncodeRuleRecord(rule, image);
       rules_file.Seek(first + static_cast<int64_t>(n));
       rules_file.Write(image);
       progress.RuleRescored();

@@ -25,15 +25,15 @@
 
 namespace orvanel {
 
-class TOrvanelBrain;
+class Brain;
 class RecordFile;
 
 // Rescores rules 0..rule_count-1 of the open `rules_file` against history
 // records 0..history_count-1. Returns false when it stopped on the brain's
-// StopThinking. Raises IoError, RangeError (damaged rules or records) and
+// stop_flag(). Raises IoError, RangeError (damaged rules or records) and
 // OverflowError as the one-by-one pass would.
-bool RescoreRules(TOrvanelBrain& brain, RecordFile& rules_file,
-                  int32_t history_count, int64_t rule_count);
+bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
+                  int64_t rule_count);
 
 }  // namespace orvanel
 

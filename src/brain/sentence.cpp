@@ -12,61 +12,61 @@ void CheckWordPosition(int position) {
   }
 }
 
-int16_t TSentence::Word(int position) const {
+int16_t Sentence::Word(int position) const {
   CheckWordPosition(position);
-  return Words[static_cast<size_t>(position - 1)];
+  return words[static_cast<size_t>(position - 1)];
 }
 
-int16_t& TSentence::WordRef(int position) {
+int16_t& Sentence::WordRef(int position) {
   CheckWordPosition(position);
-  return Words[static_cast<size_t>(position - 1)];
+  return words[static_cast<size_t>(position - 1)];
 }
 
-TSentence TSentence::Of(std::initializer_list<int16_t> ids) {
-  TSentence s;
+Sentence Sentence::Of(std::initializer_list<int16_t> ids) {
+  Sentence s;
   for (int16_t id : ids) {
-    s.SetWord(s.Count + 1, id);
-    ++s.Count;
+    s.SetWord(s.count + 1, id);
+    ++s.count;
   }
   return s;
 }
 
-bool SameSentence(const TSentence& a, const TSentence& b) {
-  if (a.Count != b.Count) return false;
-  for (int i = 1; i <= a.Count; ++i) {
+bool SameSentence(const Sentence& a, const Sentence& b) {
+  if (a.count != b.count) return false;
+  for (int i = 1; i <= a.count; ++i) {
     if (a.Word(i) != b.Word(i)) return false;
   }
   return true;
 }
 
-bool HasWord(int16_t id, const TSentence& s) {
-  for (int i = 1; i <= s.Count; ++i) {
+bool HasWord(int16_t id, const Sentence& s) {
+  for (int i = 1; i <= s.count; ++i) {
     if (s.Word(i) == id) return true;
   }
   return false;
 }
 
-int WordPosition(int16_t id, const TSentence& s) {
+int WordPosition(int16_t id, const Sentence& s) {
   int last = 0;
-  for (int i = 1; i <= s.Count; ++i) {
+  for (int i = 1; i <= s.count; ++i) {
     if (s.Word(i) == id) last = i;
   }
   return last;
 }
 
-void EncodeSentence(const TSentence& s, uint8_t* out) {
-  out[sentence_layout::kCount] = s.Count;
+void EncodeSentence(const Sentence& s, uint8_t* out) {
+  out[sentence_layout::kCount] = s.count;
   for (int i = 0; i < kMaxWords; ++i) {
     EncodeInt16(out + sentence_layout::WordOffset(i),
-                s.Words[static_cast<size_t>(i)]);
+                s.words[static_cast<size_t>(i)]);
   }
 }
 
-TSentence DecodeSentence(const uint8_t* in) {
-  TSentence s;
-  s.Count = in[sentence_layout::kCount];
+Sentence DecodeSentence(const uint8_t* in) {
+  Sentence s;
+  s.count = in[sentence_layout::kCount];
   for (int i = 0; i < kMaxWords; ++i) {
-    s.Words[static_cast<size_t>(i)] = StoredWord(in, i);
+    s.words[static_cast<size_t>(i)] = StoredWord(in, i);
   }
   return s;
 }

@@ -11,14 +11,14 @@ SharedHistoryScan*& Innermost() {
 
 }  // namespace
 
-SharedHistoryScan::SharedHistoryScan(const TOrvanelBrain& brain)
+SharedHistoryScan::SharedHistoryScan(const Brain& brain)
     : brain_(brain), outer_(Innermost()) {
   Innermost() = this;
 }
 
 SharedHistoryScan::~SharedHistoryScan() { Innermost() = outer_; }
 
-SharedHistoryScan* SharedHistoryScan::Active(const TOrvanelBrain& brain) {
+SharedHistoryScan* SharedHistoryScan::Active(const Brain& brain) {
   for (SharedHistoryScan* scan = Innermost(); scan != nullptr;
        scan = scan->outer_) {
     if (&scan->brain_ == &brain) return scan;

@@ -26,7 +26,7 @@
 
 namespace orvanel {
 
-class TOrvanelBrain;
+class Brain;
 
 class SharedHistoryScan {
  public:
@@ -37,14 +37,14 @@ class SharedHistoryScan {
   };
 
   // Makes this scan the active one for `brain` on this thread.
-  explicit SharedHistoryScan(const TOrvanelBrain& brain);
+  explicit SharedHistoryScan(const Brain& brain);
   ~SharedHistoryScan();
   SharedHistoryScan(const SharedHistoryScan&) = delete;
   SharedHistoryScan& operator=(const SharedHistoryScan&) = delete;
 
   // The scan of the BestResponse running for `brain` on this thread, or
   // nullptr.
-  static SharedHistoryScan* Active(const TOrvanelBrain& brain);
+  static SharedHistoryScan* Active(const Brain& brain);
 
   // The entry kept under `key`, made with T's default constructor on first
   // use. REQUIRES: every use of one key asks for the same T.
@@ -58,7 +58,7 @@ class SharedHistoryScan {
   }
 
  private:
-  const TOrvanelBrain& brain_;
+  const Brain& brain_;
   SharedHistoryScan* outer_;
   std::vector<std::pair<const void*, std::unique_ptr<Entry>>> entries_;
 };

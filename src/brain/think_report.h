@@ -1,6 +1,6 @@
 // ThinkReport: what the last Think did, for whoever shows it afterwards.
 //
-// TOrvanelBrain::Think leaves one behind (TOrvanelBrain::LastThink()): how
+// Brain::Think leaves one behind (Brain::LastThink()): how
 // it ended, how many rules it appended and rescored, and how long it took.
 // The knowledge window's header and orvanel-cli show it, so a finished
 // Think and a stopped one no longer look the same. A plain value.

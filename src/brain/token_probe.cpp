@@ -7,8 +7,8 @@ namespace orvanel {
 
 namespace {
 
-std::unique_ptr<TOrvanelBrain> MakeScratchBrain() {
-  return std::make_unique<TOrvanelBrain>("", TOrvanelBrain::TheorizerFactory{});
+std::unique_ptr<Brain> MakeScratchBrain() {
+  return std::make_unique<Brain>("", Brain::TheorizerFactory{});
 }
 
 }  // namespace
@@ -20,14 +20,14 @@ TokenProbe::~TokenProbe() = default;
 std::vector<std::string> TokenProbe::Tokens(std::string_view text) {
   // One text adds at most 30 words; renewing before that could overflow
   // keeps every token in the scratch dictionary.
-  if (scratch_->WordCount() > kMaxDictionaryWords - kMaxWords) {
+  if (scratch_->word_count() > kMaxDictionaryWords - kMaxWords) {
     scratch_ = MakeScratchBrain();
   }
-  const TSentence sentence = scratch_->TextToSentence(text);
+  const Sentence sentence = scratch_->TextToSentence(text);
   std::vector<std::string> tokens;
-  tokens.reserve(sentence.Count);
-  for (int i = 1; i <= sentence.Count; ++i) {
-    tokens.emplace_back(scratch_->Words(sentence.Word(i)));
+  tokens.reserve(sentence.count);
+  for (int i = 1; i <= sentence.count; ++i) {
+    tokens.emplace_back(scratch_->WordText(sentence.Word(i)));
   }
   return tokens;
 }

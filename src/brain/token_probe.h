@@ -32,7 +32,7 @@ class TokenProbe {
   std::vector<std::string> Tokens(std::string_view text);
 
  private:
-  std::unique_ptr<TOrvanelBrain> scratch_;
+  std::unique_ptr<Brain> scratch_;
 };
 
 }  // namespace orvanel

@@ -43,7 +43,7 @@ constexpr InUseMasks kInUse;
 inline void PrefetchAhead(const uint8_t* records, size_t k) {
   constexpr size_t kAhead = 32;
   const auto* line = reinterpret_cast<const char*>(
-      reinterpret_cast<uintptr_t>(records) + (k + kAhead) * kHistoryRecSize);
+      reinterpret_cast<uintptr_t>(records) + (k + kAhead) * kHistoryRecordSize);
   _mm_prefetch(line, _MM_HINT_T0);
   _mm_prefetch(line + 64, _MM_HINT_T0);
   _mm_prefetch(line + 128, _MM_HINT_T0);
@@ -58,7 +58,7 @@ bool CountCompared(const uint8_t* records, size_t n, const __m128i* needles,
   for (size_t k = 0; k < n; ++k) {
     PrefetchAhead(records, k);
     const uint8_t* input =
-        records + k * kHistoryRecSize + history_layout::kInput;
+        records + k * kHistoryRecordSize + history_layout::kInput;
     const unsigned count = input[sentence_layout::kCount];
     overlong |= count > kMaxWords;
     const unsigned usable = count > kMaxWords ? kMaxWords : count;
@@ -114,7 +114,7 @@ __attribute__((target("avx2,popcnt"))) bool CountComparedAvx2(
   unsigned overlong = 0;
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* input =
-        records + k * kHistoryRecSize + history_layout::kInput;
+        records + k * kHistoryRecordSize + history_layout::kInput;
     PrefetchAhead(records, k);
     const unsigned count = input[sentence_layout::kCount];
     overlong |= count > kMaxWords;
@@ -192,10 +192,10 @@ bool WordOverlap::Available(Method method) {
   return false;
 }
 
-WordOverlap::WordOverlap(const TSentence& input, Method method) {
-  const int usable = input.Count > kMaxWords ? kMaxWords : input.Count;
+WordOverlap::WordOverlap(const Sentence& input, Method method) {
+  const int usable = input.count > kMaxWords ? kMaxWords : input.count;
   for (int i = 0; i < usable; ++i) {
-    const auto id = static_cast<uint16_t>(input.Words[static_cast<size_t>(i)]);
+    const auto id = static_cast<uint16_t>(input.words[static_cast<size_t>(i)]);
     uint64_t& word = bits_[id >> 6];
     const uint64_t bit = uint64_t{1} << (id & 63);
     if ((word & bit) == 0) {
@@ -239,7 +239,7 @@ bool WordOverlap::CountRecordsOneByOne(const uint8_t* records, size_t n,
                                        uint8_t* shared) const {
   for (size_t k = 0; k < n; ++k) {
     const uint8_t* input =
-        records + k * kHistoryRecSize + history_layout::kInput;
+        records + k * kHistoryRecordSize + history_layout::kInput;
     if (input[sentence_layout::kCount] > kMaxWords) return false;
     shared[k] = static_cast<uint8_t>(CountSentence(input));
   }

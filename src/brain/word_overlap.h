@@ -2,7 +2,7 @@
 // considered input, for a whole block of records at a time.
 //
 // This is the count m of the fuzzy matchers' RecordScore: the number of
-// positions 1..Count of the record's input whose id occurs somewhere among
+// positions 1..count of the record's input whose id occurs somewhere among
 // the considered input's ids (plain equality of the 16-bit ids; a word
 // twice in the record counts twice, twice in the input adds nothing more).
 // Every record of a history scan goes through it, so it compares each
@@ -31,10 +31,9 @@ class WordOverlap {
   // for tests; they fall back to kOneByOne where the processor lacks them.
   enum class Method { kFastest, kOneByOne, kCompared128, kCompared256 };
 
-  // REQUIRES: input.Count <= 30 (the matchers treat a longer, damaged input
+  // REQUIRES: input.count <= 30 (the matchers treat a longer, damaged input
   // on their own).
-  explicit WordOverlap(const TSentence& input,
-                       Method method = Method::kFastest);
+  explicit WordOverlap(const Sentence& input, Method method = Method::kFastest);
 
   // True when this processor counts by `method` itself.
   static bool Available(Method method);

@@ -32,7 +32,7 @@ class BlinkingLabel : public QWidget {
   void setText(const QString& text);
 
   // True while the text shows in the highlight colour.
-  bool IsLit() const { return lit_; }
+  bool lit() const { return lit_; }
 
   // The colour the text is drawn in now.
   QColor CurrentTextColor() const;

@@ -19,14 +19,14 @@ namespace {
 // Records the filter reads per call, and between two progress reports.
 constexpr size_t kFilterBlockRecords = 4096;
 
-QString Listing(const TOrvanelBrain& brain, const TSentence& s) {
+QString Listing(const Brain& brain, const Sentence& s) {
   return QString::fromStdString(
       RenderForListing(brain, s, SentenceRole::kPlain));
 }
 
 }  // namespace
 
-HistoryModel::HistoryModel(const TOrvanelBrain& brain, QObject* parent)
+HistoryModel::HistoryModel(const Brain& brain, QObject* parent)
     : QAbstractTableModel(parent), brain_(brain) {
   OpenFile();
 }
@@ -37,8 +37,8 @@ void HistoryModel::OpenFile() {
   blocks_.clear();
   record_count_ = 0;
   try {
-    file_.Assign(brain_.HistoryFileName(), kHistoryRecSize);
-    if (RecordFile::Exists(brain_.HistoryFileName())) {
+    file_.Assign(brain_.history_file_name(), kHistoryRecordSize);
+    if (RecordFile::Exists(brain_.history_file_name())) {
       file_.OpenForReading();
       record_count_ = file_.Size();
     }
@@ -71,7 +71,7 @@ const uint8_t* HistoryModel::RecordImage(int64_t index) const {
   if (hit == blocks_.end()) {
     Block block;
     block.first = first;
-    block.bytes.resize(static_cast<size_t>(kBlockRecords) * kHistoryRecSize);
+    block.bytes.resize(static_cast<size_t>(kBlockRecords) * kHistoryRecordSize);
     try {
       block.count = file_.IsOpen() ? file_.ReadRecords(first, kBlockRecords,
                                                        block.bytes.data())
@@ -88,11 +88,11 @@ const uint8_t* HistoryModel::RecordImage(int64_t index) const {
   }
   const auto offset = static_cast<size_t>(index - first);
   if (offset >= hit->count) return zero_record_.data();  // read failed
-  return hit->bytes.data() + offset * kHistoryRecSize;
+  return hit->bytes.data() + offset * kHistoryRecordSize;
 }
 
-THistoryRec HistoryModel::Record(int row) const {
-  return DecodeHistoryRec(RecordImage(RecordIndex(row)));
+HistoryRecord HistoryModel::Record(int row) const {
+  return DecodeHistoryRecord(RecordImage(RecordIndex(row)));
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
@@ -100,18 +100,18 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const int64_t record = RecordIndex(index.row());
   if (index.column() == kIndex) return QString::number(record);
-  const THistoryRec rec = DecodeHistoryRec(RecordImage(record));
+  const HistoryRecord rec = DecodeHistoryRecord(RecordImage(record));
   switch (index.column()) {
     case kInput:
-      return Listing(brain_, rec.Input);
+      return Listing(brain_, rec.input);
     case kResponse:
-      return Listing(brain_, rec.Response);
+      return Listing(brain_, rec.response);
     case kRating:
-      return QString::fromStdString(RatingName(rec.Rating));
+      return QString::fromStdString(RatingName(rec.rating));
     case kAlternate:
-      return Listing(brain_, rec.Alternate);
+      return Listing(brain_, rec.alternate);
     case kID:
-      return QString::number(rec.ResponseID);
+      return QString::number(rec.response_id);
     default:
       return {};
   }
@@ -171,7 +171,7 @@ void HistoryModel::StopWorker() {
 
 void HistoryModel::StartFilter() {
   const WordFilter filter(brain_, filter_text_.toStdString());
-  const std::string path = brain_.HistoryFileName();
+  const std::string path = brain_.history_file_name();
   const int64_t count = record_count_;
   const uint64_t generation = ++generation_;
   filter_done_ = false;
@@ -180,9 +180,9 @@ void HistoryModel::StartFilter() {
     std::vector<int32_t> rows;
     bool cancelled = false;
     try {
-      if (count > 0 && !filter.MatchesNone()) {
+      if (count > 0 && !filter.matches_none()) {
         RecordFile file;
-        file.Assign(path, kHistoryRecSize);
+        file.Assign(path, kHistoryRecordSize);
         file.OpenForReading();
         // A file that got shorter meanwhile filters to where it ends.
         RecordBlocks blocks =
@@ -195,9 +195,9 @@ void HistoryModel::StartFilter() {
             return false;
           }
           for (size_t k = 0; k < n; ++k) {
-            const THistoryRec rec =
-                DecodeHistoryRec(images + k * kHistoryRecSize);
-            if (filter.Matches({&rec.Input, &rec.Response, &rec.Alternate})) {
+            const HistoryRecord rec =
+                DecodeHistoryRecord(images + k * kHistoryRecordSize);
+            if (filter.Matches({&rec.input, &rec.response, &rec.alternate})) {
               rows.push_back(
                   static_cast<int32_t>(first + static_cast<int64_t>(k)));
             }

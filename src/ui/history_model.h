@@ -47,7 +47,7 @@ class HistoryModel : public QAbstractTableModel {
   static constexpr int kCachedBlocks = 16;
 
   // Shows the history file of `brain`, which must outlive the model.
-  explicit HistoryModel(const TOrvanelBrain& brain, QObject* parent = nullptr);
+  explicit HistoryModel(const Brain& brain, QObject* parent = nullptr);
   // Stops a running filter and waits for it.
   ~HistoryModel() override;
 
@@ -69,13 +69,13 @@ class HistoryModel : public QAbstractTableModel {
   const QString& filter() const { return filter_text_; }
 
   // The number of records in the file when it was last read.
-  int64_t RecordCount() const { return record_count_; }
+  int64_t record_count() const { return record_count_; }
 
   // The history index of `row`.
   int64_t RecordIndex(int row) const;
 
   // The record of `row` as the file holds it (all zero when unreadable).
-  THistoryRec Record(int row) const;
+  HistoryRecord Record(int row) const;
 
  signals:
   void FilterStarted();
@@ -98,11 +98,11 @@ class HistoryModel : public QAbstractTableModel {
   void FilterDone(uint64_t generation, std::vector<int32_t> rows,
                   bool cancelled);
 
-  const TOrvanelBrain& brain_;
+  const Brain& brain_;
   mutable RecordFile file_;
   int64_t record_count_ = 0;
   mutable std::list<Block> blocks_;  // most recently used first
-  std::vector<uint8_t> zero_record_ = std::vector<uint8_t>(kHistoryRecSize);
+  std::vector<uint8_t> zero_record_ = std::vector<uint8_t>(kHistoryRecordSize);
 
   QString filter_text_;
   bool filtered_ = false;

@@ -43,8 +43,8 @@ constexpr size_t kQuietImport = 2000;
 
 }  // namespace
 
-bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
-                         MessageBoxes& boxes, const QString& path) {
+bool ImportExchangesFrom(QWidget* parent, Brain& brain, MessageBoxes& boxes,
+                         const QString& path) {
   const std::string file = path.toStdString();
   const std::string name = QFileInfo(path).fileName().toStdString();
   ImportCheck check;
@@ -62,7 +62,7 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
   }
   // Saved first, so that putting the dictionary back after a refusal
   // (LoadDictionary) loses none of the words typed before.
-  if (brain.DictionaryChanged()) brain.SaveDictionary();
+  if (brain.dictionary_changed()) brain.SaveDictionary();
   TokenisedImport tokenised;
   try {
     tokenised = TokeniseImportLines(brain, check, name);
@@ -121,14 +121,13 @@ bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
   return true;
 }
 
-void ExportHistoryTo(QWidget* parent, TOrvanelBrain& brain, MessageBoxes& boxes,
+void ExportHistoryTo(QWidget* parent, Brain& brain, MessageBoxes& boxes,
                      const QString& path) {
   std::string out;
   ExportSummary summary;
   try {
     summary = ExportHistory(
-        brain.HistoryFileName(),
-        [&brain]() -> const TOrvanelBrain& { return brain; },
+        brain.history_file_name(), [&brain]() -> const Brain& { return brain; },
         ExportForm::kImportLines,
         [&out](int64_t, const HistoryLine& line) {
           out += FormatHistoryLine(line);

@@ -28,12 +28,12 @@ inline constexpr int kProblemsShown = 10;
 
 // Imports the exchanges of the file at `path` into `brain`. Returns true
 // when records were added; says what happened in `boxes` either way.
-bool ImportExchangesFrom(QWidget* parent, TOrvanelBrain& brain,
-                         MessageBoxes& boxes, const QString& path);
+bool ImportExchangesFrom(QWidget* parent, Brain& brain, MessageBoxes& boxes,
+                         const QString& path);
 
 // Writes `brain`'s history to the file at `path`; says what happened in
 // `boxes`.
-void ExportHistoryTo(QWidget* parent, TOrvanelBrain& brain, MessageBoxes& boxes,
+void ExportHistoryTo(QWidget* parent, Brain& brain, MessageBoxes& boxes,
                      const QString& path);
 
 }  // namespace orvanel::ui

@@ -28,7 +28,7 @@ QAction* MakeAction(QWidget& window, const char* name, const char* caption,
 }  // namespace
 
 KnowledgeMenu::KnowledgeMenu(QWidget& window, QWidget& dictionary_list,
-                             TOrvanelBrain& brain, MessageBoxes& boxes,
+                             Brain& brain, MessageBoxes& boxes,
                              std::function<void()> refresh_dictionary_list)
     : QObject(&window),
       main_window_(window),

@@ -38,7 +38,7 @@ class KnowledgeMenu : public QObject {
   // `dictionary_list`; `refresh_dictionary_list` refills that list from the
   // brain after an import. `window` owns the menu; `brain` and `boxes`
   // must outlive it.
-  KnowledgeMenu(QWidget& window, QWidget& dictionary_list, TOrvanelBrain& brain,
+  KnowledgeMenu(QWidget& window, QWidget& dictionary_list, Brain& brain,
                 MessageBoxes& boxes,
                 std::function<void()> refresh_dictionary_list);
   // Closes and frees the knowledge window.
@@ -49,7 +49,7 @@ class KnowledgeMenu : public QObject {
   QAction* exportAction;
 
   // The knowledge window, or null before Knowledge... was first chosen.
-  KnowledgeWindow* Window() const { return window_; }
+  KnowledgeWindow* window() const { return window_; }
 
   // For tests: answers the questions and file dialogs instead of a user.
   void SetDialogs(KnowledgeDialogs& dialogs);
@@ -69,7 +69,7 @@ class KnowledgeMenu : public QObject {
   void ShowMenu(QWidget* source, const QPoint& where);
 
   QWidget& main_window_;
-  TOrvanelBrain& brain_;
+  Brain& brain_;
   MessageBoxes& boxes_;
   KnowledgeDialogs* dialogs_;
   std::function<void()> refresh_dictionary_list_;

@@ -91,7 +91,7 @@ QLineEdit* MakeFilter(QWidget* parent) {
 
 }  // namespace
 
-KnowledgeWindow::KnowledgeWindow(TOrvanelBrain& brain, MessageBoxes& boxes,
+KnowledgeWindow::KnowledgeWindow(Brain& brain, MessageBoxes& boxes,
                                  KnowledgeDialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       brain_(brain),
@@ -262,7 +262,7 @@ void KnowledgeWindow::SetThinking(bool thinking) {
 
 void KnowledgeWindow::UpdateHeader() {
   const QString directory =
-      QFileInfo(QString::fromStdString(brain_.HistoryFileName()))
+      QFileInfo(QString::fromStdString(brain_.history_file_name()))
           .absolutePath();
   header->setText(Text(text::kDataDirectory).arg(directory) + u'\n' +
                   LastThinkLine(brain_));
@@ -271,7 +271,7 @@ void KnowledgeWindow::UpdateHeader() {
 void KnowledgeWindow::UpdateHistoryCount() {
   historyCount->setText(Text(text::kRowsShown)
                             .arg(history_->rowCount())
-                            .arg(history_->RecordCount()));
+                            .arg(history_->record_count()));
 }
 
 void KnowledgeWindow::UpdateForgetEnabled() {
@@ -291,14 +291,14 @@ void KnowledgeWindow::ForgetSelected() {
           .arg(Text(doomed.size() == 1 ? text::kRecordOne : text::kRecordMany)
                    .arg(doomed.size()));
   if (!dialogs_->Confirm(this, question)) return;
-  const std::string path = brain_.HistoryFileName();
+  const std::string path = brain_.history_file_name();
   try {
     // Refused before the brain lets go of its history.
     RequireRewritableHistory(path);
     brain_.CloseHistory();
     ForgetHistoryRecords(path, doomed);
   } catch (const std::exception& error) {
-    if (!brain_.HistoryOpen()) brain_.OpenHistory();
+    if (!brain_.history_open()) brain_.OpenHistory();
     boxes_.ShowError(
         this,
         WithFullStop(

@@ -48,8 +48,8 @@ class KnowledgeWindow : public QWidget {
   // Shows `brain`'s knowledge; the brain, `boxes` and `dialogs` must
   // outlive the window. `parent` (the main window) owns it; the window is
   // a top-level window of its own.
-  KnowledgeWindow(TOrvanelBrain& brain, MessageBoxes& boxes,
-                  KnowledgeDialogs& dialogs, QWidget* parent = nullptr);
+  KnowledgeWindow(Brain& brain, MessageBoxes& boxes, KnowledgeDialogs& dialogs,
+                  QWidget* parent = nullptr);
 
   // The tabs and the header follow the brain's files and last Think.
   void Refresh();
@@ -92,7 +92,7 @@ class KnowledgeWindow : public QWidget {
   void UpdateForgetEnabled();
   void ForgetSelected();
 
-  TOrvanelBrain& brain_;
+  Brain& brain_;
   MessageBoxes& boxes_;
   KnowledgeDialogs* dialogs_;
   HistoryModel* history_;

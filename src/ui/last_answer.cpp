@@ -9,7 +9,7 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-QString AnswerText(const TOrvanelBrain& brain, const TheoryAnswer& theory) {
+QString AnswerText(const Brain& brain, const TheoryAnswer& theory) {
   if (!theory.answer) return {};
   try {
     return QString::fromStdString(brain.SentenceToText(*theory.answer));
@@ -26,8 +26,8 @@ QString IdList(const std::vector<int32_t>& ids) {
 
 }  // namespace
 
-LastAnswer DescribeLastAnswer(TOrvanelBrain& brain) {
-  const ResponseExplanation& why = brain.Explanation();
+LastAnswer DescribeLastAnswer(Brain& brain) {
+  const ResponseExplanation& why = brain.explanation();
   LastAnswer answer;
   for (size_t i = 0; i < why.theories.size(); ++i) {
     const TheoryAnswer& theory = why.theories[i];
@@ -64,10 +64,10 @@ LastAnswer DescribeLastAnswer(TOrvanelBrain& brain) {
   return answer;
 }
 
-QString LastThinkLine(const TOrvanelBrain& brain) {
-  if (!brain.LastThink()) return Text(text::kNoThinkYet);
+QString LastThinkLine(const Brain& brain) {
+  if (!brain.last_think()) return Text(text::kNoThinkYet);
   return Text(text::kLastThink)
-      .arg(QString::fromStdString(brain.LastThink()->Describe()));
+      .arg(QString::fromStdString(brain.last_think()->Describe()));
 }
 
 }  // namespace orvanel::ui

@@ -21,10 +21,10 @@ struct LastAnswer {
 };
 
 // The Last answer tab for `brain`'s last Best Response or Wild Response.
-LastAnswer DescribeLastAnswer(TOrvanelBrain& brain);
+LastAnswer DescribeLastAnswer(Brain& brain);
 
 // The header's line on the last Think of this run.
-QString LastThinkLine(const TOrvanelBrain& brain);
+QString LastThinkLine(const Brain& brain);
 
 }  // namespace orvanel::ui
 

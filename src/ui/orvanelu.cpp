@@ -22,7 +22,7 @@
 
 namespace orvanel::ui {
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -129,7 +129,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption,
 
 }  // namespace
 
-TForm1::TForm1(MessageBoxes& boxes, QWidget* parent)
+MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent)
     : QWidget(parent), boxes_(boxes) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(Text(text::kMainCaption));
@@ -143,37 +143,39 @@ TForm1::TForm1(MessageBoxes& boxes, QWidget* parent)
   edtInStr->setFocus();  // takes effect when the window is first activated
 
   Handle([this] { FormCreate(); });
-  if (Brain) {
-    knowledge_ = new KnowledgeMenu(*this, *lbDict, *Brain, boxes_,
+  if (brain_) {
+    knowledge_ = new KnowledgeMenu(*this, *lbDict, *brain_, boxes_,
                                    [this] { FillDictionaryList(); });
   }
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   LetThinkEnd();
   delete knowledge_;  // its windows read the brain
   knowledge_ = nullptr;
   if (!cancelled_) Handle([this] { FormDestroy(); });
   // Whatever FormDestroy got to: the brain goes before the lock does.
   thinker_.reset();
-  Brain.reset();
+  brain_.reset();
   lock_.reset();
 }
 
-bool TForm1::IsThinking() const { return thinker_ && thinker_->IsRunning(); }
+bool MainWindow::IsThinking() const {
+  return thinker_ && thinker_->IsRunning();
+}
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   LetThinkEnd();
   // Nothing to tell when the start already said the words cannot be saved
   // and none came since, or that the window saves none at all.
   const bool save_refused_and_said =
-      Brain &&
-      ((!Brain->DictionaryProblem().empty() && !Brain->DictionaryChanged()) ||
-       !Brain->WriteRefusal().empty());
-  if (Brain && !save_refused_and_said) {
+      brain_ && ((!brain_->dictionary_problem().empty() &&
+                  !brain_->dictionary_changed()) ||
+                 !brain_->write_refusal().empty());
+  if (brain_ && !save_refused_and_said) {
     dictionary_written_at_close_ = true;
     try {
-      Brain->WriteDictionary();
+      brain_->WriteDictionary();
     } catch (const std::exception& error) {
       // Said while the window is still there; FormDestroy will not try
       // again behind the user's back.
@@ -185,13 +187,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   // Shown again after a close: new words may come, so saving is due again.
   dictionary_written_at_close_ = false;
   QWidget::showEvent(event);
 }
 
-void TForm1::LetThinkEnd() {
+void MainWindow::LetThinkEnd() {
   if (IsThinking()) {
     thinker_->RequestStop();
     thinker_->WaitForFinished();
@@ -200,7 +202,7 @@ void TForm1::LetThinkEnd() {
 
 // ---- Building the window ----
 
-void TForm1::CreateControls() {
+void MainWindow::CreateControls() {
   // Created in the order the window holds them.
   Bevel2 = MakeBevel(this, "Bevel2", place::kBevel2);
   Label1 = MakeLabel(this, "Label1", text::kDictionary, place::kLabel1);
@@ -254,7 +256,7 @@ void TForm1::CreateControls() {
   Bevel2->lower();
 }
 
-void TForm1::SetTabOrder() {
+void MainWindow::SetTabOrder() {
   QWidget* const stops[] = {edtInStr,    btnBest,      btnWild,
                             RadioGroup1, edtAlternate, btnAddHist,
                             btnThink,    btnQuit,      btnStop};
@@ -263,68 +265,70 @@ void TForm1::SetTabOrder() {
   }
 }
 
-void TForm1::ConnectHandlers() {
-  const auto on_click = [this](QPushButton* button, void (TForm1::*handler)()) {
+void MainWindow::ConnectHandlers() {
+  const auto on_click = [this](QPushButton* button,
+                               void (MainWindow::*handler)()) {
     connect(button, &QPushButton::clicked, this, [this, handler] {
       Handle([this, handler] { (this->*handler)(); });
     });
   };
-  on_click(btnAddHist, &TForm1::btnAddHistClick);
-  on_click(btnBest, &TForm1::btnBestClick);
-  on_click(btnWild, &TForm1::btnWildClick);
-  on_click(btnThink, &TForm1::btnThinkClick);
-  on_click(btnQuit, &TForm1::btnQuitClick);
-  on_click(btnStop, &TForm1::btnStopClick);
+  on_click(btnAddHist, &MainWindow::btnAddHistClick);
+  on_click(btnBest, &MainWindow::btnBestClick);
+  on_click(btnWild, &MainWindow::btnWildClick);
+  on_click(btnThink, &MainWindow::btnThinkClick);
+  on_click(btnQuit, &MainWindow::btnQuitClick);
+  on_click(btnStop, &MainWindow::btnStopClick);
 }
 
-void TForm1::Handle(const std::function<void()>& handler) {
+void MainWindow::Handle(const std::function<void()>& handler) {
   RunHandler(boxes_, this, handler);
 }
 
 // ---- Event handlers ----
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   // Before the brain touches any file.
   if (!LockDataDirectory()) {
     cancelled_ = true;
     return;
   }
-  Brain = std::make_unique<TOrvanelBrain>();
-  if (!read_only_reason_.empty()) Brain->RefuseWrites(read_only_reason_);
-  thinker_ = std::make_unique<ThinkRunner>(*Brain);
+  brain_ = std::make_unique<Brain>();
+  if (!read_only_reason_.empty()) brain_->RefuseWrites(read_only_reason_);
+  thinker_ = std::make_unique<ThinkRunner>(*brain_);
   connect(thinker_.get(), &ThinkRunner::Progressed, this,
           [](const ThinkProgress::Snapshot& progress) {
             if (Form2) Form2->ShowProgress(progress);
           });
-  connect(thinker_.get(), &ThinkRunner::Finished, this, &TForm1::ThinkFinished);
-  Brain->LoadDictionary();  // a missing or damaged file leaves it empty
-  if (!Brain->DictionaryProblem().empty()) {
+  connect(thinker_.get(), &ThinkRunner::Finished, this,
+          &MainWindow::ThinkFinished);
+  brain_->LoadDictionary();  // a missing or damaged file leaves it empty
+  if (!brain_->dictionary_problem().empty()) {
     // The brain will save no words over the history's lost ones; say so
     // once, then go on: answering and thinking still work.
     boxes_.ShowError(
         nullptr,
         WithFullStop(Text(text::kDictionaryMissing)
-                         .arg(Text(Brain->DictionaryProblem().c_str()))));
+                         .arg(Text(brain_->dictionary_problem().c_str()))));
   }
   FillDictionaryList();
-  Brain->OpenHistory();  // without a history the rest still works
+  brain_->OpenHistory();  // without a history the rest still works
 }
 
-void TForm1::FormDestroy() {
-  TOrvanelBrain& brain = TheBrain();
+void MainWindow::FormDestroy() {
+  Brain& brain = TheBrain();
   if (!dictionary_written_at_close_) brain.SaveDictionary();
   brain.CloseHistory();
   thinker_.reset();
-  Brain.reset();
+  brain_.reset();
   lock_.reset();  // only now may another program write the files
 }
 
-void TForm1::btnBestClick() { Respond(Answer::kBest); }
+void MainWindow::btnBestClick() { Respond(Answer::kBest); }
 
-void TForm1::btnWildClick() { Respond(Answer::kWild); }
+void MainWindow::btnWildClick() { Respond(Answer::kWild); }
 
-void TForm1::btnAddHistClick() {
-  TOrvanelBrain& brain = TheBrain();
+void MainWindow::btnAddHistClick() {
+  Brain& brain = TheBrain();
   const std::string input = Bytes(edtInStr->text());
   const std::string response = Bytes(edtResponse->text());
   const std::string alternate = Bytes(edtAlternate->text());
@@ -336,7 +340,7 @@ void TForm1::btnAddHistClick() {
     // The words are read before the ID box, so they join the dictionary
     // even when the ID is no number; then the error box says why nothing
     // was added.
-    brain.MakeHistoryRec(input, response, alternate, rating, response_id);
+    brain.MakeHistoryRecord(input, response, alternate, rating, response_id);
     throw;
   }
   const AddOutcome outcome =
@@ -359,28 +363,28 @@ void TForm1::btnAddHistClick() {
   if (knowledge_) knowledge_->HistoryChanged();
 }
 
-void TForm1::btnThinkClick() {
+void MainWindow::btnThinkClick() {
   // One Think at a time: the running one already shows its window.
   if (IsThinking()) return;
-  TOrvanelBrain& brain = TheBrain();
+  Brain& brain = TheBrain();
   SetAnswerButtonsEnabled(false);
   // Nothing uses a thinking window once closed; the new one replaces it.
   if (Form2) Form2->deleteLater();
-  Form2 = new TForm2(this);
+  Form2 = new ThinkingWindow(this);
   Form2->show();
   Form2->raise();
-  brain.StopThinking = false;
+  brain.stop_flag() = false;
   if (knowledge_) knowledge_->ThinkingChanged(true);
   thinker_->Start();
 }
 
-void TForm1::btnQuitClick() { close(); }
+void MainWindow::btnQuitClick() { close(); }
 
-void TForm1::btnStopClick() { TheBrain().StopThinking = true; }
+void MainWindow::btnStopClick() { TheBrain().stop_flag() = true; }
 
 // ---- Helpers ----
 
-bool TForm1::LockDataDirectory() {
+bool MainWindow::LockDataDirectory() {
   for (;;) {
     QString problem;
     try {
@@ -414,18 +418,18 @@ bool TForm1::LockDataDirectory() {
   }
 }
 
-TOrvanelBrain& TForm1::TheBrain() {
-  if (!Brain) throw std::logic_error("the brain is not there");
-  return *Brain;
+Brain& MainWindow::TheBrain() {
+  if (!brain_) throw std::logic_error("the brain is not there");
+  return *brain_;
 }
 
-void TForm1::Respond(Answer answer) {
-  TOrvanelBrain& brain = TheBrain();
+void MainWindow::Respond(Answer answer) {
+  Brain& brain = TheBrain();
   edtAlternate->clear();
   RadioGroup1->SetItemIndex(kNeutral);
   // Before tokenising: this input's new words show at the next refresh.
   RefreshDictionaryList();
-  const TSentence input = brain.TextToSentence(Bytes(edtInStr->text()));
+  const Sentence input = brain.TextToSentence(Bytes(edtInStr->text()));
   if (answer == Answer::kBest) {
     brain.BestResponse(input);
     // Every theory's answer, for whoever shows the explanation.
@@ -434,9 +438,9 @@ void TForm1::Respond(Answer answer) {
     brain.WildResponse();  // the sentence only brought its words in
   }
   edtResponse->setText(
-      QString::fromStdString(brain.SentenceToText(brain.Response())));
-  edtSurety->setText(QString::number(brain.Surety()));
-  edtID->setText(QString::number(brain.ResponseID()));
+      QString::fromStdString(brain.SentenceToText(brain.response())));
+  edtSurety->setText(QString::number(brain.surety()));
+  edtID->setText(QString::number(brain.response_id()));
   if (answer == Answer::kBest) {
     ExplainBestResponse();
   } else {
@@ -445,8 +449,8 @@ void TForm1::Respond(Answer answer) {
   if (knowledge_) knowledge_->Answered();
 }
 
-void TForm1::FillDictionaryList() {
-  const auto& words = TheBrain().WordList().items();
+void MainWindow::FillDictionaryList() {
+  const auto& words = TheBrain().word_list().items();
   QStringList items;
   items.reserve(static_cast<qsizetype>(words.size()));
   for (const std::string& word : words) items << QString::fromStdString(word);
@@ -454,12 +458,12 @@ void TForm1::FillDictionaryList() {
   lbDict->addItems(items);
 }
 
-void TForm1::RefreshDictionaryList() {
-  if (lbDict->count() != TheBrain().WordList().Count()) FillDictionaryList();
+void MainWindow::RefreshDictionaryList() {
+  if (lbDict->count() != TheBrain().word_list().Count()) FillDictionaryList();
 }
 
-void TForm1::ExplainBestResponse() {
-  const ResponseExplanation& why = TheBrain().Explanation();
+void MainWindow::ExplainBestResponse() {
+  const ResponseExplanation& why = TheBrain().explanation();
   QStringList lines{Text(text::kWhyHeading)};
   for (size_t i = 0; i < why.theories.size(); ++i) {
     const TheoryAnswer& theory = why.theories[i];
@@ -482,13 +486,13 @@ void TForm1::ExplainBestResponse() {
   edtSurety->setToolTip(lines.join(u'\n'));
 }
 
-void TForm1::SetAnswerButtonsEnabled(bool enabled) {
+void MainWindow::SetAnswerButtonsEnabled(bool enabled) {
   btnBest->setEnabled(enabled);
   btnWild->setEnabled(enabled);
   btnAddHist->setEnabled(enabled);
 }
 
-void TForm1::ThinkFinished(std::exception_ptr error) {
+void MainWindow::ThinkFinished(std::exception_ptr error) {
   Handle([this, error] {
     if (Form2) Form2->close();
     SetAnswerButtonsEnabled(true);

@@ -1,6 +1,6 @@
-// TForm1, the main window: where a user talks to the brain.
+// MainWindow, the main window: where a user talks to the brain.
 //
-// The window owns the one TOrvanelBrain of the run. Its constructor builds
+// The window owns the one Brain of the run. Its constructor builds
 // the controls and then runs FormCreate, which takes the data directory's
 // lock, creates the brain, loads the dictionary, fills the dictionary list
 // and opens the history; its destructor runs FormDestroy, which saves the
@@ -16,7 +16,7 @@
 // without showing it. When the lock cannot be taken at all (a directory
 // the user may not read, a file system without locks), nothing could keep
 // another writer out: FormCreate says so in the error box and the brain
-// writes nothing for the whole run (TOrvanelBrain::RefuseWrites), so the
+// writes nothing for the whole run (Brain::RefuseWrites), so the
 // window answers, but adds, thinks and saves nothing.
 //
 // Closing the window (Exit or the close button) writes the dictionary while
@@ -71,7 +71,7 @@ namespace orvanel::ui {
 
 class KnowledgeMenu;
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -80,11 +80,11 @@ class TForm1 : public QWidget {
 
   // Builds the window, hidden, and runs FormCreate. The window shows its
   // messages and errors in `boxes`, which must outlive it.
-  explicit TForm1(MessageBoxes& boxes = DesktopBoxes(),
-                  QWidget* parent = nullptr);
+  explicit MainWindow(MessageBoxes& boxes = DesktopBoxes(),
+                      QWidget* parent = nullptr);
 
   // Lets a running Think end, then runs FormDestroy.
-  ~TForm1() override;
+  ~MainWindow() override;
 
   // True from a "Think" click until its Think has returned.
   bool IsThinking() const;
@@ -92,11 +92,11 @@ class TForm1 : public QWidget {
   // True when the user chose Cancel while another program held the data
   // directory: the window has no brain, touched no file, and is not to be
   // shown.
-  bool Cancelled() const { return cancelled_; }
+  bool cancelled() const { return cancelled_; }
 
   // The context menu's actions and the knowledge window; null without a
   // brain (after Cancel).
-  KnowledgeMenu* Knowledge() const { return knowledge_; }
+  KnowledgeMenu* knowledge() const { return knowledge_; }
 
   // The controls, in the order the window declares them.
   QListWidget* lbDict;
@@ -122,7 +122,8 @@ class TForm1 : public QWidget {
   QPushButton* btnStop;
 
   // Lives from the first step of FormCreate to the last of FormDestroy.
-  std::unique_ptr<TOrvanelBrain> Brain;
+  // The brain, or null before the window was shown and after it closed.
+  Brain* brain() const { return brain_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -150,7 +151,7 @@ class TForm1 : public QWidget {
 
   bool LockDataDirectory();
   void LetThinkEnd();
-  TOrvanelBrain& TheBrain();
+  Brain& TheBrain();
   void Respond(Answer answer);
   void FillDictionaryList();
   void RefreshDictionaryList();
@@ -159,6 +160,7 @@ class TForm1 : public QWidget {
   void ThinkFinished(std::exception_ptr error);
 
   MessageBoxes& boxes_;
+  std::unique_ptr<Brain> brain_;
   std::unique_ptr<ThinkRunner> thinker_;
   // Held from the start of FormCreate until FormDestroy has freed the
   // brain; empty where the directory allows no lock or after Cancel.
@@ -173,7 +175,7 @@ class TForm1 : public QWidget {
 };
 
 // The application's main window, once created.
-extern TForm1* Form1;
+extern MainWindow* Form1;
 
 }  // namespace orvanel::ui
 

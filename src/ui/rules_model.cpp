@@ -7,7 +7,7 @@
 
 namespace orvanel::ui {
 
-RulesModel::RulesModel(const TOrvanelBrain& brain, QObject* parent)
+RulesModel::RulesModel(const Brain& brain, QObject* parent)
     : QAbstractTableModel(parent), brain_(brain) {
   Reload();
 }
@@ -16,16 +16,16 @@ void RulesModel::Reload() {
   beginResetModel();
   rules_.clear();
   try {
-    if (RecordFile::Exists(brain_.RulesFileName())) {
+    if (RecordFile::Exists(brain_.rules_file_name())) {
       RecordFile file;
-      file.Assign(brain_.RulesFileName(), kRuleRecSize);
+      file.Assign(brain_.rules_file_name(), kRuleRecordSize);
       file.OpenForReading();
       const auto count = static_cast<size_t>(file.Size());
-      std::vector<uint8_t> bytes(count * kRuleRecSize);
+      std::vector<uint8_t> bytes(count * kRuleRecordSize);
       const size_t got = file.ReadRecords(0, count, bytes.data());
       rules_.reserve(got);
       for (size_t i = 0; i < got; ++i) {
-        rules_.push_back(DecodeRuleRec(bytes.data() + i * kRuleRecSize));
+        rules_.push_back(DecodeRuleRecord(bytes.data() + i * kRuleRecordSize));
       }
     }
   } catch (const IoError&) {
@@ -44,10 +44,10 @@ int RulesModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RulesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const TRuleRec& rule = Rule(index.row());
+  const RuleRecord& rule = Rule(index.row());
   if (role == Qt::UserRole) {
     if (index.column() == kIndex) return index.row();
-    if (index.column() == kStrength) return rule.Strength;
+    if (index.column() == kStrength) return rule.strength;
   }
   if (role == Qt::UserRole || role == Qt::DisplayRole ||
       role == Qt::ToolTipRole) {
@@ -56,12 +56,12 @@ QVariant RulesModel::data(const QModelIndex& index, int role) const {
         return QString::number(index.row());
       case kPattern:
         return QString::fromStdString(
-            RenderForListing(brain_, rule.Pattern, SentenceRole::kPattern));
+            RenderForListing(brain_, rule.pattern, SentenceRole::kPattern));
       case kTemplate:
-        return QString::fromStdString(
-            RenderForListing(brain_, rule.Template, SentenceRole::kTemplate));
+        return QString::fromStdString(RenderForListing(
+            brain_, rule.response_template, SentenceRole::kTemplate));
       case kStrength:
-        return QString::number(rule.Strength);
+        return QString::number(rule.strength);
     }
   }
   if (role == Qt::TextAlignmentRole &&
@@ -78,8 +78,7 @@ QVariant RulesModel::headerData(int section, Qt::Orientation orientation,
   return QString::fromUtf8(text::kRulesColumns[section]);
 }
 
-RulesProxy::RulesProxy(const TOrvanelBrain& brain, RulesModel* rules,
-                       QObject* parent)
+RulesProxy::RulesProxy(const Brain& brain, RulesModel* rules, QObject* parent)
     : QSortFilterProxyModel(parent), brain_(brain), rules_(rules) {
   setSourceModel(rules);
   setSortRole(Qt::UserRole);
@@ -96,8 +95,8 @@ void RulesProxy::SetFilter(const QString& typed) {
 
 bool RulesProxy::filterAcceptsRow(int source_row, const QModelIndex&) const {
   if (filter_.MatchesAll()) return true;
-  const TRuleRec& rule = rules_->Rule(source_row);
-  return filter_.Matches({&rule.Pattern, &rule.Template});
+  const RuleRecord& rule = rules_->Rule(source_row);
+  return filter_.Matches({&rule.pattern, &rule.response_template});
 }
 
 }  // namespace orvanel::ui

@@ -31,7 +31,7 @@ class RulesModel : public QAbstractTableModel {
   static constexpr int kColumnCount = 4;
 
   // Shows the rules file of `brain`, which must outlive the model.
-  explicit RulesModel(const TOrvanelBrain& brain, QObject* parent = nullptr);
+  explicit RulesModel(const Brain& brain, QObject* parent = nullptr);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,21 +42,20 @@ class RulesModel : public QAbstractTableModel {
   // Reads the file afresh.
   void Reload();
 
-  const TRuleRec& Rule(int row) const {
+  const RuleRecord& Rule(int row) const {
     return rules_[static_cast<size_t>(row)];
   }
 
  private:
-  const TOrvanelBrain& brain_;
-  std::vector<TRuleRec> rules_;
+  const Brain& brain_;
+  std::vector<RuleRecord> rules_;
 };
 
 class RulesProxy : public QSortFilterProxyModel {
   Q_OBJECT
 
  public:
-  RulesProxy(const TOrvanelBrain& brain, RulesModel* rules,
-             QObject* parent = nullptr);
+  RulesProxy(const Brain& brain, RulesModel* rules, QObject* parent = nullptr);
 
   // Keeps the rules holding every word of `typed`; empty keeps all.
   void SetFilter(const QString& typed);
@@ -66,7 +65,7 @@ class RulesProxy : public QSortFilterProxyModel {
                         const QModelIndex& source_parent) const override;
 
  private:
-  const TOrvanelBrain& brain_;
+  const Brain& brain_;
   RulesModel* rules_;
   QString typed_;
   WordFilter filter_;

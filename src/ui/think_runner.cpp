@@ -6,7 +6,7 @@
 
 namespace orvanel::ui {
 
-ThinkRunner::ThinkRunner(TOrvanelBrain& brain, QObject* parent)
+ThinkRunner::ThinkRunner(Brain& brain, QObject* parent)
     : QObject(parent), brain_(brain) {
   progress_timer_.setInterval(kProgressIntervalMs);
   connect(&progress_timer_, &QTimer::timeout, this,
@@ -37,7 +37,7 @@ void ThinkRunner::Start() {
   progress_timer_.start();
 }
 
-void ThinkRunner::RequestStop() { brain_.StopThinking = true; }
+void ThinkRunner::RequestStop() { brain_.stop_flag() = true; }
 
 void ThinkRunner::WaitForFinished() { FinishRun(runs_); }
 
@@ -52,7 +52,7 @@ void ThinkRunner::FinishRun(uint64_t run) {
 }
 
 void ThinkRunner::ReportProgress() {
-  emit Progressed(brain_.Progress().Read());
+  emit Progressed(brain_.progress().Read());
 }
 
 }  // namespace orvanel::ui

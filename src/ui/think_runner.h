@@ -1,7 +1,7 @@
 // ThinkRunner: runs the brain's Think on a worker thread, so the windows
 // stay responsive and "Stop" can reach it.
 //
-// Start() launches TOrvanelBrain::Think() on a new std::thread. While it
+// Start() launches Brain::Think() on a new std::thread. While it
 // runs, the runner reads the brain's ThinkProgress every
 // `kProgressIntervalMs` and reports it with Progressed(); when Think has
 // returned, normally, on a stop request or by an exception, the runner
@@ -10,9 +10,9 @@
 //
 // While Think runs, the worker thread is the brain's only user: the owner
 // must call no other brain operation, and must not destroy the brain, until
-// Finished() has been emitted. The exceptions are StopThinking and
+// Finished() has been emitted. The exceptions are stop_flag() and
 // Progress(), which the brain makes safe to touch from here. RequestStop()
-// sets StopThinking; Think ends at its next look at the flag.
+// sets stop_flag(); Think ends at its next look at the flag.
 //
 // WaitForFinished() blocks until Think has returned and emits Finished()
 // before it returns, so an owner that is closing can wait, tidy up and then
@@ -29,7 +29,7 @@
 #include "think_progress.h"
 
 namespace orvanel {
-class TOrvanelBrain;
+class Brain;
 }
 
 namespace orvanel::ui {
@@ -40,20 +40,20 @@ class ThinkRunner : public QObject {
  public:
   static constexpr int kProgressIntervalMs = 200;
 
-  explicit ThinkRunner(TOrvanelBrain& brain, QObject* parent = nullptr);
+  explicit ThinkRunner(Brain& brain, QObject* parent = nullptr);
   ~ThinkRunner() override;
 
   ThinkRunner(const ThinkRunner&) = delete;
   ThinkRunner& operator=(const ThinkRunner&) = delete;
 
-  // Starts Think on a worker thread. Does not touch StopThinking.
+  // Starts Think on a worker thread. Does not touch stop_flag().
   // REQUIRES: !IsRunning().
   void Start();
 
   // True from Start() until Finished() has been emitted.
   bool IsRunning() const { return worker_.joinable(); }
 
-  // Asks the running Think to stop at its next look at StopThinking.
+  // Asks the running Think to stop at its next look at stop_flag().
   void RequestStop();
 
   // Blocks until Think has returned, then emits Finished(). Does nothing
@@ -71,7 +71,7 @@ class ThinkRunner : public QObject {
   void FinishRun(uint64_t run);
   void ReportProgress();
 
-  TOrvanelBrain& brain_;
+  Brain& brain_;
   std::thread worker_;
   uint64_t runs_ = 0;         // number of Start() calls so far
   std::exception_ptr error_;  // written by the worker before it ends

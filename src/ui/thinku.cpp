@@ -11,7 +11,7 @@
 
 namespace orvanel::ui {
 
-QPointer<TForm2> Form2;
+QPointer<ThinkingWindow> Form2;
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr int kLabelFontHeight = 21;
 
 }  // namespace
 
-TForm2::TForm2(QWidget* owner)
+ThinkingWindow::ThinkingWindow(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::WindowStaysOnTopHint) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QString::fromUtf8(text::kThinkingCaption));
@@ -61,7 +61,7 @@ TForm2::TForm2(QWidget* owner)
                            kBarWidth, kBarHeight);
 }
 
-void TForm2::ShowProgress(const ThinkProgress::Snapshot& progress) {
+void ThinkingWindow::ShowProgress(const ThinkProgress::Snapshot& progress) {
   const QString rules = QString::fromUtf8(text::kRulesProgress)
                             .arg(progress.rules_appended)
                             .arg(progress.rules_rescored);

@@ -1,5 +1,5 @@
-// TForm2, the thinking window: a small window saying "Thinking..." with a
-// blinking label, shown while the brain thinks, and a thin bar under the
+// ThinkingWindow, the thinking window: a small window saying "Thinking..." with
+// a blinking label, shown while the brain thinks, and a thin bar under the
 // label telling how far the thinking has got.
 //
 // The main window creates a new thinking window for every Think, with
@@ -22,7 +22,7 @@
 
 namespace orvanel::ui {
 
-class TForm2 : public QWidget {
+class ThinkingWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -30,7 +30,7 @@ class TForm2 : public QWidget {
   static constexpr QRect kOuterGeometry{385, 286, 141, 84};
 
   // Creates the window hidden, owned by `owner`.
-  explicit TForm2(QWidget* owner = nullptr);
+  explicit ThinkingWindow(QWidget* owner = nullptr);
 
   // Shows how far Think has got: the bar fills with the current phase's
   // share of its work, and its tooltip gives the phase's own label, the
@@ -42,7 +42,7 @@ class TForm2 : public QWidget {
 };
 
 // The most recently created thinking window.
-extern QPointer<TForm2> Form2;
+extern QPointer<ThinkingWindow> Form2;
 
 }  // namespace orvanel::ui
 

@@ -16,10 +16,10 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-WordFilter::WordFilter(const TOrvanelBrain& brain, const std::string& typed) {
+WordFilter::WordFilter(const Brain& brain, const std::string& typed) {
   std::istringstream pieces(typed);
   std::string piece;
-  const auto& words = brain.WordList().items();
+  const auto& words = brain.word_list().items();
   while (pieces >> piece) {
     piece = Lower(piece);
     IdSet ids;
@@ -32,14 +32,14 @@ WordFilter::WordFilter(const TOrvanelBrain& brain, const std::string& typed) {
 }
 
 bool WordFilter::Matches(
-    std::initializer_list<const TSentence*> sentences) const {
+    std::initializer_list<const Sentence*> sentences) const {
   if (matches_none_) return false;
   for (const IdSet& piece : pieces_) {
     bool found = false;
-    for (const TSentence* s : sentences) {
-      const int used = std::min<int>(s->Count, kMaxWords);
+    for (const Sentence* s : sentences) {
+      const int used = std::min<int>(s->count, kMaxWords);
       for (int i = 0; i < used && !found; ++i) {
-        const int id = s->Words[i];
+        const int id = s->words[i];
         found = id >= 1 && id <= kMaxDictionaryWords && piece.test(id);
       }
       if (found) break;

@@ -27,17 +27,17 @@ class WordFilter {
   WordFilter() = default;
 
   // Reads the dictionary of `brain` now. REQUIRES: the brain's thread.
-  WordFilter(const TOrvanelBrain& brain, const std::string& typed);
+  WordFilter(const Brain& brain, const std::string& typed);
 
   // True when no piece was typed: every row passes.
   bool MatchesAll() const { return pieces_.empty(); }
 
   // True when some piece occurs in no dictionary word: no row passes.
-  bool MatchesNone() const { return matches_none_; }
+  bool matches_none() const { return matches_none_; }
 
   // True when every piece occurs in a word of one of `sentences`. Ids
   // outside 1..5000 (variables, damage) match nothing.
-  bool Matches(std::initializer_list<const TSentence*> sentences) const;
+  bool Matches(std::initializer_list<const Sentence*> sentences) const;
 
  private:
   using IdSet = std::bitset<kMaxDictionaryWords + 1>;

@@ -29,7 +29,7 @@ class AddToHistoryTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path()};
+  Brain brain_{dir_.path()};
 };
 
 TEST_F(AddToHistoryTest, AddsTheTokenisedExchangeAndSaysWhere) {
@@ -42,14 +42,14 @@ TEST_F(AddToHistoryTest, AddsTheTokenisedExchangeAndSaysWhere) {
   EXPECT_EQ(brain_.WordId("hello"), 3);
   EXPECT_EQ(brain_.WordId("friend"), 6);
   EXPECT_EQ(brain_.WordId("day"), 8);
-  const THistoryRec stored = brain_.GetHistory(1);
+  const HistoryRecord stored = brain_.ReadHistory(1);
   EXPECT_EQ(stored, outcome.record);
-  EXPECT_EQ(brain_.SentenceToText(stored.Input), "hello there");
-  EXPECT_EQ(brain_.SentenceToText(stored.Alternate), "good day");
-  EXPECT_EQ(stored.Rating, kFair);
-  EXPECT_EQ(stored.ResponseID, 200);
+  EXPECT_EQ(brain_.SentenceToText(stored.input), "hello there");
+  EXPECT_EQ(brain_.SentenceToText(stored.alternate), "good day");
+  EXPECT_EQ(stored.rating, kFair);
+  EXPECT_EQ(stored.response_id, 200);
   // The words were saved before the record that names them.
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
 }
 
 TEST_F(AddToHistoryTest, AnExchangeWithoutInputOrResponseWordsIsRefused) {
@@ -76,7 +76,7 @@ TEST_F(AddToHistoryTest, AClosedHistoryIsToldWithItsReason) {
   EXPECT_NE(outcome.Message().find("nothing was added"), std::string::npos);
 
   // A history that could not be opened says why.
-  TOrvanelBrain other(dir_.path());
+  Brain other(dir_.path());
   {
     ScopedIoFault fault("orvanel.hst", "open");
     ASSERT_FALSE(other.OpenHistory());
@@ -96,7 +96,7 @@ TEST_F(AddToHistoryTest, UnsavedWordsKeepTheRecordOutAndSayWhy) {
       << outcome.Message();
   EXPECT_NE(outcome.Message().find("Input/output error"), std::string::npos);
   EXPECT_EQ(brain_.HistoryCount(), 0);
-  EXPECT_TRUE(brain_.DictionaryChanged());
+  EXPECT_TRUE(brain_.dictionary_changed());
 }
 
 TEST_F(AddToHistoryTest, AFailedWriteIsToldNotHidden) {
@@ -113,17 +113,17 @@ TEST_F(AddToHistoryTest, AFailedWriteIsToldNotHidden) {
 
 TEST_F(AddToHistoryTest, TheAbsorbingAppendStaysSilent) {
   ScopedIoFault fault("orvanel.hst", "write");
-  brain_.AddHistory(brain_.MakeHistoryRec("a", "b", "", kGood, 0));
+  brain_.AddHistory(brain_.MakeHistoryRecord("a", "b", "", kGood, 0));
   EXPECT_EQ(brain_.HistoryCount(), 0);
 }
 
 TEST(AddToHistoryWithoutADirectoryTest, WriteDictionaryReportsWhatSaveAbsorbs) {
   TempDir dir;
-  TOrvanelBrain brain(dir.File("no-such-directory"));
+  Brain brain(dir.File("no-such-directory"));
   brain.TextToSentence("word");
   EXPECT_THROW(brain.WriteDictionary(), IoError);
   brain.SaveDictionary();  // absorbed
-  EXPECT_TRUE(brain.DictionaryChanged());
+  EXPECT_TRUE(brain.dictionary_changed());
 }
 
 }  // namespace

@@ -26,32 +26,32 @@ namespace {
 
 using testing::TempDir;
 
-// A theorizer with a fixed surety. Its n-th GetResponse answers
+// A theorizer with a fixed surety. Its n-th Response answers
 // [ID, n], so a test can tell which call a response came from.
-class FakeTheorizer : public TTheorizer {
+class FakeTheorizer : public Theorizer {
  public:
-  FakeTheorizer(TOrvanelBrain& brain, int32_t id, int32_t surety,
+  FakeTheorizer(Brain& brain, int32_t id, int32_t surety,
                 std::vector<int32_t>* think_log)
-      : TTheorizer(brain), surety_(surety), think_log_(think_log) {
-    ID = id;
+      : Theorizer(brain), surety_(surety), think_log_(think_log) {
+    id_ = id;
   }
 
-  TSentence GetResponse() override {
+  Sentence Response() override {
     ++get_response_calls;
-    return TSentence::Of(
-        {static_cast<int16_t>(ID), static_cast<int16_t>(get_response_calls)});
+    return Sentence::Of(
+        {static_cast<int16_t>(id_), static_cast<int16_t>(get_response_calls)});
   }
-  int32_t GetSurety() const override {
+  int32_t surety() const override {
     ++get_surety_calls;
     return surety_;
   }
-  void Consider(TSentence input) override {
+  void Consider(Sentence input) override {
     ++consider_calls;
     last_input = input;
     if (on_consider) on_consider();
   }
   void Think() override {
-    think_log_->push_back(ID);
+    think_log_->push_back(id_);
     if (on_think) on_think();
   }
   std::string_view ShortName() const override { return "fake"; }
@@ -61,7 +61,7 @@ class FakeTheorizer : public TTheorizer {
   int consider_calls = 0;
   mutable int get_surety_calls = 0;
   int get_response_calls = 0;
-  TSentence last_input;
+  Sentence last_input;
   std::function<void()> on_consider;
   std::function<void()> on_think;
 
@@ -75,75 +75,74 @@ class BrainSelectionTest : public ::testing::Test {
   // Builds a brain whose theorizers have IDs 1, 2, ... and these sureties.
   void MakeBrain(const std::vector<int32_t>& sureties) {
     fakes_.clear();
-    brain_ =
-        std::make_unique<TOrvanelBrain>(dir_.path(), [&](TOrvanelBrain& brain) {
-          TOrvanelBrain::TheorizerList list;
-          for (size_t i = 0; i < sureties.size(); ++i) {
-            auto fake = std::make_unique<FakeTheorizer>(
-                brain, static_cast<int32_t>(i + 1), sureties[i], &think_log_);
-            fakes_.push_back(fake.get());
-            list.push_back(std::move(fake));
-          }
-          return list;
-        });
+    brain_ = std::make_unique<Brain>(dir_.path(), [&](Brain& brain) {
+      Brain::TheorizerList list;
+      for (size_t i = 0; i < sureties.size(); ++i) {
+        auto fake = std::make_unique<FakeTheorizer>(
+            brain, static_cast<int32_t>(i + 1), sureties[i], &think_log_);
+        fakes_.push_back(fake.get());
+        list.push_back(std::move(fake));
+      }
+      return list;
+    });
   }
 
   FakeTheorizer& Fake(size_t index) { return *fakes_.at(index); }
 
   void ExpectNoAnswer() {
-    EXPECT_EQ(brain_->Response(), TSentence{});
-    EXPECT_EQ(brain_->Surety(), kNoSurety);
-    EXPECT_EQ(brain_->ResponseID(), 0);
+    EXPECT_EQ(brain_->response(), Sentence{});
+    EXPECT_EQ(brain_->surety(), kNoSurety);
+    EXPECT_EQ(brain_->response_id(), 0);
   }
 
-  const TSentence kInput = TSentence::Of({3, 1, 4});
+  const Sentence kInput = Sentence::Of({3, 1, 4});
   TempDir dir_;
-  std::unique_ptr<TOrvanelBrain> brain_;
+  std::unique_ptr<Brain> brain_;
   std::vector<FakeTheorizer*> fakes_;
   std::vector<int32_t> think_log_;
 };
 
 TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   TempDir dir;
-  TOrvanelBrain brain(dir.path());
-  const auto& theorizers = brain.Theorizers();
+  Brain brain(dir.path());
+  const auto& theorizers = brain.theorizers();
   ASSERT_EQ(theorizers.size(), 4u);
-  EXPECT_NE(dynamic_cast<TRandomTheory*>(theorizers[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<TFuzzyMatcherTheory*>(theorizers[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<TFuzzyMatcher2Theory*>(theorizers[2].get()), nullptr);
-  EXPECT_NE(dynamic_cast<TARulesTheory*>(theorizers[3].get()), nullptr);
-  EXPECT_EQ(theorizers[0]->ID, 100);
-  EXPECT_EQ(theorizers[1]->ID, 200);
-  EXPECT_EQ(theorizers[2]->ID, 300);
-  EXPECT_EQ(theorizers[3]->ID, 4000);
+  EXPECT_NE(dynamic_cast<RandomTheory*>(theorizers[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<FuzzyMatcherTheory*>(theorizers[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<FuzzyMatcher2Theory*>(theorizers[2].get()), nullptr);
+  EXPECT_NE(dynamic_cast<RulesTheory*>(theorizers[3].get()), nullptr);
+  EXPECT_EQ(theorizers[0]->id(), 100);
+  EXPECT_EQ(theorizers[1]->id(), 200);
+  EXPECT_EQ(theorizers[2]->id(), 300);
+  EXPECT_EQ(theorizers[3]->id(), 4000);
   EXPECT_EQ(theorizers[0]->ShortName(), "random");
   EXPECT_EQ(theorizers[1]->ShortName(), "fuzzy matcher");
   EXPECT_EQ(theorizers[2]->ShortName(), "fuzzy matcher 2");
   EXPECT_EQ(theorizers[3]->ShortName(), "rules");
-  EXPECT_EQ(brain.Explanation().kind, ResponseExplanation::Kind::kNone);
-  EXPECT_FALSE(brain.LastThink().has_value());
+  EXPECT_EQ(brain.explanation().kind, ResponseExplanation::Kind::kNone);
+  EXPECT_FALSE(brain.last_think().has_value());
   for (const auto& theorizer : theorizers) {
-    EXPECT_EQ(&theorizer->Brain, &brain);
+    EXPECT_EQ(&theorizer->brain(), &brain);
   }
 
-  EXPECT_EQ(brain.Response(), TSentence{});
-  EXPECT_EQ(brain.Surety(), 0);
-  EXPECT_EQ(brain.ResponseID(), 0);
-  EXPECT_FALSE(brain.StopThinking);
-  EXPECT_EQ(brain.WordCount(), 0);
-  EXPECT_FALSE(brain.HistoryOpen());
-  EXPECT_EQ(brain.DictFileName(), dir.File("orvanel.dic"));
-  EXPECT_EQ(brain.HistoryFileName(), dir.File("orvanel.hst"));
-  EXPECT_EQ(brain.RulesFileName(), dir.File("orvanel.ars"));
+  EXPECT_EQ(brain.response(), Sentence{});
+  EXPECT_EQ(brain.surety(), 0);
+  EXPECT_EQ(brain.response_id(), 0);
+  EXPECT_FALSE(brain.stop_flag());
+  EXPECT_EQ(brain.word_count(), 0);
+  EXPECT_FALSE(brain.history_open());
+  EXPECT_EQ(brain.dict_file_name(), dir.File("orvanel.dic"));
+  EXPECT_EQ(brain.history_file_name(), dir.File("orvanel.hst"));
+  EXPECT_EQ(brain.rules_file_name(), dir.File("orvanel.ars"));
   // Creating the brain touches no file.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BrainRegistryTest, WithoutADirectoryTheFilesAreFoundByBareName) {
-  TOrvanelBrain brain;
-  EXPECT_EQ(brain.DictFileName(), "orvanel.dic");
-  EXPECT_EQ(brain.HistoryFileName(), "orvanel.hst");
-  EXPECT_EQ(brain.RulesFileName(), "orvanel.ars");
+  Brain brain;
+  EXPECT_EQ(brain.dict_file_name(), "orvanel.dic");
+  EXPECT_EQ(brain.history_file_name(), "orvanel.hst");
+  EXPECT_EQ(brain.rules_file_name(), "orvanel.ars");
 }
 
 TEST_F(BrainSelectionTest, EqualBestSuretiesAreDrawnEvenly) {
@@ -154,10 +153,10 @@ TEST_F(BrainSelectionTest, EqualBestSuretiesAreDrawnEvenly) {
   int chose_third = 0;
   for (int run = 0; run < kRuns; ++run) {
     brain_->BestResponse(kInput);
-    ASSERT_EQ(brain_->Surety(), 9);
-    const int32_t id = brain_->ResponseID();
+    ASSERT_EQ(brain_->surety(), 9);
+    const int32_t id = brain_->response_id();
     ASSERT_TRUE(id == 2 || id == 3) << id;
-    EXPECT_EQ(brain_->Response().Word(1), id);
+    EXPECT_EQ(brain_->response().Word(1), id);
     (id == 2 ? chose_second : chose_third) += 1;
   }
   EXPECT_GE(chose_second, kRuns * 40 / 100);
@@ -193,11 +192,11 @@ TEST_F(BrainSelectionTest, NoSuretyAboveMinus100000LeavesNoAnswer) {
 TEST_F(BrainSelectionTest, ASingleBestIsAskedForItsResponseTwice) {
   MakeBrain({3, 7, -5, 6});
   brain_->BestResponse(kInput);
-  EXPECT_EQ(brain_->Surety(), 7);
-  EXPECT_EQ(brain_->ResponseID(), 2);
+  EXPECT_EQ(brain_->surety(), 7);
+  EXPECT_EQ(brain_->response_id(), 2);
   EXPECT_EQ(Fake(1).get_response_calls, 2);
   // The response kept is the one made by the second call.
-  EXPECT_EQ(brain_->Response(), TSentence::Of({2, 2}));
+  EXPECT_EQ(brain_->response(), Sentence::Of({2, 2}));
   EXPECT_EQ(Fake(0).get_response_calls, 1);  // led until the second came
   EXPECT_EQ(Fake(2).get_response_calls, 0);
   EXPECT_EQ(Fake(3).get_response_calls, 0);
@@ -207,7 +206,7 @@ TEST_F(BrainSelectionTest, EveryTheorizerConsidersTheSameInputInOrder) {
   MakeBrain({1, 2, 3});
   std::vector<int32_t> order;
   for (size_t i = 0; i < 3; ++i) {
-    Fake(i).on_consider = [&order, i, this] { order.push_back(Fake(i).ID); };
+    Fake(i).on_consider = [&order, i, this] { order.push_back(Fake(i).id()); };
   }
   brain_->BestResponse(kInput);
   EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3}));
@@ -217,7 +216,7 @@ TEST_F(BrainSelectionTest, EveryTheorizerConsidersTheSameInputInOrder) {
 TEST_F(BrainSelectionTest, EachRequestStartsFromNoAnswer) {
   MakeBrain({40});
   brain_->BestResponse(kInput);
-  EXPECT_EQ(brain_->Surety(), 40);
+  EXPECT_EQ(brain_->surety(), 40);
   Fake(0).set_surety(-100000);
   brain_->BestResponse(kInput);
   ExpectNoAnswer();
@@ -227,8 +226,8 @@ TEST_F(BrainSelectionTest, AnErrorInATheorizerKeepsTheAnswerReachedSoFar) {
   MakeBrain({5, 8, 9});
   Fake(1).on_consider = [] { throw RangeError("sentence position 31"); };
   EXPECT_THROW(brain_->BestResponse(kInput), RangeError);
-  EXPECT_EQ(brain_->Surety(), 5);
-  EXPECT_EQ(brain_->ResponseID(), 1);
+  EXPECT_EQ(brain_->surety(), 5);
+  EXPECT_EQ(brain_->response_id(), 1);
   EXPECT_EQ(Fake(2).consider_calls, 0);
 }
 
@@ -238,14 +237,14 @@ TEST_F(BrainSelectionTest, WildResponseTakesAStandingAnswerWithoutConsider) {
   std::vector<int> chosen(3, 0);
   for (int run = 0; run < 300; ++run) {
     brain_->WildResponse();
-    const int32_t id = brain_->ResponseID();
+    const int32_t id = brain_->response_id();
     ASSERT_GE(id, 1);
     ASSERT_LE(id, 3);
     ++chosen[static_cast<size_t>(id - 1)];
     // The chosen one's surety stands as it is, even below -100000.
     const int32_t expected_surety[] = {-200000, 10, 20};
-    EXPECT_EQ(brain_->Surety(), expected_surety[id - 1]);
-    EXPECT_EQ(brain_->Response().Word(1), id);
+    EXPECT_EQ(brain_->surety(), expected_surety[id - 1]);
+    EXPECT_EQ(brain_->response().Word(1), id);
   }
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_GT(chosen[i], 60) << i;  // 100 expected
@@ -266,22 +265,22 @@ TEST_F(BrainSelectionTest, AnEmptyRegistryGivesNoAnswerAndDrawsNothing) {
   SeedRandom(3);
   EXPECT_EQ(Random(1000000), next);  // not re-seeded
 
-  brain_->StopThinking = true;
+  brain_->stop_flag() = true;
   brain_->Think();
-  EXPECT_FALSE(brain_->StopThinking);
+  EXPECT_FALSE(brain_->stop_flag());
 }
 
 TEST(BrainWildResponseTest, AFreshBrainAnswersFromTheInitialState) {
   TempDir dir;
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   SeedRandom(8);
   for (int run = 0; run < 40; ++run) {
     brain.WildResponse();
-    EXPECT_EQ(brain.Surety(), 0);
-    const int32_t id = brain.ResponseID();
+    EXPECT_EQ(brain.surety(), 0);
+    const int32_t id = brain.response_id();
     EXPECT_TRUE(id == 100 || id == 200 || id == 300 || id == 4000) << id;
     if (id != 100) {
-      EXPECT_EQ(brain.Response(), TSentence{});
+      EXPECT_EQ(brain.response(), Sentence{});
     }
   }
   // No theory considered anything, so the rules file was not even looked at.
@@ -292,31 +291,31 @@ TEST_F(BrainSelectionTest, ThinkRunsEveryStepInRegistryOrder) {
   MakeBrain({0, 0, 0, 0});
   brain_->Think();
   EXPECT_EQ(think_log_, (std::vector<int32_t>{1, 2, 3, 4}));
-  EXPECT_FALSE(brain_->StopThinking);
+  EXPECT_FALSE(brain_->stop_flag());
 }
 
 TEST_F(BrainSelectionTest, ThinkWithAStopAlreadyRequestedRunsNothing) {
   MakeBrain({0, 0, 0, 0});
-  brain_->StopThinking = true;
+  brain_->stop_flag() = true;
   brain_->Think();
   EXPECT_TRUE(think_log_.empty());
-  EXPECT_FALSE(brain_->StopThinking);
+  EXPECT_FALSE(brain_->stop_flag());
 }
 
 TEST_F(BrainSelectionTest, AStopDuringAStepEndsThinkAfterThatStep) {
   MakeBrain({0, 0, 0, 0});
-  Fake(1).on_think = [this] { brain_->StopThinking = true; };
+  Fake(1).on_think = [this] { brain_->stop_flag() = true; };
   brain_->Think();
   EXPECT_EQ(think_log_, (std::vector<int32_t>{1, 2}));
-  EXPECT_FALSE(brain_->StopThinking);
+  EXPECT_FALSE(brain_->stop_flag());
 }
 
 TEST_F(BrainSelectionTest, AStopDuringTheLastStepStaysRequested) {
   MakeBrain({0, 0, 0, 0});
-  Fake(3).on_think = [this] { brain_->StopThinking = true; };
+  Fake(3).on_think = [this] { brain_->stop_flag() = true; };
   brain_->Think();
   EXPECT_EQ(think_log_, (std::vector<int32_t>{1, 2, 3, 4}));
-  EXPECT_TRUE(brain_->StopThinking);
+  EXPECT_TRUE(brain_->stop_flag());
 }
 
 TEST_F(BrainSelectionTest, AFailingStepSkipsTheRemainingSteps) {
@@ -350,7 +349,7 @@ TEST_F(BrainSelectionTest, BestResponseExplainsEveryTheoryAndTheChoice) {
         calls_before[i] = Fake(i).get_response_calls;
       }
       brain_->BestResponse(kInput);
-      const ResponseExplanation& why = brain_->Explanation();
+      const ResponseExplanation& why = brain_->explanation();
       EXPECT_EQ(why.kind, ResponseExplanation::Kind::kBest);
       EXPECT_TRUE(why.finished);
       EXPECT_EQ(why.tied, c.tied);
@@ -379,11 +378,11 @@ TEST_F(BrainSelectionTest, BestResponseExplainsEveryTheoryAndTheChoice) {
       EXPECT_NE(std::find(c.tied.begin(), c.tied.end(), *why.kept),
                 c.tied.end());
       EXPECT_EQ(why.Tie(), c.tied.size() > 1);
-      EXPECT_EQ(why.Kept()->id, brain_->ResponseID());
-      EXPECT_EQ(why.Kept()->surety, brain_->Surety());
-      EXPECT_EQ(why.Kept()->answer, brain_->Response());
+      EXPECT_EQ(why.Kept()->id, brain_->response_id());
+      EXPECT_EQ(why.Kept()->surety, brain_->surety());
+      EXPECT_EQ(why.Kept()->answer, brain_->response());
       std::vector<int32_t> tied_ids;
-      for (const size_t i : c.tied) tied_ids.push_back(Fake(i).ID);
+      for (const size_t i : c.tied) tied_ids.push_back(Fake(i).id());
       EXPECT_EQ(why.TiedIds(), tied_ids);
     }
   }
@@ -393,13 +392,13 @@ TEST_F(BrainSelectionTest, CompletingTheExplanationAsksOnlyTheOthersOnce) {
   MakeBrain({5, 9, 9, 2});
   SeedRandom(7);
   brain_->BestResponse(kInput);
-  const TSentence response = brain_->Response();
-  const int32_t id = brain_->ResponseID();
+  const Sentence response = brain_->response();
+  const int32_t id = brain_->response_id();
   std::vector<int> calls;
   std::vector<bool> asked;
   for (size_t i = 0; i < 4; ++i) {
     calls.push_back(Fake(i).get_response_calls);
-    asked.push_back(brain_->Explanation().theories[i].answer.has_value());
+    asked.push_back(brain_->explanation().theories[i].answer.has_value());
   }
 
   brain_->CompleteExplanation();
@@ -407,21 +406,21 @@ TEST_F(BrainSelectionTest, CompletingTheExplanationAsksOnlyTheOthersOnce) {
   for (size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(Fake(i).get_response_calls, calls[i] + (asked[i] ? 0 : 1));
-    const TheoryAnswer& theory = brain_->Explanation().theories[i];
+    const TheoryAnswer& theory = brain_->explanation().theories[i];
     ASSERT_TRUE(theory.answer.has_value());
-    EXPECT_EQ(theory.answer->Word(1), Fake(i).ID);
+    EXPECT_EQ(theory.answer->Word(1), Fake(i).id());
   }
   // The choice stands.
-  EXPECT_EQ(brain_->Response(), response);
-  EXPECT_EQ(brain_->ResponseID(), id);
-  EXPECT_EQ(brain_->Surety(), 9);
+  EXPECT_EQ(brain_->response(), response);
+  EXPECT_EQ(brain_->response_id(), id);
+  EXPECT_EQ(brain_->surety(), 9);
 }
 
 TEST_F(BrainSelectionTest, AFailedBestResponseLeavesAnUnfinishedExplanation) {
   MakeBrain({5, 8, 9});
   Fake(1).on_consider = [] { throw RangeError("sentence position 31"); };
   EXPECT_THROW(brain_->BestResponse(kInput), RangeError);
-  const ResponseExplanation& why = brain_->Explanation();
+  const ResponseExplanation& why = brain_->explanation();
   EXPECT_FALSE(why.finished);
   ASSERT_EQ(why.theories.size(), 1u);  // the one before the failure
   EXPECT_EQ(why.theories[0].surety, 5);
@@ -437,17 +436,17 @@ TEST_F(BrainSelectionTest, WildResponseExplainsWhichTheoryWasDrawn) {
   SeedRandom(9);
   for (int run = 0; run < 30; ++run) {
     brain_->WildResponse();
-    const ResponseExplanation& why = brain_->Explanation();
+    const ResponseExplanation& why = brain_->explanation();
     EXPECT_EQ(why.kind, ResponseExplanation::Kind::kWild);
     EXPECT_TRUE(why.finished);
     EXPECT_TRUE(why.tied.empty());
     ASSERT_EQ(why.theories.size(), 1u);
     ASSERT_NE(why.Kept(), nullptr);
     EXPECT_EQ(why.Kept()->position,
-              static_cast<size_t>(brain_->ResponseID() - 1));
-    EXPECT_EQ(why.Kept()->id, brain_->ResponseID());
-    EXPECT_EQ(why.Kept()->surety, brain_->Surety());
-    EXPECT_EQ(why.Kept()->answer, brain_->Response());
+              static_cast<size_t>(brain_->response_id() - 1));
+    EXPECT_EQ(why.Kept()->id, brain_->response_id());
+    EXPECT_EQ(why.Kept()->surety, brain_->surety());
+    EXPECT_EQ(why.Kept()->answer, brain_->response());
   }
   const int calls = Fake(0).get_response_calls;
   brain_->CompleteExplanation();  // a wild answer ran no race
@@ -485,24 +484,24 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     SCOPED_TRACE(c.name);
     MakeBrain({0, 0});
     const auto step = [this](Step what) {
-      ThinkProgress& progress = brain_->Progress();
+      ThinkProgress& progress = brain_->progress();
       progress.RuleAppended();
       switch (what) {
         case Step::kNothing:
           break;
         case Step::kStop:
-          brain_->StopThinking = true;
+          brain_->stop_flag() = true;
           break;
         case Step::kStopInPhase:
           progress.BeginPhase(kTestPhase, 10);
           progress.RuleRescored();
-          brain_->StopThinking = true;
+          brain_->stop_flag() = true;
           break;
         case Step::kFinishPhaseThenStop:
           progress.BeginPhase(kTestPhase, 10);
           progress.RuleRescored();
           progress.EndPhase();
-          brain_->StopThinking = true;
+          brain_->stop_flag() = true;
           break;
         case Step::kFail:
           throw IoError("orvanel.ars: cannot write");
@@ -515,10 +514,10 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     } else {
       brain_->Think();
     }
-    ASSERT_TRUE(brain_->LastThink().has_value());
-    const ThinkReport& report = *brain_->LastThink();
+    ASSERT_TRUE(brain_->last_think().has_value());
+    const ThinkReport& report = *brain_->last_think();
     EXPECT_EQ(report.end, c.end);
-    const ThinkProgress::Snapshot progress = brain_->Progress().Read();
+    const ThinkProgress::Snapshot progress = brain_->progress().Read();
     EXPECT_EQ(report.rules_appended, progress.rules_appended);
     EXPECT_EQ(report.rules_rescored, progress.rules_rescored);
     EXPECT_GE(report.duration.count(), 0);

@@ -1,4 +1,6 @@
 // The brain's dictionary and its file "orvanel.dic": load, save, lookup.
+#include "dictionary.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "brain.h"
-#include "dictionary.h"
 #include "errors.h"
 #include "temp_dir.h"
 #include "test_util.h"
@@ -42,15 +43,15 @@ class DictionaryTest : public ::testing::Test {
     }
     return names;
   }
-  void ExpectEmpty(const TOrvanelBrain& brain) {
-    EXPECT_EQ(brain.WordCount(), 0);
-    EXPECT_EQ(brain.WordList().Count(), 0);
+  void ExpectEmpty(const Brain& brain) {
+    EXPECT_EQ(brain.word_count(), 0);
+    EXPECT_EQ(brain.word_list().Count(), 0);
     EXPECT_EQ(ImageBytes(brain.dictionary_image()),
               std::vector<uint8_t>(kDictionaryFileSize, 0));
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path()};
+  Brain brain_{dir_.path()};
 };
 
 TEST_F(DictionaryTest, LoadWithoutAFileFailsAndLeavesTheDictionaryEmpty) {
@@ -68,7 +69,8 @@ TEST_F(DictionaryTest, SavingAnEmptyDictionaryWrites105002ZeroBytes) {
 TEST_F(DictionaryTest, TheFileHoldsTheCountAndOneTwentyOneByteEntryPerWord) {
   brain_.TextToSentence("Hello, world");
   brain_.SaveDictionary();
-  EXPECT_EQ(DictionaryOnDisk(), DictionaryFileBytes(3, {"hello", ",", "world"}));
+  EXPECT_EQ(DictionaryOnDisk(),
+            DictionaryFileBytes(3, {"hello", ",", "world"}));
 }
 
 TEST_F(DictionaryTest, SaveThenLoadRestoresEveryEntryAndTheWordOrder) {
@@ -76,16 +78,16 @@ TEST_F(DictionaryTest, SaveThenLoadRestoresEveryEntryAndTheWordOrder) {
   brain_.TextToSentence("abcdefghijklmnopqrstuvwxyz x-ray rock'n'roll");
   brain_.SaveDictionary();
 
-  TOrvanelBrain loaded(dir_.path());
+  Brain loaded(dir_.path());
   ASSERT_TRUE(loaded.LoadDictionary());
-  EXPECT_EQ(loaded.WordCount(), brain_.WordCount());
+  EXPECT_EQ(loaded.word_count(), brain_.word_count());
   // All 21 bytes of all 5000 entries.
   EXPECT_EQ(ImageBytes(loaded.dictionary_image()),
             ImageBytes(brain_.dictionary_image()));
-  EXPECT_EQ(loaded.WordList().items(), brain_.WordList().items());
-  EXPECT_EQ(loaded.WordList()[0], "the");
-  EXPECT_EQ(loaded.Words(11), "abcdefghijklmnopqrst");
-  EXPECT_FALSE(loaded.DictionaryChanged());
+  EXPECT_EQ(loaded.word_list().items(), brain_.word_list().items());
+  EXPECT_EQ(loaded.word_list()[0], "the");
+  EXPECT_EQ(loaded.WordText(11), "abcdefghijklmnopqrst");
+  EXPECT_FALSE(loaded.dictionary_changed());
 }
 
 TEST_F(DictionaryTest, LoadAndSaveKeepTheBytesAfterEachWordsLength) {
@@ -93,13 +95,13 @@ TEST_F(DictionaryTest, LoadAndSaveKeepTheBytesAfterEachWordsLength) {
   // entry and survive a load and a save unchanged.
   std::vector<unsigned char> bytes = DictionaryFileBytes(2, {"ab", "cd"});
   for (size_t c = 3; c < 21; ++c) bytes[2 + c] = 'Z';  // entry 1 after "ab"
-  bytes[2 + 21 + 20] = 0x7F;                             // last byte of entry 2
+  bytes[2 + 21 + 20] = 0x7F;                           // last byte of entry 2
   WriteDictionary(bytes);
 
   ASSERT_TRUE(brain_.LoadDictionary());
-  EXPECT_EQ(brain_.Words(1), "ab");
-  EXPECT_EQ(brain_.Words(2), "cd");
-  EXPECT_EQ(brain_.dictionary_image().Words[0].Chars[19], 'Z');
+  EXPECT_EQ(brain_.WordText(1), "ab");
+  EXPECT_EQ(brain_.WordText(2), "cd");
+  EXPECT_EQ(brain_.dictionary_image().words[0].chars[19], 'Z');
   brain_.SaveDictionary();
   EXPECT_EQ(DictionaryOnDisk(), bytes);
 }
@@ -108,13 +110,13 @@ TEST_F(DictionaryTest, LoadReplacesTheWholeDictionary) {
   brain_.TextToSentence("one two three four");
   WriteDictionary(DictionaryFileBytes(2, {"alpha", "beta"}));
   ASSERT_TRUE(brain_.LoadDictionary());
-  EXPECT_EQ(brain_.WordCount(), 2);
-  EXPECT_EQ(brain_.WordList().items(),
+  EXPECT_EQ(brain_.word_count(), 2);
+  EXPECT_EQ(brain_.word_list().items(),
             (std::vector<std::string>{"alpha", "beta"}));
-  EXPECT_EQ(brain_.Words(3), "");
+  EXPECT_EQ(brain_.WordText(3), "");
   EXPECT_EQ(brain_.WordId("three"), 0);
   // The next new word takes the next id after the loaded ones.
-  EXPECT_EQ(brain_.TextToSentence("gamma"), TSentence::Of({3}));
+  EXPECT_EQ(brain_.TextToSentence("gamma"), Sentence::Of({3}));
 }
 
 // "w<first>" .. "w<first + count - 1>".
@@ -157,15 +159,15 @@ TEST_F(DictionaryTest, ALoadOverHeldWordsFindsExactlyTheFilesWords) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     for (const std::string& word : c.held) brain.TextToSentence(word);
-    ASSERT_EQ(brain.WordCount(), static_cast<int>(c.held.size()));
+    ASSERT_EQ(brain.word_count(), static_cast<int>(c.held.size()));
     WriteDictionary(
         DictionaryFileBytes(static_cast<uint16_t>(c.file.size()), c.file));
 
     ASSERT_TRUE(brain.LoadDictionary());
-    EXPECT_EQ(brain.WordList().items(), c.file);
-    ASSERT_EQ(brain.WordCount(), static_cast<int>(c.file.size()));
+    EXPECT_EQ(brain.word_list().items(), c.file);
+    ASSERT_EQ(brain.word_count(), static_cast<int>(c.file.size()));
     for (size_t i = 0; i < c.file.size(); ++i) {
       // The first of equal words, as "w0" twice shows.
       const auto first = std::find(c.file.begin(), c.file.end(), c.file[i]);
@@ -179,7 +181,7 @@ TEST_F(DictionaryTest, ALoadOverHeldWordsFindsExactlyTheFilesWords) {
     }
     // A word typed now takes the next id.
     EXPECT_EQ(brain.TextToSentence("fresh"),
-              TSentence::Of({static_cast<int16_t>(c.file.size() + 1)}));
+              Sentence::Of({static_cast<int16_t>(c.file.size() + 1)}));
   }
 }
 
@@ -197,9 +199,11 @@ TEST_F(DictionaryTest, ALoadOverHeldWordsTakesTheBytesAfterTheLength) {
 }
 
 TEST_F(DictionaryTest, FilesOfTheWrongSizeOrCount) {
-  std::vector<unsigned char> short_file = DictionaryFileBytes(3, {"a", "b", "c"});
+  std::vector<unsigned char> short_file =
+      DictionaryFileBytes(3, {"a", "b", "c"});
   short_file.pop_back();
-  std::vector<unsigned char> long_file = DictionaryFileBytes(3, {"a", "b", "c"});
+  std::vector<unsigned char> long_file =
+      DictionaryFileBytes(3, {"a", "b", "c"});
   long_file.push_back(0x55);
   const struct {
     const char* name;
@@ -216,12 +220,12 @@ TEST_F(DictionaryTest, FilesOfTheWrongSizeOrCount) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     brain.TextToSentence("words before the load");
     WriteDictionary(c.bytes);
     EXPECT_EQ(brain.LoadDictionary(), c.loads);
-    EXPECT_EQ(brain.WordCount(), c.word_count);
-    EXPECT_EQ(brain.WordList().Count(), c.word_count);
+    EXPECT_EQ(brain.word_count(), c.word_count);
+    EXPECT_EQ(brain.word_list().Count(), c.word_count);
     if (!c.loads) ExpectEmpty(brain);
   }
 }
@@ -231,10 +235,10 @@ TEST_F(DictionaryTest, AStoredCountOf5000LoadsEveryWord) {
   for (int i = 1; i <= 5000; ++i) words.push_back("w" + std::to_string(i));
   WriteDictionary(DictionaryFileBytes(5000, words));
   ASSERT_TRUE(brain_.LoadDictionary());
-  EXPECT_EQ(brain_.WordCount(), 5000);
-  ASSERT_EQ(brain_.WordList().Count(), 5000);
-  EXPECT_EQ(brain_.WordList()[4999], "w5000");
-  EXPECT_EQ(brain_.Words(5000), "w5000");
+  EXPECT_EQ(brain_.word_count(), 5000);
+  ASSERT_EQ(brain_.word_list().Count(), 5000);
+  EXPECT_EQ(brain_.word_list()[4999], "w5000");
+  EXPECT_EQ(brain_.WordText(5000), "w5000");
   EXPECT_EQ(brain_.WordId("W2500"), 2500);
 }
 
@@ -243,32 +247,32 @@ TEST_F(DictionaryTest, LoadedWordsAreFoundIgnoringCase) {
   ASSERT_TRUE(brain_.LoadDictionary());
   EXPECT_EQ(brain_.WordId("hello"), 1);
   EXPECT_EQ(brain_.WordId("THERE"), 2);
-  EXPECT_EQ(brain_.TextToSentence("hello THERE"), TSentence::Of({1, 2}));
-  EXPECT_EQ(brain_.WordCount(), 2);
+  EXPECT_EQ(brain_.TextToSentence("hello THERE"), Sentence::Of({1, 2}));
+  EXPECT_EQ(brain_.word_count(), 2);
 }
 
 TEST_F(DictionaryTest, WordsOfAnIdOutsideOneTo5000RaisesRangeError) {
   brain_.TextToSentence("one two");
   for (const int id : {0, -1, 5001, 32767}) {
     SCOPED_TRACE(id);
-    EXPECT_THROW(brain_.Words(id), RangeError);
+    EXPECT_THROW(brain_.WordText(id), RangeError);
   }
-  EXPECT_EQ(brain_.Words(2), "two");
-  EXPECT_EQ(brain_.Words(3), "");  // unused entries are empty words
-  EXPECT_EQ(brain_.Words(5000), "");
+  EXPECT_EQ(brain_.WordText(2), "two");
+  EXPECT_EQ(brain_.WordText(3), "");  // unused entries are empty words
+  EXPECT_EQ(brain_.WordText(5000), "");
 }
 
 TEST_F(DictionaryTest, DictionaryChangedTracksWordsNotYetSaved) {
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
   brain_.TextToSentence("new words");
-  EXPECT_TRUE(brain_.DictionaryChanged());
+  EXPECT_TRUE(brain_.dictionary_changed());
   brain_.SaveDictionary();
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
   brain_.TextToSentence("words new");  // known words only
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
   brain_.TextToSentence("more");
   ASSERT_TRUE(brain_.LoadDictionary());
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
 }
 
 TEST_F(DictionaryTest, SaveWritesATemporaryFileAndRenamesItIntoPlace) {
@@ -292,23 +296,22 @@ TEST_F(DictionaryTest, AFailingSaveLeavesThePreviousFileIntact) {
     {
       ScopedIoFaultHook fault([operation](const std::string& path,
                                           const std::string& op) {
-        return op == operation &&
-               path.find("orvanel.dic") != std::string::npos;
+        return op == operation && path.find("orvanel.dic") != std::string::npos;
       });
       EXPECT_NO_THROW(brain_.SaveDictionary());
     }
     EXPECT_EQ(DictionaryOnDisk(), before);
     EXPECT_EQ(FilesInDirectory(), std::vector<std::string>{"orvanel.dic"});
-    EXPECT_TRUE(brain_.DictionaryChanged());
+    EXPECT_TRUE(brain_.dictionary_changed());
   }
 
   // The words are still in memory, and the next save writes them.
-  const uint16_t words = brain_.WordCount();
+  const uint16_t words = brain_.word_count();
   brain_.SaveDictionary();
-  EXPECT_FALSE(brain_.DictionaryChanged());
-  TOrvanelBrain loaded(dir_.path());
+  EXPECT_FALSE(brain_.dictionary_changed());
+  Brain loaded(dir_.path());
   ASSERT_TRUE(loaded.LoadDictionary());
-  EXPECT_EQ(loaded.WordCount(), words);
+  EXPECT_EQ(loaded.word_count(), words);
   EXPECT_EQ(loaded.WordId("rename"), words);
 }
 
@@ -325,9 +328,9 @@ TEST_F(DictionaryTest, AFailingSaveWithoutAPreviousFileLeavesNoFile) {
 
 TEST(DictionaryImageTest, EncodeAndDecodeAreInverse) {
   DictionaryImage image;
-  image.WordCount = 0x0102;
-  image.Words[0] = WordEntry::From("first");
-  image.Words[4999] = WordEntry::From("last");
+  image.word_count = 0x0102;
+  image.words[0] = WordEntry::From("first");
+  image.words[4999] = WordEntry::From("last");
   std::vector<uint8_t> bytes(kDictionaryFileSize);
   image.Encode(bytes.data());
   EXPECT_EQ(bytes[0], 0x02);
@@ -343,13 +346,13 @@ TEST(DictionaryImageTest, EncodeAndDecodeAreInverse) {
 
 TEST(DictionaryImageTest, AnEntryKeepsAtMostTwentyCharacters) {
   const WordEntry entry = WordEntry::From("abcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(entry.Length, 20);
-  EXPECT_EQ(entry.Text(), "abcdefghijklmnopqrst");
+  EXPECT_EQ(entry.length, 20);
+  EXPECT_EQ(entry.text(), "abcdefghijklmnopqrst");
 
   WordEntry damaged;
-  damaged.Length = 200;  // never read past the entry
-  damaged.Chars.fill('q');
-  EXPECT_EQ(damaged.Text(), std::string(20, 'q'));
+  damaged.length = 200;  // never read past the entry
+  damaged.chars.fill('q');
+  EXPECT_EQ(damaged.text(), std::string(20, 'q'));
 }
 
 // A dictionary file that failed to load may be the only record of what the
@@ -376,12 +379,14 @@ TEST_F(DictionaryTest, ASaveThatCannotKeepTheUnloadableFileAsideWritesNothing) {
   brain_.TextToSentence("hello");
   {
     ScopedIoFaultHook fail_rename(
-        [](const std::string&, const std::string& op) { return op == "rename"; });
+        [](const std::string&, const std::string& op) {
+          return op == "rename";
+        });
     brain_.SaveDictionary();
   }
   EXPECT_EQ(DictionaryOnDisk(), damaged);
   EXPECT_FALSE(dir_.Exists("orvanel.dic.damaged"));
-  EXPECT_TRUE(brain_.DictionaryChanged());
+  EXPECT_TRUE(brain_.dictionary_changed());
 }
 
 TEST_F(DictionaryTest, ALoadedOrMissingFileIsNeverMovedAside) {

@@ -14,16 +14,14 @@ namespace orvanel {
 namespace {
 
 using testing::DamagedSentence;
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 
 template <typename Matcher>
 class FuzzyMatcherTest : public testing::HistoryBrainTest {
  protected:
   void Consider(const char* text) { matcher_.Consider(S(text)); }
-  int32_t Surety() const { return matcher_.GetSurety(); }
-  std::string Response() {
-    return brain_.SentenceToText(matcher_.GetResponse());
-  }
+  int32_t surety() const { return matcher_.surety(); }
+  std::string response() { return brain_.SentenceToText(matcher_.Response()); }
 
   // The greeting history: a Neutral, a Bad, and a Bad record with an
   // alternate, all sharing the word "hi".
@@ -36,34 +34,34 @@ class FuzzyMatcherTest : public testing::HistoryBrainTest {
   Matcher matcher_{brain_};
 };
 
-using Matchers = ::testing::Types<TFuzzyMatcherTheory, TFuzzyMatcher2Theory>;
+using Matchers = ::testing::Types<FuzzyMatcherTheory, FuzzyMatcher2Theory>;
 TYPED_TEST_SUITE(FuzzyMatcherTest, Matchers);
 
 TYPED_TEST(FuzzyMatcherTest,
            TheGreetingHistoryAnswersTheAlternateWithSurety40) {
   this->AddGreetingHistory(true);
   this->Consider("hi");
-  EXPECT_EQ(this->Response(), "hello friend");
-  EXPECT_EQ(this->Surety(), 40);
+  EXPECT_EQ(this->response(), "hello friend");
+  EXPECT_EQ(this->surety(), 40);
 }
 
 TYPED_TEST(FuzzyMatcherTest,
            WithoutItsAlternateTheGreetingHistoryEndsAtMinus18) {
   this->AddGreetingHistory(false);
   this->Consider("hi");
-  EXPECT_EQ(this->Response(), "hello");
-  EXPECT_EQ(this->Surety(), -18);
+  EXPECT_EQ(this->response(), "hello");
+  EXPECT_EQ(this->surety(), -18);
 }
 
 TYPED_TEST(FuzzyMatcherTest, NothingToMatchGivesSuretyZeroAndNoResponse) {
   this->Consider("hi");  // empty history
-  EXPECT_EQ(this->Surety(), 0);
-  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+  EXPECT_EQ(this->surety(), 0);
+  EXPECT_EQ(this->matcher_.Response(), Sentence{});
 
   this->AddGreetingHistory(true);
   this->Consider("");  // empty input
-  EXPECT_EQ(this->Surety(), 0);
-  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+  EXPECT_EQ(this->surety(), 0);
+  EXPECT_EQ(this->matcher_.Response(), Sentence{});
 }
 
 TYPED_TEST(FuzzyMatcherTest, OnlyBadOrPoorMatchesWithoutAlternatesGiveNothing) {
@@ -71,35 +69,35 @@ TYPED_TEST(FuzzyMatcherTest, OnlyBadOrPoorMatchesWithoutAlternatesGiveNothing) {
   this->Add("hi there", "whatever", kPoor);
   this->Add("bye", "ok", kGood);  // rated well, but shares no word
   this->Consider("hi");
-  EXPECT_EQ(this->Surety(), 0);
-  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+  EXPECT_EQ(this->surety(), 0);
+  EXPECT_EQ(this->matcher_.Response(), Sentence{});
 }
 
 TYPED_TEST(FuzzyMatcherTest, AnAlternateWeighsTwentyPerWordWhateverTheRating) {
   this->Add("hi you", "go away", kBad, "hello friend");
   this->Consider("hi you");
-  EXPECT_EQ(this->Response(), "hello friend");
-  EXPECT_EQ(this->Surety(), 80);  // 2 x 20, counted again in support
+  EXPECT_EQ(this->response(), "hello friend");
+  EXPECT_EQ(this->surety(), 80);  // 2 x 20, counted again in support
 }
 
 TYPED_TEST(FuzzyMatcherTest, EachPositionOfTheRecordCountsOnItsOwn) {
   this->Add("hello hello", "hi there", kGood);
   this->Consider("hello");
-  EXPECT_EQ(this->Response(), "hi there");
-  EXPECT_EQ(this->Surety(), 60);  // m = 2: 30, and 30 again
+  EXPECT_EQ(this->response(), "hi there");
+  EXPECT_EQ(this->surety(), 60);  // m = 2: 30, and 30 again
 }
 
 TYPED_TEST(FuzzyMatcherTest, AWordRepeatedInTheInputAddsNothingMore) {
   this->Add("hello", "hi there", kGood);
   this->Consider("hello hello");
-  EXPECT_EQ(this->Surety(), 30);  // m = 1: 15, and 15 again
+  EXPECT_EQ(this->surety(), 30);  // m = 1: 15, and 15 again
 }
 
 TYPED_TEST(FuzzyMatcherTest, PunctuationMarksAreSharedWords) {
   this->Add("why ?", "because", kNeutral);
   this->Consider("what ?");
-  EXPECT_EQ(this->Response(), "because");
-  EXPECT_EQ(this->Surety(), 2);
+  EXPECT_EQ(this->response(), "because");
+  EXPECT_EQ(this->surety(), 2);
 }
 
 TYPED_TEST(FuzzyMatcherTest, RecordsWithTheSameResponseSupportItByRating) {
@@ -109,8 +107,8 @@ TYPED_TEST(FuzzyMatcherTest, RecordsWithTheSameResponseSupportItByRating) {
   this->Add("bye", "hello", kGood);          // shares no word: 0
   this->Add("hi", "something else", kFair);  // another answer: 0
   this->Consider("hi");
-  EXPECT_EQ(this->Response(), "hello");
-  EXPECT_EQ(this->Surety(), 15 + 15 + 5 - 20);
+  EXPECT_EQ(this->response(), "hello");
+  EXPECT_EQ(this->surety(), 15 + 15 + 5 - 20);
 }
 
 TYPED_TEST(FuzzyMatcherTest, AResponseEqualToTheAlternateSupportsByRating) {
@@ -119,42 +117,42 @@ TYPED_TEST(FuzzyMatcherTest, AResponseEqualToTheAlternateSupportsByRating) {
   // although there is an answer.
   this->Add("hi", "hello", kBad, "hello");
   this->Consider("hi");
-  EXPECT_EQ(this->Response(), "hello");
-  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->response(), "hello");
+  EXPECT_EQ(this->surety(), 0);
 }
 
 TYPED_TEST(FuzzyMatcherTest, ARecordRatedAboveGoodWeighsNothing) {
   this->Add("hi", "hello", 200);
   this->Consider("hi");
-  EXPECT_EQ(this->Surety(), 0);
-  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+  EXPECT_EQ(this->surety(), 0);
+  EXPECT_EQ(this->matcher_.Response(), Sentence{});
 
   this->Add("hi", "hello", kGood);
   this->Add("hi", "hello", 5);
   this->Consider("hi");
-  EXPECT_EQ(this->Response(), "hello");
-  EXPECT_EQ(this->Surety(), 30);  // 15 + 15, and 0 for both damaged ratings
+  EXPECT_EQ(this->response(), "hello");
+  EXPECT_EQ(this->surety(), 30);  // 15 + 15, and 0 for both damaged ratings
 }
 
 TYPED_TEST(FuzzyMatcherTest,
            ARecordRatedAboveGoodScoresNothingWithAnAlternate) {
   this->Add("hi", "go", 200, "hello");
   this->Consider("hi");
-  EXPECT_EQ(this->Surety(), 0);
-  EXPECT_EQ(this->matcher_.GetResponse(), TSentence{});
+  EXPECT_EQ(this->surety(), 0);
+  EXPECT_EQ(this->matcher_.Response(), Sentence{});
 }
 
 TYPED_TEST(FuzzyMatcherTest, ARecordAddedCountsFromTheNextConsider) {
   this->Consider("hi");
-  EXPECT_EQ(this->Surety(), 0);
+  EXPECT_EQ(this->surety(), 0);
   this->Add("hi", "hello", kFair);
   this->Consider("hi");
-  EXPECT_EQ(this->Surety(), 10);
+  EXPECT_EQ(this->surety(), 10);
 }
 
 TYPED_TEST(FuzzyMatcherTest, ARecordInputClaiming31WordsRaisesRangeError) {
   this->Add("hi", "hello", kGood);
-  this->brain_.AddHistory(MakeHistoryRec(
+  this->brain_.AddHistory(MakeHistoryRecord(
       DamagedSentence(31, this->brain_.WordId("hi")), this->S("x"), kGood));
   EXPECT_THROW(this->Consider("hi"), RangeError);
   // The next Consider starts afresh and meets the same record.
@@ -163,18 +161,18 @@ TYPED_TEST(FuzzyMatcherTest, ARecordInputClaiming31WordsRaisesRangeError) {
 
 TYPED_TEST(FuzzyMatcherTest, AChosenAlternateClaiming31WordsRaisesInSupport) {
   const int16_t hello = this->S("hello").Word(1);
-  this->brain_.AddHistory(MakeHistoryRec(this->S("hi"), this->S("go"), kGood,
-                                         DamagedSentence(31, hello)));
+  this->brain_.AddHistory(MakeHistoryRecord(this->S("hi"), this->S("go"), kGood,
+                                            DamagedSentence(31, hello)));
   EXPECT_THROW(this->Consider("hi"), RangeError);
   // The answer stands as the first pass left it.
-  EXPECT_EQ(this->Surety(), 20);
-  EXPECT_EQ(this->matcher_.GetResponse().Count, 31);
+  EXPECT_EQ(this->surety(), 20);
+  EXPECT_EQ(this->matcher_.Response().count, 31);
 }
 
-class FuzzyMatcherOrderTest : public FuzzyMatcherTest<TFuzzyMatcherTheory> {
+class FuzzyMatcherOrderTest : public FuzzyMatcherTest<FuzzyMatcherTheory> {
  protected:
   // Both matchers on the same history.
-  TFuzzyMatcher2Theory backwards_{brain_};
+  FuzzyMatcher2Theory backwards_{brain_};
 };
 
 TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {
@@ -182,10 +180,10 @@ TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {
   Add("hi", "hey", kNeutral);
   matcher_.Consider(S("hi"));
   backwards_.Consider(S("hi"));
-  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
-  EXPECT_EQ(matcher_.GetSurety(), 2);
-  EXPECT_EQ(brain_.SentenceToText(backwards_.GetResponse()), "hey");
-  EXPECT_EQ(backwards_.GetSurety(), 2);
+  EXPECT_EQ(brain_.SentenceToText(matcher_.Response()), "hello");
+  EXPECT_EQ(matcher_.surety(), 2);
+  EXPECT_EQ(brain_.SentenceToText(backwards_.Response()), "hey");
+  EXPECT_EQ(backwards_.surety(), 2);
 }
 
 TEST_F(FuzzyMatcherOrderTest, TheScanOrderDecidesWhichAlternateWins) {
@@ -195,25 +193,25 @@ TEST_F(FuzzyMatcherOrderTest, TheScanOrderDecidesWhichAlternateWins) {
   backwards_.Consider(S("hi"));
   // Forwards: "hello", supported by record 0's alternate (20) and by
   // record 1's response, rated Poor (-10).
-  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
-  EXPECT_EQ(matcher_.GetSurety(), 30);
+  EXPECT_EQ(brain_.SentenceToText(matcher_.Response()), "hello");
+  EXPECT_EQ(matcher_.surety(), 30);
   // Backwards: "bye", supported only by record 1's own alternate.
-  EXPECT_EQ(brain_.SentenceToText(backwards_.GetResponse()), "bye");
-  EXPECT_EQ(backwards_.GetSurety(), 40);
+  EXPECT_EQ(brain_.SentenceToText(backwards_.Response()), "bye");
+  EXPECT_EQ(backwards_.surety(), 40);
 }
 
 TEST_F(FuzzyMatcherOrderTest, AnErrorKeepsTheAnswerReachedSoFar) {
   Add("hi", "hello", kGood);
-  brain_.AddHistory(
-      MakeHistoryRec(DamagedSentence(31, brain_.WordId("hi")), S("x"), kGood));
+  brain_.AddHistory(MakeHistoryRecord(DamagedSentence(31, brain_.WordId("hi")),
+                                      S("x"), kGood));
   // Forwards, record 0 has won before record 1 raises.
   EXPECT_THROW(matcher_.Consider(S("hi")), RangeError);
-  EXPECT_EQ(matcher_.GetSurety(), 15);
-  EXPECT_EQ(brain_.SentenceToText(matcher_.GetResponse()), "hello");
+  EXPECT_EQ(matcher_.surety(), 15);
+  EXPECT_EQ(brain_.SentenceToText(matcher_.Response()), "hello");
   // Backwards, the damaged record comes first.
   EXPECT_THROW(backwards_.Consider(S("hi")), RangeError);
-  EXPECT_EQ(backwards_.GetSurety(), 0);
-  EXPECT_EQ(backwards_.GetResponse(), TSentence{});
+  EXPECT_EQ(backwards_.surety(), 0);
+  EXPECT_EQ(backwards_.Response(), Sentence{});
 }
 
 }  // namespace

@@ -20,18 +20,18 @@ class HistoryBrainTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
 
   // The sentence of `text`; its new words join the dictionary.
-  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
+  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
 
   // Appends the exchange; an empty alternate is none.
   void Add(const char* input, const char* response, uint8_t rating,
            const char* alternate = "") {
     brain_.AddHistory(
-        MakeHistoryRec(S(input), S(response), rating, S(alternate)));
+        MakeHistoryRecord(S(input), S(response), rating, S(alternate)));
   }
 
  protected:
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
+  Brain brain_{dir_.path(), {}};
 };
 
 }  // namespace orvanel::testing

@@ -18,16 +18,16 @@ namespace {
 
 using testing::EncodeHistory;
 using testing::IoOperationCounter;
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::ScopedIoFault;
 using testing::TempDir;
 
 // A record whose every field says which one it is.
-THistoryRec Numbered(int16_t n) {
-  return MakeHistoryRec(
-      TSentence::Of({n, static_cast<int16_t>(n + 1)}),
-      TSentence::Of({static_cast<int16_t>(-n)}), static_cast<uint8_t>(n % 5),
-      TSentence::Of({static_cast<int16_t>(n * 100)}), 4000 + n);
+HistoryRecord Numbered(int16_t n) {
+  return MakeHistoryRecord(
+      Sentence::Of({n, static_cast<int16_t>(n + 1)}),
+      Sentence::Of({static_cast<int16_t>(-n)}), static_cast<uint8_t>(n % 5),
+      Sentence::Of({static_cast<int16_t>(n * 100)}), 4000 + n);
 }
 
 class HistoryStoreTest : public ::testing::Test {
@@ -35,13 +35,13 @@ class HistoryStoreTest : public ::testing::Test {
   uintmax_t FileSize() const { return dir_.Size("orvanel.hst"); }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path()};
+  Brain brain_{dir_.path()};
 };
 
 TEST_F(HistoryStoreTest, OpenWithoutAFileCreatesAnEmptyOne) {
-  EXPECT_FALSE(brain_.HistoryOpen());
+  EXPECT_FALSE(brain_.history_open());
   EXPECT_TRUE(brain_.OpenHistory());
-  EXPECT_TRUE(brain_.HistoryOpen());
+  EXPECT_TRUE(brain_.history_open());
   EXPECT_TRUE(dir_.Exists("orvanel.hst"));
   EXPECT_EQ(FileSize(), 0u);
   EXPECT_EQ(brain_.HistoryCount(), 0);
@@ -49,14 +49,14 @@ TEST_F(HistoryStoreTest, OpenWithoutAFileCreatesAnEmptyOne) {
 
 TEST_F(HistoryStoreTest, ThreeAppendsReadBackByteForByteInOrder) {
   ASSERT_TRUE(brain_.OpenHistory());
-  const std::vector<THistoryRec> records = {Numbered(1), Numbered(2),
-                                            Numbered(3)};
-  for (const THistoryRec& rec : records) brain_.AddHistory(rec);
+  const std::vector<HistoryRecord> records = {Numbered(1), Numbered(2),
+                                              Numbered(3)};
+  for (const HistoryRecord& rec : records) brain_.AddHistory(rec);
 
   EXPECT_EQ(brain_.HistoryCount(), 3);
   EXPECT_EQ(FileSize(), 564u);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(brain_.GetHistory(i), records[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(brain_.ReadHistory(i), records[static_cast<size_t>(i)]) << i;
   }
   EXPECT_EQ(dir_.ReadBytes("orvanel.hst"), EncodeHistory(records));
 }
@@ -67,7 +67,7 @@ TEST_F(HistoryStoreTest, IndexesOutsideTheHistoryReadTheAllZeroRecord) {
   brain_.AddHistory(Numbered(2));
   for (const int32_t index : {-1, 2, 3, 1000000, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(index);
-    EXPECT_EQ(brain_.GetHistory(index), THistoryRec{});
+    EXPECT_EQ(brain_.ReadHistory(index), HistoryRecord{});
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(HistoryStoreTest, APartialTrailingRecordIsNotCountedAndIsOverwritten) {
 
   ASSERT_TRUE(brain_.OpenHistory());
   EXPECT_EQ(brain_.HistoryCount(), 1);
-  EXPECT_EQ(brain_.GetHistory(1), THistoryRec{});
+  EXPECT_EQ(brain_.ReadHistory(1), HistoryRecord{});
 
   brain_.AddHistory(Numbered(8));
   EXPECT_EQ(FileSize(), 376u);
@@ -93,18 +93,18 @@ TEST_F(HistoryStoreTest, APartialTrailingRecordIsNotCountedAndIsOverwritten) {
 // dictionary, loaded after the open, does not hold.
 TEST_F(HistoryStoreTest, AReadOnlyHistoryCountsOnlyTheRecordsItHeldWhenOpened) {
   dir_.WriteBytes("orvanel.hst", EncodeHistory({Numbered(1), Numbered(2)}));
-  TOrvanelBrain reader(dir_.path());
-  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  Brain reader(dir_.path());
+  ASSERT_TRUE(reader.OpenHistory(Brain::HistoryAccess::kReadOnly));
 
   ASSERT_TRUE(brain_.OpenHistory());
   brain_.AddHistory(Numbered(3));  // another program writes meanwhile
   EXPECT_EQ(brain_.HistoryCount(), 3);
 
   EXPECT_EQ(reader.HistoryCount(), 2);
-  EXPECT_EQ(reader.GetHistory(1), Numbered(2));
+  EXPECT_EQ(reader.ReadHistory(1), Numbered(2));
   // Opened again, it sees the new record.
   reader.CloseHistory();
-  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  ASSERT_TRUE(reader.OpenHistory(Brain::HistoryAccess::kReadOnly));
   EXPECT_EQ(reader.HistoryCount(), 3);
 }
 
@@ -114,23 +114,23 @@ TEST_F(HistoryStoreTest, AReadOnlyHistoryCountsOnlyTheRecordsItHeldWhenOpened) {
 // 1 on that).
 TEST_F(HistoryStoreTest, AReaderBlamesAMissingDictionaryOnlyForRecordsItReads) {
   dir_.WriteBytes("orvanel.hst", EncodeHistory({}));
-  TOrvanelBrain reader(dir_.path());
-  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  Brain reader(dir_.path());
+  ASSERT_TRUE(reader.OpenHistory(Brain::HistoryAccess::kReadOnly));
   ASSERT_TRUE(brain_.OpenHistory());
   brain_.AddHistory(Numbered(1));  // a writer, whose words come later
   brain_.AddHistory(Numbered(2));
   ASSERT_FALSE(dir_.Exists("orvanel.dic"));
 
   EXPECT_FALSE(reader.LoadDictionary());
-  EXPECT_EQ(reader.DictionaryProblem(), "");
+  EXPECT_EQ(reader.dictionary_problem(), "");
 
   // Opened again, the reader reads those records: their words are lost.
   reader.CloseHistory();
-  ASSERT_TRUE(reader.OpenHistory(TOrvanelBrain::HistoryAccess::kReadOnly));
+  ASSERT_TRUE(reader.OpenHistory(Brain::HistoryAccess::kReadOnly));
   EXPECT_FALSE(reader.LoadDictionary());
-  EXPECT_NE(reader.DictionaryProblem().find("holds 2 records whose words"),
+  EXPECT_NE(reader.dictionary_problem().find("holds 2 records whose words"),
             std::string::npos)
-      << reader.DictionaryProblem();
+      << reader.dictionary_problem();
 }
 
 TEST_F(HistoryStoreTest, RecordsSurviveIntoTheNextRun) {
@@ -139,31 +139,31 @@ TEST_F(HistoryStoreTest, RecordsSurviveIntoTheNextRun) {
   brain_.AddHistory(Numbered(2));
   brain_.CloseHistory();
 
-  TOrvanelBrain next_run(dir_.path());
+  Brain next_run(dir_.path());
   ASSERT_TRUE(next_run.OpenHistory());
   EXPECT_EQ(next_run.HistoryCount(), 2);
-  EXPECT_EQ(next_run.GetHistory(1), Numbered(2));
+  EXPECT_EQ(next_run.ReadHistory(1), Numbered(2));
   next_run.AddHistory(Numbered(3));
   EXPECT_EQ(next_run.HistoryCount(), 3);
-  EXPECT_EQ(next_run.GetHistory(0), Numbered(1));
+  EXPECT_EQ(next_run.ReadHistory(0), Numbered(1));
 }
 
 TEST_F(HistoryStoreTest, AClosedHistoryIsEmptyAndIgnoresAppends) {
   // Before OpenHistory: nothing is read, written or created.
   EXPECT_EQ(brain_.HistoryCount(), 0);
   brain_.AddHistory(Numbered(1));
-  EXPECT_EQ(brain_.GetHistory(0), THistoryRec{});
+  EXPECT_EQ(brain_.ReadHistory(0), HistoryRecord{});
   EXPECT_FALSE(dir_.Exists("orvanel.hst"));
 
   ASSERT_TRUE(brain_.OpenHistory());
   brain_.AddHistory(Numbered(2));
   brain_.CloseHistory();
-  EXPECT_FALSE(brain_.HistoryOpen());
+  EXPECT_FALSE(brain_.history_open());
 
   // After CloseHistory: the same, although the file holds a record.
   EXPECT_EQ(brain_.HistoryCount(), 0);
   brain_.AddHistory(Numbered(3));
-  EXPECT_EQ(brain_.GetHistory(0), THistoryRec{});
+  EXPECT_EQ(brain_.ReadHistory(0), HistoryRecord{});
   EXPECT_EQ(FileSize(), 188u);
   brain_.CloseHistory();  // a second close is harmless
 }
@@ -171,10 +171,10 @@ TEST_F(HistoryStoreTest, AClosedHistoryIsEmptyAndIgnoresAppends) {
 TEST_F(HistoryStoreTest, OpenFailsWhenThePathCannotBeAFile) {
   std::filesystem::create_directory(dir_.File("orvanel.hst"));
   EXPECT_FALSE(brain_.OpenHistory());
-  EXPECT_FALSE(brain_.HistoryOpen());
+  EXPECT_FALSE(brain_.history_open());
   EXPECT_EQ(brain_.HistoryCount(), 0);
   brain_.AddHistory(Numbered(1));
-  EXPECT_EQ(brain_.GetHistory(0), THistoryRec{});
+  EXPECT_EQ(brain_.ReadHistory(0), HistoryRecord{});
 }
 
 TEST_F(HistoryStoreTest, AFailedOpenAfterASuccessfulOneClosesTheHistory) {
@@ -184,7 +184,7 @@ TEST_F(HistoryStoreTest, AFailedOpenAfterASuccessfulOneClosesTheHistory) {
     ScopedIoFault fault("orvanel.hst", "open");
     EXPECT_FALSE(brain_.OpenHistory());
   }
-  EXPECT_FALSE(brain_.HistoryOpen());
+  EXPECT_FALSE(brain_.history_open());
   EXPECT_EQ(brain_.HistoryCount(), 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(HistoryStoreTest, FileErrorsAreAbsorbed) {
   EXPECT_EQ(brain_.HistoryCount(), 1);
   {
     ScopedIoFault fault("orvanel.hst", "read");
-    EXPECT_EQ(brain_.GetHistory(0), THistoryRec{});
+    EXPECT_EQ(brain_.ReadHistory(0), HistoryRecord{});
   }
   {
     ScopedIoFault fault("orvanel.hst", "size");
@@ -208,7 +208,7 @@ TEST_F(HistoryStoreTest, FileErrorsAreAbsorbed) {
     ScopedIoFault fault("orvanel.hst", "close");
     EXPECT_NO_THROW(brain_.CloseHistory());
   }
-  EXPECT_FALSE(brain_.HistoryOpen());
+  EXPECT_FALSE(brain_.history_open());
   EXPECT_EQ(FileSize(), 188u);
 }
 
@@ -234,17 +234,17 @@ TEST_F(HistoryStoreTest, CountAndRecordsComeFromTheFileOnEveryCall) {
   bytes.insert(bytes.end(), more.begin(), more.end());
   dir_.WriteBytes("orvanel.hst", bytes);
   EXPECT_EQ(brain_.HistoryCount(), 2);
-  EXPECT_EQ(brain_.GetHistory(1), Numbered(9));
+  EXPECT_EQ(brain_.ReadHistory(1), Numbered(9));
 }
 
 TEST_F(HistoryStoreTest, AnAppendSavesNewWordsToTheDictionaryFirst) {
   ASSERT_TRUE(brain_.OpenHistory());
-  const TSentence input = brain_.TextToSentence("brand new words");
-  ASSERT_TRUE(brain_.DictionaryChanged());
+  const Sentence input = brain_.TextToSentence("brand new words");
+  ASSERT_TRUE(brain_.dictionary_changed());
 
   IoOperationCounter io;
-  brain_.AddHistory(MakeHistoryRec(input, input, kGood));
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  brain_.AddHistory(MakeHistoryRecord(input, input, kGood));
+  EXPECT_FALSE(brain_.dictionary_changed());
 
   // The dictionary reached the disk before the record that names its ids.
   const std::vector<std::string> log = io.Log();
@@ -260,39 +260,39 @@ TEST_F(HistoryStoreTest, AnAppendSavesNewWordsToTheDictionaryFirst) {
   ASSERT_GE(written, 0);
   EXPECT_LT(renamed, written);
 
-  TOrvanelBrain next_run(dir_.path());
+  Brain next_run(dir_.path());
   ASSERT_TRUE(next_run.LoadDictionary());
   ASSERT_TRUE(next_run.OpenHistory());
-  EXPECT_EQ(next_run.SentenceToText(next_run.GetHistory(0).Input),
+  EXPECT_EQ(next_run.SentenceToText(next_run.ReadHistory(0).input),
             "brand new words");
 }
 
 TEST_F(HistoryStoreTest, ARecordWhoseWordsCannotBeSavedIsNotWritten) {
   ASSERT_TRUE(brain_.OpenHistory());
-  const TSentence input = brain_.TextToSentence("words only in memory");
+  const Sentence input = brain_.TextToSentence("words only in memory");
   {
     ScopedIoFault fault("orvanel.dic", "rename");
-    brain_.AddHistory(MakeHistoryRec(input, input, kGood));
+    brain_.AddHistory(MakeHistoryRecord(input, input, kGood));
   }
   EXPECT_EQ(brain_.HistoryCount(), 0);
   EXPECT_FALSE(dir_.Exists("orvanel.dic"));
-  EXPECT_TRUE(brain_.DictionaryChanged());
+  EXPECT_TRUE(brain_.dictionary_changed());
 
   // Once the dictionary can be saved, appends work again.
-  brain_.AddHistory(MakeHistoryRec(input, input, kGood));
+  brain_.AddHistory(MakeHistoryRecord(input, input, kGood));
   EXPECT_EQ(brain_.HistoryCount(), 1);
-  EXPECT_FALSE(brain_.DictionaryChanged());
+  EXPECT_FALSE(brain_.dictionary_changed());
 }
 
 TEST_F(HistoryStoreTest, AnAppendLeavesAnUnchangedDictionaryAlone) {
   ASSERT_TRUE(brain_.OpenHistory());
-  const TSentence known = brain_.TextToSentence("known words");
+  const Sentence known = brain_.TextToSentence("known words");
   brain_.SaveDictionary();
-  const TSentence again = brain_.TextToSentence("words known");
+  const Sentence again = brain_.TextToSentence("words known");
 
   IoOperationCounter io;
-  brain_.AddHistory(MakeHistoryRec(known, again, kFair));
-  brain_.AddHistory(MakeHistoryRec(again, known, kPoor));
+  brain_.AddHistory(MakeHistoryRecord(known, again, kFair));
+  brain_.AddHistory(MakeHistoryRecord(again, known, kPoor));
   EXPECT_EQ(io.CountAll("orvanel.dic"), 0);
   EXPECT_EQ(brain_.HistoryCount(), 2);
 }
@@ -300,13 +300,13 @@ TEST_F(HistoryStoreTest, AnAppendLeavesAnUnchangedDictionaryAlone) {
 TEST_F(HistoryStoreTest, AnAppendAfterALoadDoesNotRewriteTheDictionary) {
   brain_.TextToSentence("one two");
   brain_.SaveDictionary();
-  TOrvanelBrain next_run(dir_.path());
+  Brain next_run(dir_.path());
   ASSERT_TRUE(next_run.LoadDictionary());
   ASSERT_TRUE(next_run.OpenHistory());
 
   IoOperationCounter io;
   next_run.AddHistory(
-      MakeHistoryRec(next_run.TextToSentence("two one"), TSentence{}, kBad));
+      MakeHistoryRecord(next_run.TextToSentence("two one"), Sentence{}, kBad));
   EXPECT_EQ(io.CountAll("orvanel.dic"), 0);
 }
 
@@ -314,7 +314,7 @@ TEST_F(HistoryStoreTest, AnAppendToAClosedHistorySavesNothing) {
   brain_.TextToSentence("unsaved words");
   brain_.AddHistory(Numbered(1));
   EXPECT_FALSE(dir_.Exists("orvanel.dic"));
-  EXPECT_TRUE(brain_.DictionaryChanged());
+  EXPECT_TRUE(brain_.dictionary_changed());
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace orvanel {
 namespace {
 
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::TempDir;
 
 class PartnerKeyIndexTest : public ::testing::Test {
@@ -28,8 +28,8 @@ class PartnerKeyIndexTest : public ::testing::Test {
 
   // Adds a record with this input and alternate (rated Good, no response).
   void Add(const std::string& input, const std::string& alternate) {
-    brain_.AddHistory(MakeHistoryRec(brain_.TextToSentence(input), {}, kGood,
-                                     brain_.TextToSentence(alternate)));
+    brain_.AddHistory(MakeHistoryRecord(brain_.TextToSentence(input), {}, kGood,
+                                        brain_.TextToSentence(alternate)));
   }
 
   // Lists the roles of `group` of the history as it is now.
@@ -51,7 +51,7 @@ class PartnerKeyIndexTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
+  Brain brain_{dir_.path(), {}};
   std::atomic<bool> stop_{false};
   std::unique_ptr<MiningCandidates> candidates_;
   std::unique_ptr<PartnerKeyIndex> index_;
@@ -85,10 +85,10 @@ TEST_F(PartnerKeyIndexTest, EachNonEmptySetOfRepeatedWordsIsOneRole) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.input) + " / " + c.alternate);
     TempDir dir;
-    TOrvanelBrain brain(dir.path(), {});
+    Brain brain(dir.path(), {});
     ASSERT_TRUE(brain.OpenHistory());
-    brain.AddHistory(MakeHistoryRec(brain.TextToSentence(c.input), {}, kGood,
-                                    brain.TextToSentence(c.alternate)));
+    brain.AddHistory(MakeHistoryRecord(brain.TextToSentence(c.input), {}, kGood,
+                                       brain.TextToSentence(c.alternate)));
     const MiningCandidates candidates(brain, brain.HistoryCount(), &stop_);
     PartnerKeyIndex index(candidates, stop_);
     ASSERT_TRUE(index.List(0));

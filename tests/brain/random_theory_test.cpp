@@ -1,8 +1,8 @@
-// TRandomTheory: sureties, the four ways of making a response, the pronoun
+// RandomTheory: sureties, the four ways of making a response, the pronoun
 // swap, the search for an alternate, and damaged input.
 //
-// GetResponse re-seeds the generator and then draws its mode first, so after
-// SeedRandom(seed) the mode of the next GetResponse is the first draw of
+// Response re-seeds the generator and then draws its mode first, so after
+// SeedRandom(seed) the mode of the next Response is the first draw of
 // the first re-seed. SeedForMode() uses that to pick a mode for a test.
 #include "random_theory.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 using testing::DamagedSentence;
 using testing::IoOperationCounter;
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::TempDir;
 
 // One mode draw of each kind (the draw is 0..10).
@@ -33,7 +33,7 @@ constexpr int kMutatedInputMode = 3;
 constexpr int kMutatedAlternateMode = 6;
 constexpr int kPronounSwapMode = 10;
 
-// Returns the first seed from `start` on after which GetResponse draws the
+// Returns the first seed from `start` on after which Response draws the
 // mode `mode`.
 uint64_t SeedForMode(int mode, uint64_t start = 1) {
   for (uint64_t seed = start;; ++seed) {
@@ -47,16 +47,16 @@ class RandomTheoryTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
 
-  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
+  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
 
-  // The response of a GetResponse that draws `mode`; `seed` is where the
+  // The response of a Response that draws `mode`; `seed` is where the
   // search for a fitting seed starts, and is moved past the seed used.
-  TSentence ResponseInMode(int mode, uint64_t& seed) {
+  Sentence ResponseInMode(int mode, uint64_t& seed) {
     seed = SeedForMode(mode, seed);
     SeedRandom(seed++);
-    return theory_.GetResponse();
+    return theory_.Response();
   }
-  TSentence ResponseInMode(int mode) {
+  Sentence ResponseInMode(int mode) {
     uint64_t seed = 1;
     return ResponseInMode(mode, seed);
   }
@@ -66,9 +66,9 @@ class RandomTheoryTest : public ::testing::Test {
     for (int i = 1; i <= count; ++i) S("w" + std::to_string(i));
   }
 
-  bool AllIdsInDictionary(const TSentence& s) {
-    for (int p = 1; p <= s.Count; ++p) {
-      if (s.Word(p) < 1 || s.Word(p) > std::max<int>(brain_.WordCount(), 1)) {
+  bool AllIdsInDictionary(const Sentence& s) {
+    for (int p = 1; p <= s.count; ++p) {
+      if (s.Word(p) < 1 || s.Word(p) > std::max<int>(brain_.word_count(), 1)) {
         return false;
       }
     }
@@ -76,39 +76,39 @@ class RandomTheoryTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
-  TRandomTheory theory_{brain_};
+  Brain brain_{dir_.path(), {}};
+  RandomTheory theory_{brain_};
 };
 
 TEST_F(RandomTheoryTest, BeforeAnyConsiderTheSuretyIsZeroAndTheInputEmpty) {
-  EXPECT_EQ(theory_.ID, 100);
-  EXPECT_EQ(theory_.GetSurety(), 0);
-  EXPECT_EQ(theory_.Input, TSentence{});
+  EXPECT_EQ(theory_.id(), 100);
+  EXPECT_EQ(theory_.surety(), 0);
+  EXPECT_EQ(theory_.input(), Sentence{});
 }
 
 TEST_F(RandomTheoryTest, ConsiderKeepsTheInputAndDrawsASuretyFrom1To120) {
   SeedRandom(17);
-  const TSentence input = S("keep me");
+  const Sentence input = S("keep me");
   int lowest = 1000;
   int highest = -1000;
   for (int i = 0; i < 6000; ++i) {
     theory_.Consider(input);
-    lowest = std::min(lowest, theory_.GetSurety());
-    highest = std::max(highest, theory_.GetSurety());
+    lowest = std::min(lowest, theory_.surety());
+    highest = std::max(highest, theory_.surety());
   }
   EXPECT_EQ(lowest, 1);
   EXPECT_EQ(highest, 120);
-  EXPECT_EQ(theory_.Input, input);
+  EXPECT_EQ(theory_.input(), input);
 }
 
-TEST_F(RandomTheoryTest, GetResponseAndThinkChangeNeitherInputNorSurety) {
+TEST_F(RandomTheoryTest, ResponseAndThinkChangeNeitherInputNorSurety) {
   AddWords(10);
   theory_.Consider(S("w1 w2 w3"));
-  const int32_t surety = theory_.GetSurety();
-  for (int i = 0; i < 30; ++i) theory_.GetResponse();
+  const int32_t surety = theory_.surety();
+  for (int i = 0; i < 30; ++i) theory_.Response();
   theory_.Think();
-  EXPECT_EQ(theory_.GetSurety(), surety);
-  EXPECT_EQ(theory_.Input, S("w1 w2 w3"));
+  EXPECT_EQ(theory_.surety(), surety);
+  EXPECT_EQ(theory_.input(), S("w1 w2 w3"));
   EXPECT_FALSE(dir_.Exists("orvanel.ars"));
 }
 
@@ -131,19 +131,19 @@ class RandomTheoryModesTest : public RandomTheoryTest {
     std::string alternate;
     for (int i = 30; i < 52; ++i) alternate += " w" + std::to_string(i);
     brain_.AddHistory(
-        MakeHistoryRec(S("w1"), S("w2"), kGood, S(alternate)));  // 22 words
+        MakeHistoryRecord(S("w1"), S("w2"), kGood, S(alternate)));  // 22 words
     theory_.Consider(input_);
   }
 
-  Kind KindOf(const TSentence& response) {
-    if (response.Count == 22) return kMutatedAlternate;
-    if (response.Count >= 1 && response.Count <= 20) return kFresh;
-    EXPECT_EQ(response.Count, 25);
+  Kind KindOf(const Sentence& response) {
+    if (response.count == 22) return kMutatedAlternate;
+    if (response.count >= 1 && response.count <= 20) return kFresh;
+    EXPECT_EQ(response.count, 25);
     return response == swapped_ ? kPronounSwap : kMutatedInput;
   }
 
-  TSentence input_;
-  TSentence swapped_;
+  Sentence input_;
+  Sentence swapped_;
 };
 
 TEST_F(RandomTheoryModesTest, EachModeDrawMakesItsKindOfResponse) {
@@ -168,7 +168,7 @@ TEST_F(RandomTheoryModesTest, AllFourKindsOccurAtTheirRates) {
   SeedRandom(99);
   int seen[4] = {};
   constexpr int kRuns = 2200;
-  for (int run = 0; run < kRuns; ++run) ++seen[KindOf(theory_.GetResponse())];
+  for (int run = 0; run < kRuns; ++run) ++seen[KindOf(theory_.Response())];
   // Expected: 3, 3, 4 and 1 in 11, that is 600, 600, 800 and 200.
   EXPECT_GT(seen[kFresh], 450);
   EXPECT_LT(seen[kFresh], 750);
@@ -184,11 +184,11 @@ TEST_F(RandomTheoryModesTest, AMutatedInputKeepsItsLengthAndChangesSomeWords) {
   uint64_t seed = 1;
   int changed_some = 0;
   for (int run = 0; run < 50; ++run) {
-    const TSentence s = ResponseInMode(kMutatedInputMode, seed);
-    ASSERT_EQ(s.Count, input_.Count);
+    const Sentence s = ResponseInMode(kMutatedInputMode, seed);
+    ASSERT_EQ(s.count, input_.count);
     EXPECT_TRUE(AllIdsInDictionary(s));
     int differing = 0;
-    for (int p = 1; p <= s.Count; ++p) differing += s.Word(p) != input_.Word(p);
+    for (int p = 1; p <= s.count; ++p) differing += s.Word(p) != input_.Word(p);
     if (differing > 0) ++changed_some;
   }
   EXPECT_GT(changed_some, 40);
@@ -200,12 +200,12 @@ TEST_F(RandomTheoryTest, AFreshSentenceHasOneToTwentyDictionaryWords) {
   int shortest = 100;
   int longest = 0;
   for (int run = 0; run < 300; ++run) {
-    const TSentence s = ResponseInMode(kFreshMode, seed);
-    ASSERT_GE(s.Count, 1);
-    ASSERT_LE(s.Count, 20);
+    const Sentence s = ResponseInMode(kFreshMode, seed);
+    ASSERT_GE(s.count, 1);
+    ASSERT_LE(s.count, 20);
     EXPECT_TRUE(AllIdsInDictionary(s));
-    shortest = std::min<int>(shortest, s.Count);
-    longest = std::max<int>(longest, s.Count);
+    shortest = std::min<int>(shortest, s.count);
+    longest = std::max<int>(longest, s.count);
   }
   EXPECT_EQ(shortest, 1);
   EXPECT_EQ(longest, 20);
@@ -214,18 +214,18 @@ TEST_F(RandomTheoryTest, AFreshSentenceHasOneToTwentyDictionaryWords) {
 TEST_F(RandomTheoryTest, WithAnEmptyDictionaryEveryRandomWordIsIdOne) {
   uint64_t seed = 1;
   for (int run = 0; run < 20; ++run) {
-    const TSentence s = ResponseInMode(kFreshMode, seed);
-    for (int p = 1; p <= s.Count; ++p) EXPECT_EQ(s.Word(p), 1);
+    const Sentence s = ResponseInMode(kFreshMode, seed);
+    for (int p = 1; p <= s.count; ++p) EXPECT_EQ(s.Word(p), 1);
   }
 }
 
 TEST_F(RandomTheoryTest, AnEmptyInputMutatesAndSwapsToAnEmptySentence) {
   AddWords(5);
-  theory_.Consider(TSentence{});
-  EXPECT_EQ(ResponseInMode(kMutatedInputMode).Count, 0);
-  EXPECT_EQ(ResponseInMode(kPronounSwapMode).Count, 0);
-  EXPECT_GE(ResponseInMode(kFreshMode).Count, 1);
-  EXPECT_GE(ResponseInMode(kMutatedAlternateMode).Count, 1);
+  theory_.Consider(Sentence{});
+  EXPECT_EQ(ResponseInMode(kMutatedInputMode).count, 0);
+  EXPECT_EQ(ResponseInMode(kPronounSwapMode).count, 0);
+  EXPECT_GE(ResponseInMode(kFreshMode).count, 1);
+  EXPECT_GE(ResponseInMode(kMutatedAlternateMode).count, 1);
 }
 
 TEST(RandomTheoryPronounSwapTest, SwapsEachPositionOnceByTheTable) {
@@ -248,12 +248,12 @@ TEST(RandomTheoryPronounSwapTest, SwapsEachPositionOnceByTheTable) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.input) + " with known: " + c.dictionary);
     TempDir dir;
-    TOrvanelBrain brain(dir.path(), {});
-    TRandomTheory theory(brain);
+    Brain brain(dir.path(), {});
+    RandomTheory theory(brain);
     brain.TextToSentence(c.dictionary);
     theory.Consider(brain.TextToSentence(c.input));
     SeedRandom(SeedForMode(kPronounSwapMode));
-    EXPECT_EQ(brain.SentenceToText(theory.GetResponse()), c.swapped);
+    EXPECT_EQ(brain.SentenceToText(theory.Response()), c.swapped);
   }
 }
 
@@ -262,35 +262,35 @@ TEST_F(RandomTheoryTest, TheAlternateSearchGivesUpAfter100Draws) {
   // More records than tries: each try reads the record it draws.
   for (int i = 0; i < 101; ++i) {
     brain_.AddHistory(
-        MakeHistoryRec(S("w1 w2"), S("w3"), kGood));  // no alternate
+        MakeHistoryRecord(S("w1 w2"), S("w3"), kGood));  // no alternate
   }
   IoOperationCounter io;
-  const TSentence s = ResponseInMode(kMutatedAlternateMode);
+  const Sentence s = ResponseInMode(kMutatedAlternateMode);
   EXPECT_EQ(io.Count("orvanel.hst", "read"), 100);
   // The answer is the fresh sentence drawn before the search.
-  EXPECT_GE(s.Count, 1);
-  EXPECT_LE(s.Count, 20);
+  EXPECT_GE(s.count, 1);
+  EXPECT_LE(s.count, 20);
   EXPECT_TRUE(AllIdsInDictionary(s));
 }
 
 TEST_F(RandomTheoryTest, AHistoryOfAtMost100RecordsIsReadOnceForAllTries) {
   AddWords(10);
-  const TSentence alternate = S("w5 w6 w7");
+  const Sentence alternate = S("w5 w6 w7");
   // 100 records, one alternate among them at record 57.
   for (int i = 0; i < 100; ++i) {
-    brain_.AddHistory(MakeHistoryRec(S("w1 w2"), S("w3"), kGood,
-                                     i == 57 ? alternate : TSentence{}));
+    brain_.AddHistory(MakeHistoryRecord(S("w1 w2"), S("w3"), kGood,
+                                        i == 57 ? alternate : Sentence{}));
   }
   uint64_t seed = 1;
   int found = 0;
   for (int run = 0; run < 30; ++run) {
     IoOperationCounter io;
-    const TSentence s = ResponseInMode(kMutatedAlternateMode, seed);
+    const Sentence s = ResponseInMode(kMutatedAlternateMode, seed);
     EXPECT_EQ(io.Count("orvanel.hst", "read"), 1);
     EXPECT_TRUE(AllIdsInDictionary(s));
     // A mutation of the alternate keeps its length, and one of its words
     // unless every place was drawn anew.
-    if (s.Count == 3 &&
+    if (s.count == 3 &&
         (s.Word(1) == alternate.Word(1) || s.Word(2) == alternate.Word(2) ||
          s.Word(3) == alternate.Word(3))) {
       ++found;
@@ -303,23 +303,23 @@ TEST_F(RandomTheoryTest, AHistoryOfAtMost100RecordsIsReadOnceForAllTries) {
 TEST_F(RandomTheoryTest, AnEmptyHistoryIsNotSearched) {
   AddWords(10);
   IoOperationCounter io;
-  const TSentence s = ResponseInMode(kMutatedAlternateMode);
+  const Sentence s = ResponseInMode(kMutatedAlternateMode);
   EXPECT_EQ(io.Count("orvanel.hst", "read"), 0);
-  EXPECT_GE(s.Count, 1);
-  EXPECT_LE(s.Count, 20);
+  EXPECT_GE(s.count, 1);
+  EXPECT_LE(s.count, 20);
 }
 
 TEST_F(RandomTheoryTest, AOneWordAlternateIsFoundAtOnceAndReplacedOnce) {
   AddWords(4);
-  const TSentence alternate = S("w3");
-  brain_.AddHistory(MakeHistoryRec(S("w1"), S("w2"), kBad, alternate));
+  const Sentence alternate = S("w3");
+  brain_.AddHistory(MakeHistoryRecord(S("w1"), S("w2"), kBad, alternate));
   uint64_t seed = 1;
   int kept = 0;
   for (int run = 0; run < 60; ++run) {
     IoOperationCounter io;
-    const TSentence s = ResponseInMode(kMutatedAlternateMode, seed);
+    const Sentence s = ResponseInMode(kMutatedAlternateMode, seed);
     EXPECT_EQ(io.Count("orvanel.hst", "read"), 1);
-    ASSERT_EQ(s.Count, 1);
+    ASSERT_EQ(s.count, 1);
     EXPECT_TRUE(AllIdsInDictionary(s));
     kept += s == alternate;
   }
@@ -330,24 +330,24 @@ TEST_F(RandomTheoryTest, AOneWordAlternateIsFoundAtOnceAndReplacedOnce) {
 
 TEST_F(RandomTheoryTest, AnAlternateAddedToTheHistoryIsUsedByTheNextCall) {
   AddWords(30);
-  EXPECT_LE(ResponseInMode(kMutatedAlternateMode).Count, 20);
+  EXPECT_LE(ResponseInMode(kMutatedAlternateMode).count, 20);
   std::string alternate;
   for (int i = 1; i <= 25; ++i) alternate += " w" + std::to_string(i);
-  brain_.AddHistory(MakeHistoryRec(S("w1"), S("w2"), kGood, S(alternate)));
-  EXPECT_EQ(ResponseInMode(kMutatedAlternateMode).Count, 25);
+  brain_.AddHistory(MakeHistoryRecord(S("w1"), S("w2"), kGood, S(alternate)));
+  EXPECT_EQ(ResponseInMode(kMutatedAlternateMode).count, 25);
 }
 
 TEST_F(RandomTheoryTest, ADamagedAlternateEndsWithRangeErrorNotACrash) {
   AddWords(10);
   // An alternate that claims 31 words: a mutation may draw position 31.
   brain_.AddHistory(
-      MakeHistoryRec(S("w1"), S("w2"), kGood, DamagedSentence(31, 2)));
+      MakeHistoryRecord(S("w1"), S("w2"), kGood, DamagedSentence(31, 2)));
   uint64_t seed = 1;
   int raised = 0;
   for (int run = 0; run < 40; ++run) {
     try {
-      const TSentence s = ResponseInMode(kMutatedAlternateMode, seed);
-      EXPECT_EQ(s.Count, 31);  // written only inside the record
+      const Sentence s = ResponseInMode(kMutatedAlternateMode, seed);
+      EXPECT_EQ(s.count, 31);  // written only inside the record
     } catch (const RangeError&) {
       ++raised;
     }
@@ -360,11 +360,11 @@ TEST_F(RandomTheoryTest, ASwapOfAnIdOutsideTheDictionaryRaisesRangeError) {
   S("you i");
   const struct {
     const char* name;
-    TSentence input;
+    Sentence input;
   } kCases[] = {
-      {"id 0 in use", TSentence::Of({1, 0})},
-      {"a negative id", TSentence::Of({-2})},
-      {"id 6000", TSentence::Of({1, 6000})},
+      {"id 0 in use", Sentence::Of({1, 0})},
+      {"a negative id", Sentence::Of({-2})},
+      {"id 6000", Sentence::Of({1, 6000})},
       {"count 31", DamagedSentence(31, 1)},
   };
   for (const auto& c : kCases) {
@@ -382,10 +382,10 @@ TEST_F(RandomTheoryTest, TwoAnswersInQuickSuccessionDiffer) {
   std::string input;
   for (int i = 1; i <= 25; ++i) input += " w" + std::to_string(i);
   theory_.Consider(S(input));
-  TSentence previous = theory_.GetResponse();
+  Sentence previous = theory_.Response();
   int repeats = 0;
   for (int i = 0; i < 50; ++i) {
-    const TSentence next = theory_.GetResponse();
+    const Sentence next = theory_.Response();
     repeats += next == previous;
     previous = next;
   }

@@ -20,7 +20,7 @@
 namespace orvanel {
 namespace {
 
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::MakeRule;
 using testing::TempDir;
 
@@ -29,31 +29,31 @@ class RecordBlocksTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(brain_.OpenHistory());
     for (int16_t n = 1; n <= 7; ++n) {
-      brain_.AddHistory(MakeHistoryRec(TSentence::Of({n}),
-                                       TSentence::Of({n, n}),
-                                       static_cast<uint8_t>(n % 5)));
+      brain_.AddHistory(MakeHistoryRecord(Sentence::Of({n}),
+                                          Sentence::Of({n, n}),
+                                          static_cast<uint8_t>(n % 5)));
     }
   }
 
-  THistoryRec Get(RecordBlocks& blocks, int64_t index) {
-    return DecodeHistoryRec(blocks.Record(index));
+  HistoryRecord Get(RecordBlocks& blocks, int64_t index) {
+    return DecodeHistoryRecord(blocks.Record(index));
   }
 
   // Rules 1..n in a rules file of the directory, opened for reading.
   RecordFile OpenRules(int16_t n) {
-    std::vector<TRuleRec> rules;
+    std::vector<RuleRecord> rules;
     for (int16_t k = 1; k <= n; ++k) {
-      rules.push_back(MakeRule(TSentence::Of({k}), TSentence::Of({k}), k));
+      rules.push_back(MakeRule(Sentence::Of({k}), Sentence::Of({k}), k));
     }
     testing::WriteRulesFile(dir_, rules);
     RecordFile file;
-    file.Assign(brain_.RulesFileName(), kRuleRecSize);
+    file.Assign(brain_.rules_file_name(), kRuleRecordSize);
     file.OpenForReading();
     return file;
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
+  Brain brain_{dir_.path(), {}};
 };
 
 TEST_F(RecordBlocksTest, EveryOrderOfVisitsSeesTheStoredRecords) {
@@ -68,7 +68,7 @@ TEST_F(RecordBlocksTest, EveryOrderOfVisitsSeesTheStoredRecords) {
       RecordBlocks blocks =
           RecordBlocks::History(brain_, brain_.HistoryCount(), block);
       for (const int32_t i : order) {
-        EXPECT_EQ(Get(blocks, i), brain_.GetHistory(i)) << i;
+        EXPECT_EQ(Get(blocks, i), brain_.ReadHistory(i)) << i;
       }
     }
   }
@@ -89,8 +89,8 @@ TEST_F(RecordBlocksTest, ScansVisitEveryRecordOnceInTheirOrder) {
       RecordBlocks blocks = RecordBlocks::History(brain_, 7, block);
       std::vector<int64_t> seen;
       EXPECT_TRUE(blocks.ForEach(c.order, [&](int64_t i, const uint8_t* rec) {
-        EXPECT_EQ(DecodeHistoryRec(rec),
-                  brain_.GetHistory(static_cast<int32_t>(i)));
+        EXPECT_EQ(DecodeHistoryRecord(rec),
+                  brain_.ReadHistory(static_cast<int32_t>(i)));
         seen.push_back(i);
       }));
       EXPECT_EQ(seen, c.expected);
@@ -111,25 +111,25 @@ TEST_F(RecordBlocksTest, AVisitorThatReturnsFalseStopsTheScan) {
 TEST_F(RecordBlocksTest, HistoryRecordsTheFileCannotSupplyReadAsAllZero) {
   // A count larger than the file, as when the file shrank after counting.
   RecordBlocks blocks = RecordBlocks::History(brain_, 10, 4);
-  EXPECT_EQ(Get(blocks, 6), brain_.GetHistory(6));
-  EXPECT_EQ(Get(blocks, 7), THistoryRec{});
-  EXPECT_EQ(Get(blocks, 9), THistoryRec{});
+  EXPECT_EQ(Get(blocks, 6), brain_.ReadHistory(6));
+  EXPECT_EQ(Get(blocks, 7), HistoryRecord{});
+  EXPECT_EQ(Get(blocks, 9), HistoryRecord{});
   int visits = 0;
-  EXPECT_TRUE(ScanHistory(brain_, 10, ScanOrder::kLastToFirst,
-                          [&](int32_t i, const uint8_t* rec) {
-                            ++visits;
-                            if (i >= 7) {
-                              EXPECT_EQ(DecodeHistoryRec(rec), THistoryRec{});
-                            }
-                          }));
+  EXPECT_TRUE(ScanHistory(
+      brain_, 10, ScanOrder::kLastToFirst, [&](int32_t i, const uint8_t* rec) {
+        ++visits;
+        if (i >= 7) {
+          EXPECT_EQ(DecodeHistoryRecord(rec), HistoryRecord{});
+        }
+      }));
   EXPECT_EQ(visits, 10);
 }
 
 TEST_F(RecordBlocksTest, AClosedHistoryReadsAllZero) {
   brain_.CloseHistory();
   RecordBlocks blocks = RecordBlocks::History(brain_, 3, 2);
-  EXPECT_EQ(Get(blocks, 0), THistoryRec{});
-  EXPECT_EQ(Get(blocks, 2), THistoryRec{});
+  EXPECT_EQ(Get(blocks, 0), HistoryRecord{});
+  EXPECT_EQ(Get(blocks, 2), HistoryRecord{});
 }
 
 TEST_F(RecordBlocksTest, ANegativeCountMeansNoRecords) {
@@ -148,10 +148,10 @@ TEST_F(RecordBlocksTest, AFileThatEndsEarlyEndsTheScanThere) {
     std::vector<int32_t> strengths;
     EXPECT_FALSE(blocks.ForEach(
         ScanOrder::kFirstToLast, [&](int64_t, const uint8_t* image) {
-          strengths.push_back(DecodeRuleRec(image).Strength);
+          strengths.push_back(DecodeRuleRecord(image).strength);
         }));
     EXPECT_EQ(strengths, (std::vector<int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(DecodeRuleRec(blocks.Record(4)).Strength, 5);
+    EXPECT_EQ(DecodeRuleRecord(blocks.Record(4)).strength, 5);
     EXPECT_THROW(blocks.Record(6), IoError);
   }
 }

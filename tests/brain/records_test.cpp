@@ -12,13 +12,13 @@ namespace orvanel {
 namespace {
 
 using testing::DamagedSentence;
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::MakeRule;
 
 TEST(RecordsTest, HistoryRecordImageMatchesHandWrittenBytes) {
-  const THistoryRec rec = MakeHistoryRec(
-      /*input=*/TSentence::Of({1, 258}), /*response=*/TSentence::Of({-1}),
-      /*rating=*/kFair, /*alternate=*/TSentence::Of({0x7FFF}),
+  const HistoryRecord rec = MakeHistoryRecord(
+      /*input=*/Sentence::Of({1, 258}), /*response=*/Sentence::Of({-1}),
+      /*rating=*/kFair, /*alternate=*/Sentence::Of({0x7FFF}),
       /*response_id=*/0x01020304);
 
   std::vector<uint8_t> expected(188, 0);
@@ -43,28 +43,28 @@ TEST(RecordsTest, HistoryRecordImageMatchesHandWrittenBytes) {
   expected[128] = 0xFF;
   expected[129] = 0x7F;
 
-  std::vector<uint8_t> image(kHistoryRecSize, 0xCC);
-  EncodeHistoryRec(rec, image.data());
+  std::vector<uint8_t> image(kHistoryRecordSize, 0xCC);
+  EncodeHistoryRecord(rec, image.data());
   EXPECT_EQ(image, expected);
-  EXPECT_EQ(DecodeHistoryRec(expected.data()), rec);
+  EXPECT_EQ(DecodeHistoryRecord(expected.data()), rec);
 }
 
 TEST(RecordsTest, NegativeResponseIdIsStoredInTwosComplement) {
-  const THistoryRec rec =
-      MakeHistoryRec(TSentence{}, TSentence{}, kBad, TSentence{}, -2);
-  std::vector<uint8_t> image(kHistoryRecSize);
-  EncodeHistoryRec(rec, image.data());
+  const HistoryRecord rec =
+      MakeHistoryRecord(Sentence{}, Sentence{}, kBad, Sentence{}, -2);
+  std::vector<uint8_t> image(kHistoryRecordSize);
+  EncodeHistoryRecord(rec, image.data());
   EXPECT_EQ(image[122], 0xFE);
   EXPECT_EQ(image[123], 0xFF);
   EXPECT_EQ(image[124], 0xFF);
   EXPECT_EQ(image[125], 0xFF);
-  EXPECT_EQ(DecodeHistoryRec(image.data()).ResponseID, -2);
+  EXPECT_EQ(DecodeHistoryRecord(image.data()).response_id, -2);
 }
 
 TEST(RecordsTest, RuleRecordImageMatchesHandWrittenBytes) {
-  const TRuleRec rule = MakeRule(/*pattern=*/TSentence::Of({5, -4}),
-                                 /*templ=*/TSentence::Of({-4, 300}),
-                                 /*strength=*/-2);
+  const RuleRecord rule = MakeRule(/*pattern=*/Sentence::Of({5, -4}),
+                                   /*templ=*/Sentence::Of({-4, 300}),
+                                   /*strength=*/-2);
 
   std::vector<uint8_t> expected(126, 0);
   // Pattern at 0: count 2, ids 5 and -4.
@@ -84,16 +84,16 @@ TEST(RecordsTest, RuleRecordImageMatchesHandWrittenBytes) {
   expected[124] = 0xFF;
   expected[125] = 0xFF;
 
-  std::vector<uint8_t> image(kRuleRecSize, 0xCC);
-  EncodeRuleRec(rule, image.data());
+  std::vector<uint8_t> image(kRuleRecordSize, 0xCC);
+  EncodeRuleRecord(rule, image.data());
   EXPECT_EQ(image, expected);
-  EXPECT_EQ(DecodeRuleRec(expected.data()), rule);
+  EXPECT_EQ(DecodeRuleRecord(expected.data()), rule);
 }
 
 TEST(RecordsTest, StrengthUsesAllFourBytes) {
-  const TRuleRec rule = MakeRule(TSentence{}, TSentence{}, 0x12345678);
-  std::vector<uint8_t> image(kRuleRecSize);
-  EncodeRuleRec(rule, image.data());
+  const RuleRecord rule = MakeRule(Sentence{}, Sentence{}, 0x12345678);
+  std::vector<uint8_t> image(kRuleRecordSize);
+  EncodeRuleRecord(rule, image.data());
   EXPECT_EQ(image[122], 0x78);
   EXPECT_EQ(image[123], 0x56);
   EXPECT_EQ(image[124], 0x34);
@@ -103,22 +103,22 @@ TEST(RecordsTest, StrengthUsesAllFourBytes) {
 TEST(RecordsTest, DecodeKeepsDamagedCountsAndRatingsAsStored) {
   // A damaged file may hold any byte; decoding reports it faithfully and
   // leaves the range checks to the code that walks the sentence.
-  const THistoryRec rec = MakeHistoryRec(DamagedSentence(31, 7),
-                                         DamagedSentence(255, -1), 200,
-                                         DamagedSentence(40, 5000), 123);
-  std::vector<uint8_t> image(kHistoryRecSize);
-  EncodeHistoryRec(rec, image.data());
+  const HistoryRecord rec =
+      MakeHistoryRecord(DamagedSentence(31, 7), DamagedSentence(255, -1), 200,
+                        DamagedSentence(40, 5000), 123);
+  std::vector<uint8_t> image(kHistoryRecordSize);
+  EncodeHistoryRecord(rec, image.data());
   EXPECT_EQ(image[0], 31);
   EXPECT_EQ(image[61], 255);
   EXPECT_EQ(image[126], 200);
   EXPECT_EQ(image[127], 40);
-  EXPECT_EQ(DecodeHistoryRec(image.data()), rec);
+  EXPECT_EQ(DecodeHistoryRecord(image.data()), rec);
 
-  const TRuleRec rule =
+  const RuleRecord rule =
       MakeRule(DamagedSentence(31, -31), DamagedSentence(99, 1), -100000);
-  std::vector<uint8_t> rule_image(kRuleRecSize);
-  EncodeRuleRec(rule, rule_image.data());
-  EXPECT_EQ(DecodeRuleRec(rule_image.data()), rule);
+  std::vector<uint8_t> rule_image(kRuleRecordSize);
+  EncodeRuleRecord(rule, rule_image.data());
+  EXPECT_EQ(DecodeRuleRecord(rule_image.data()), rule);
 }
 
 }  // namespace

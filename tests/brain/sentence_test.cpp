@@ -1,4 +1,4 @@
-// TSentence and the three operations that compare sentences by their ids.
+// Sentence and the three operations that compare sentences by their ids.
 #include "sentence.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@ namespace {
 using testing::DamagedSentence;
 
 TEST(SentenceTest, OfFillsTheCountAndZeroesThePositionsAfterIt) {
-  const TSentence s = TSentence::Of({7, -3, 9});
-  EXPECT_EQ(s.Count, 3);
+  const Sentence s = Sentence::Of({7, -3, 9});
+  EXPECT_EQ(s.count, 3);
   EXPECT_EQ(s.Word(1), 7);
   EXPECT_EQ(s.Word(2), -3);
   EXPECT_EQ(s.Word(3), 9);
@@ -24,7 +24,7 @@ TEST(SentenceTest, OfFillsTheCountAndZeroesThePositionsAfterIt) {
 }
 
 TEST(SentenceTest, PositionsOutsideOneToThirtyRaiseRangeError) {
-  TSentence s = TSentence::Of({1, 2});
+  Sentence s = Sentence::Of({1, 2});
   for (const int position : {0, -1, 31, 1000}) {
     SCOPED_TRACE(position);
     EXPECT_THROW(s.Word(position), RangeError);
@@ -35,24 +35,24 @@ TEST(SentenceTest, PositionsOutsideOneToThirtyRaiseRangeError) {
 }
 
 TEST(SentenceTest, SameSentenceComparesCountAndTheIdsUpToIt) {
-  TSentence tail_differs = TSentence::Of({1, 2, 3});
+  Sentence tail_differs = Sentence::Of({1, 2, 3});
   tail_differs.SetWord(4, 99);
   const struct {
     const char* name;
-    TSentence a;
-    TSentence b;
+    Sentence a;
+    Sentence b;
     bool same;
   } kCases[] = {
-      {"two empty sentences", TSentence{}, TSentence{}, true},
-      {"equal ids", TSentence::Of({1, 2, 3}), TSentence::Of({1, 2, 3}), true},
-      {"ids after Count differ", TSentence::Of({1, 2, 3}), tail_differs, true},
-      {"one id differs", TSentence::Of({1, 2, 3}), TSentence::Of({1, 5, 3}),
+      {"two empty sentences", Sentence{}, Sentence{}, true},
+      {"equal ids", Sentence::Of({1, 2, 3}), Sentence::Of({1, 2, 3}), true},
+      {"ids after Count differ", Sentence::Of({1, 2, 3}), tail_differs, true},
+      {"one id differs", Sentence::Of({1, 2, 3}), Sentence::Of({1, 5, 3}),
        false},
-      {"a prefix", TSentence::Of({1, 2}), TSentence::Of({1, 2, 3}), false},
-      {"empty and not empty", TSentence{}, TSentence::Of({1}), false},
-      {"negative ids compare as values", TSentence::Of({-4, 2}),
-       TSentence::Of({-4, 2}), true},
-      {"a variable is not a word", TSentence::Of({-4}), TSentence::Of({4}),
+      {"a prefix", Sentence::Of({1, 2}), Sentence::Of({1, 2, 3}), false},
+      {"empty and not empty", Sentence{}, Sentence::Of({1}), false},
+      {"negative ids compare as values", Sentence::Of({-4, 2}),
+       Sentence::Of({-4, 2}), true},
+      {"a variable is not a word", Sentence::Of({-4}), Sentence::Of({4}),
        false},
   };
   for (const auto& c : kCases) {
@@ -63,26 +63,26 @@ TEST(SentenceTest, SameSentenceComparesCountAndTheIdsUpToIt) {
 }
 
 TEST(SentenceTest, WordPositionReturnsTheLastOccurrence) {
-  const TSentence s = TSentence::Of({4, 8, 1, 6, 8, 2});
+  const Sentence s = Sentence::Of({4, 8, 1, 6, 8, 2});
   EXPECT_EQ(WordPosition(8, s), 5);
   EXPECT_EQ(WordPosition(4, s), 1);
   EXPECT_EQ(WordPosition(2, s), 6);
   EXPECT_EQ(WordPosition(3, s), 0);
-  EXPECT_EQ(WordPosition(8, TSentence{}), 0);
+  EXPECT_EQ(WordPosition(8, Sentence{}), 0);
 }
 
 TEST(SentenceTest, HasWordLooksOnlyAtTheWordsInUse) {
-  const TSentence s = TSentence::Of({4, -2, 6});
+  const Sentence s = Sentence::Of({4, -2, 6});
   EXPECT_TRUE(HasWord(6, s));
   EXPECT_TRUE(HasWord(-2, s));
   EXPECT_FALSE(HasWord(7, s));
   // Positions 4..30 hold 0, but they are not words of the sentence.
   EXPECT_FALSE(HasWord(0, s));
-  EXPECT_FALSE(HasWord(0, TSentence{}));
+  EXPECT_FALSE(HasWord(0, Sentence{}));
 }
 
 TEST(SentenceTest, CountAboveThirtyRaisesRangeErrorInsteadOfReadingOn) {
-  const TSentence damaged = DamagedSentence(31, 5);
+  const Sentence damaged = DamagedSentence(31, 5);
   // The comparisons get past position 30 only when nothing stops them
   // earlier: equal counts with equal ids, an absent id, or any WordPosition.
   EXPECT_THROW(SameSentence(damaged, DamagedSentence(31, 5)), RangeError);
@@ -91,12 +91,12 @@ TEST(SentenceTest, CountAboveThirtyRaisesRangeErrorInsteadOfReadingOn) {
   EXPECT_THROW(WordPosition(6, damaged), RangeError);
 
   EXPECT_FALSE(SameSentence(damaged, DamagedSentence(31, 6)));
-  EXPECT_FALSE(SameSentence(damaged, TSentence::Of({5})));
+  EXPECT_FALSE(SameSentence(damaged, Sentence::Of({5})));
   EXPECT_TRUE(HasWord(5, damaged));
 }
 
 TEST(SentenceTest, EncodeWritesTheCountThenThirtyLittleEndianIds) {
-  TSentence s = TSentence::Of({1, 258, -2, 32767, -32768});
+  Sentence s = Sentence::Of({1, 258, -2, 32767, -32768});
   std::vector<uint8_t> expected(kSentenceSize, 0);
   expected[0] = 5;
   expected[1] = 0x01;  // 1
@@ -119,8 +119,8 @@ TEST(SentenceTest, DecodeKeepsEveryStoredByteIncludingADamagedCount) {
   for (size_t i = 1; i < kSentenceSize; i += 2) image[i] = 0x2A;  // 42
   image[59] = 0xFF;  // Words[30] = -1
   image[60] = 0xFF;
-  const TSentence s = DecodeSentence(image.data());
-  EXPECT_EQ(s.Count, 200);
+  const Sentence s = DecodeSentence(image.data());
+  EXPECT_EQ(s.count, 200);
   EXPECT_EQ(s.Word(1), 42);
   EXPECT_EQ(s.Word(29), 42);
   EXPECT_EQ(s.Word(30), -1);

@@ -24,7 +24,7 @@ namespace {
 
 using testing::DamagedSentence;
 using testing::IoOperationCounter;
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::TempDir;
 
 // What one match ends with: the answer, or the error with the partial
@@ -45,7 +45,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
   if (o.error) *os << " error \"" << *o.error << "\"";
 }
 
-Outcome Match(TOrvanelBrain& brain, const TSentence& input, ScanOrder order) {
+Outcome Match(Brain& brain, const Sentence& input, ScanOrder order) {
   Outcome outcome;
   try {
     FuzzyMatch(brain, input, order, outcome.answer);
@@ -61,7 +61,7 @@ class SharedHistoryScanTest : public testing::HistoryBrainTest {
   // the same.
   void ExpectSharedEqualsAlone(const std::string& input_text) {
     SCOPED_TRACE(input_text);
-    const TSentence input = S(input_text);
+    const Sentence input = S(input_text);
     const Outcome first_alone = Match(brain_, input, ScanOrder::kFirstToLast);
     const Outcome last_alone = Match(brain_, input, ScanOrder::kLastToFirst);
     const SharedHistoryScan scan(brain_);
@@ -123,7 +123,7 @@ TEST_F(SharedHistoryScanTest, BothMatchersAnswerAsTheyDoAlone) {
     SCOPED_TRACE(c.name);
     // Each case in a fresh history of its own.
     brain_.CloseHistory();
-    ASSERT_EQ(::truncate(brain_.HistoryFileName().c_str(), 0), 0);
+    ASSERT_EQ(::truncate(brain_.history_file_name().c_str(), 0), 0);
     ASSERT_TRUE(brain_.OpenHistory());
     c.fill(*this);
     ExpectSharedEqualsAlone(c.input);
@@ -134,8 +134,8 @@ TEST_F(SharedHistoryScanTest,
        ADamagedRecordRaisesTheSameErrorWithTheSamePartialAnswer) {
   // Scanned forwards the damage comes after a match; backwards, before it.
   Add("hi", "hello", kGood);
-  THistoryRec damaged = MakeHistoryRec(S("hi"), S("x"), kNeutral);
-  damaged.Input = DamagedSentence(31, S("hi").Words[0]);
+  HistoryRecord damaged = MakeHistoryRecord(S("hi"), S("x"), kNeutral);
+  damaged.input = DamagedSentence(31, S("hi").words[0]);
   brain_.AddHistory(damaged);
   Add("hi", "hey", kFair);
   ExpectSharedEqualsAlone("hi");
@@ -144,8 +144,8 @@ TEST_F(SharedHistoryScanTest,
 }
 
 TEST_F(SharedHistoryScanTest, AnAnswerOfADamagedLengthIsSettledByAScan) {
-  THistoryRec rec = MakeHistoryRec(S("hi"), S("x"), kGood);
-  rec.Alternate = DamagedSentence(40, S("y").Words[0]);
+  HistoryRecord rec = MakeHistoryRecord(S("hi"), S("x"), kGood);
+  rec.alternate = DamagedSentence(40, S("y").words[0]);
   brain_.AddHistory(rec);
   Add("hi", "x", kGood);
   ExpectSharedEqualsAlone("hi");
@@ -163,7 +163,7 @@ TEST_F(SharedHistoryScanTest, AnotherInputInTheSameRequestIsScannedAfresh) {
 
 TEST_F(SharedHistoryScanTest, ActiveFindsTheInnermostScanOfTheBrain) {
   TempDir other_dir;
-  const TOrvanelBrain other(other_dir.path(), {});
+  const Brain other(other_dir.path(), {});
   EXPECT_EQ(SharedHistoryScan::Active(brain_), nullptr);
   {
     const SharedHistoryScan outer(brain_);
@@ -180,32 +180,32 @@ TEST_F(SharedHistoryScanTest, ActiveFindsTheInnermostScanOfTheBrain) {
 
 TEST(SharedHistoryScanBrainTest, BestResponseReadsTheHistoryOnce) {
   TempDir dir;
-  TOrvanelBrain brain(dir.path(), [](TOrvanelBrain& b) {
-    TOrvanelBrain::TheorizerList list;
-    list.push_back(std::make_unique<TFuzzyMatcherTheory>(b));
-    list.push_back(std::make_unique<TFuzzyMatcher2Theory>(b));
+  Brain brain(dir.path(), [](Brain& b) {
+    Brain::TheorizerList list;
+    list.push_back(std::make_unique<FuzzyMatcherTheory>(b));
+    list.push_back(std::make_unique<FuzzyMatcher2Theory>(b));
     return list;
   });
   ASSERT_TRUE(brain.OpenHistory());
   // More records than one block, all answering "hello".
-  const TSentence hi = brain.TextToSentence("hi");
-  const TSentence hello = brain.TextToSentence("hello");
+  const Sentence hi = brain.TextToSentence("hi");
+  const Sentence hello = brain.TextToSentence("hello");
   for (int i = 0; i < 10000; ++i) {
-    brain.AddHistory(MakeHistoryRec(hi, hello, kNeutral));
+    brain.AddHistory(MakeHistoryRecord(hi, hello, kNeutral));
   }
   IoOperationCounter counter;
-  for (const auto& theorizer : brain.Theorizers()) theorizer->Consider(hi);
+  for (const auto& theorizer : brain.theorizers()) theorizer->Consider(hi);
   const int alone = counter.Count("orvanel.hst", "read");
-  const int32_t surety = brain.Theorizers()[1]->GetSurety();
+  const int32_t surety = brain.theorizers()[1]->surety();
   counter.Reset();
   brain.BestResponse(hi);
   const int shared = counter.Count("orvanel.hst", "read");
-  EXPECT_EQ(brain.Surety(), surety);
-  EXPECT_EQ(brain.Response(), hello);
+  EXPECT_EQ(brain.surety(), surety);
+  EXPECT_EQ(brain.response(), hello);
   EXPECT_EQ(shared * 2, alone);
   // And outside BestResponse each matcher reads for itself again.
   counter.Reset();
-  brain.Theorizers()[0]->Consider(hi);
+  brain.theorizers()[0]->Consider(hi);
   EXPECT_EQ(counter.Count("orvanel.hst", "read") * 2, alone);
 }
 

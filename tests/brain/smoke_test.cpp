@@ -13,7 +13,7 @@ using testing::TempDir;
 
 TEST(BrainSmokeTest, TokenizerTableEndsWithNineteenWords) {
   TempDir dir;
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   const struct {
     const char* text;
     const char* rendered;
@@ -30,12 +30,12 @@ TEST(BrainSmokeTest, TokenizerTableEndsWithNineteenWords) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(brain.SentenceToText(brain.TextToSentence(c.text)), c.rendered);
   }
-  EXPECT_EQ(brain.WordCount(), 19);
+  EXPECT_EQ(brain.word_count(), 19);
 }
 
 TEST(BrainSmokeTest, MiningExampleYieldsOneRuleOfStrengthFour) {
   TempDir dir;
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   ASSERT_TRUE(brain.OpenHistory());
   auto s = [&](const char* text) { return brain.TextToSentence(text); };
   const struct {
@@ -51,22 +51,22 @@ TEST(BrainSmokeTest, MiningExampleYieldsOneRuleOfStrengthFour) {
       {"your colour is blue", "blue is nice", kPoor, "i like blue"},
   };
   for (const auto& h : kHistory) {
-    THistoryRec rec;
-    rec.Input = s(h.input);
-    rec.Response = s(h.response);
-    rec.Rating = h.rating;
-    rec.Alternate = s(h.alternate);
+    HistoryRecord rec;
+    rec.input = s(h.input);
+    rec.response = s(h.response);
+    rec.rating = h.rating;
+    rec.alternate = s(h.alternate);
     brain.AddHistory(rec);
   }
   brain.Think();
   EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
   // Fuzzy matcher 2 reaches 160 as well here, so ask the rules theory
   // itself rather than the race.
-  TTheorizer& rules = *brain.Theorizers()[3];
+  Theorizer& rules = *brain.theorizers()[3];
   rules.Consider(s("my colour is pink"));
-  EXPECT_EQ(rules.GetSurety(), 160);
-  EXPECT_EQ(rules.ID, 4000);
-  EXPECT_EQ(brain.SentenceToText(rules.GetResponse()), "i like pink");
+  EXPECT_EQ(rules.surety(), 160);
+  EXPECT_EQ(rules.id(), 4000);
+  EXPECT_EQ(brain.SentenceToText(rules.Response()), "i like pink");
   brain.Think();
   EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
 }

@@ -30,92 +30,92 @@ namespace orvanel {
 // Readable failure messages: "[3: 1 2 -4]" instead of a byte dump. Every
 // test file that compares records includes this header, so all of them
 // print records the same way.
-inline void PrintTo(const TSentence& s, std::ostream* os) {
-  *os << "[" << static_cast<int>(s.Count) << ":";
-  for (int i = 0; i < s.Count && i < kMaxWords; ++i) {
-    *os << " " << s.Words[static_cast<size_t>(i)];
+inline void PrintTo(const Sentence& s, std::ostream* os) {
+  *os << "[" << static_cast<int>(s.count) << ":";
+  for (int i = 0; i < s.count && i < kMaxWords; ++i) {
+    *os << " " << s.words[static_cast<size_t>(i)];
   }
-  if (s.Count > kMaxWords) *os << " ...";
+  if (s.count > kMaxWords) *os << " ...";
   // Ids after Count carry no meaning but take part in ==; show them.
   int last = kMaxWords;
-  while (last > s.Count && s.Words[static_cast<size_t>(last - 1)] == 0) --last;
-  if (last > s.Count) {
+  while (last > s.count && s.words[static_cast<size_t>(last - 1)] == 0) --last;
+  if (last > s.count) {
     *os << " | after Count:";
-    for (int i = s.Count; i < last; ++i) {
-      *os << " " << s.Words[static_cast<size_t>(i)];
+    for (int i = s.count; i < last; ++i) {
+      *os << " " << s.words[static_cast<size_t>(i)];
     }
   }
   *os << "]";
 }
 
-inline void PrintTo(const THistoryRec& r, std::ostream* os) {
+inline void PrintTo(const HistoryRecord& r, std::ostream* os) {
   *os << "{Input ";
-  PrintTo(r.Input, os);
+  PrintTo(r.input, os);
   *os << ", Response ";
-  PrintTo(r.Response, os);
-  *os << ", ResponseID " << r.ResponseID << ", Rating "
-      << static_cast<int>(r.Rating) << ", Alternate ";
-  PrintTo(r.Alternate, os);
+  PrintTo(r.response, os);
+  *os << ", ResponseID " << r.response_id << ", Rating "
+      << static_cast<int>(r.rating) << ", Alternate ";
+  PrintTo(r.alternate, os);
   *os << "}";
 }
 
-inline void PrintTo(const TRuleRec& r, std::ostream* os) {
+inline void PrintTo(const RuleRecord& r, std::ostream* os) {
   *os << "{Pattern ";
-  PrintTo(r.Pattern, os);
+  PrintTo(r.pattern, os);
   *os << ", Template ";
-  PrintTo(r.Template, os);
-  *os << ", Strength " << r.Strength << "}";
+  PrintTo(r.response_template, os);
+  *os << ", Strength " << r.strength << "}";
 }
 
 }  // namespace orvanel
 
 namespace orvanel::testing {
 
-inline THistoryRec MakeHistoryRec(const TSentence& input,
-                                  const TSentence& response, uint8_t rating,
-                                  const TSentence& alternate = TSentence{},
-                                  int32_t response_id = 0) {
-  THistoryRec rec;
-  rec.Input = input;
-  rec.Response = response;
-  rec.ResponseID = response_id;
-  rec.Rating = rating;
-  rec.Alternate = alternate;
+inline HistoryRecord MakeHistoryRecord(const Sentence& input,
+                                       const Sentence& response, uint8_t rating,
+                                       const Sentence& alternate = Sentence{},
+                                       int32_t response_id = 0) {
+  HistoryRecord rec;
+  rec.input = input;
+  rec.response = response;
+  rec.response_id = response_id;
+  rec.rating = rating;
+  rec.alternate = alternate;
   return rec;
 }
 
-inline TRuleRec MakeRule(const TSentence& pattern, const TSentence& templ,
-                         int32_t strength) {
-  TRuleRec rule;
-  rule.Pattern = pattern;
-  rule.Template = templ;
-  rule.Strength = strength;
+inline RuleRecord MakeRule(const Sentence& pattern, const Sentence& templ,
+                           int32_t strength) {
+  RuleRecord rule;
+  rule.pattern = pattern;
+  rule.response_template = templ;
+  rule.strength = strength;
   return rule;
 }
 
 // A sentence that claims `count` words, as only a damaged file holds one:
 // the 30 stored ids are `id`, and the count byte says `count`.
-inline TSentence DamagedSentence(uint8_t count, int16_t id) {
-  TSentence s;
-  s.Count = count;
-  s.Words.fill(id);
+inline Sentence DamagedSentence(uint8_t count, int16_t id) {
+  Sentence s;
+  s.count = count;
+  s.words.fill(id);
   return s;
 }
 
 inline std::vector<unsigned char> EncodeRules(
-    const std::vector<TRuleRec>& rules) {
-  std::vector<unsigned char> bytes(rules.size() * kRuleRecSize);
+    const std::vector<RuleRecord>& rules) {
+  std::vector<unsigned char> bytes(rules.size() * kRuleRecordSize);
   for (size_t i = 0; i < rules.size(); ++i) {
-    EncodeRuleRec(rules[i], bytes.data() + i * kRuleRecSize);
+    EncodeRuleRecord(rules[i], bytes.data() + i * kRuleRecordSize);
   }
   return bytes;
 }
 
 inline std::vector<unsigned char> EncodeHistory(
-    const std::vector<THistoryRec>& records) {
-  std::vector<unsigned char> bytes(records.size() * kHistoryRecSize);
+    const std::vector<HistoryRecord>& records) {
+  std::vector<unsigned char> bytes(records.size() * kHistoryRecordSize);
   for (size_t i = 0; i < records.size(); ++i) {
-    EncodeHistoryRec(records[i], bytes.data() + i * kHistoryRecSize);
+    EncodeHistoryRecord(records[i], bytes.data() + i * kHistoryRecordSize);
   }
   return bytes;
 }
@@ -123,7 +123,7 @@ inline std::vector<unsigned char> EncodeHistory(
 // Writes "orvanel.ars" holding `rules`, followed by `tail` (for example the
 // bytes of a partial record).
 inline void WriteRulesFile(const TempDir& dir,
-                           const std::vector<TRuleRec>& rules,
+                           const std::vector<RuleRecord>& rules,
                            const std::vector<unsigned char>& tail = {}) {
   std::vector<unsigned char> bytes = EncodeRules(rules);
   bytes.insert(bytes.end(), tail.begin(), tail.end());
@@ -131,11 +131,12 @@ inline void WriteRulesFile(const TempDir& dir,
 }
 
 // The whole records of "orvanel.ars"; a trailing partial record is ignored.
-inline std::vector<TRuleRec> ReadRulesFile(const TempDir& dir) {
+inline std::vector<RuleRecord> ReadRulesFile(const TempDir& dir) {
   const std::vector<unsigned char> bytes = dir.ReadBytes("orvanel.ars");
-  std::vector<TRuleRec> rules;
-  for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
-    rules.push_back(DecodeRuleRec(bytes.data() + at));
+  std::vector<RuleRecord> rules;
+  for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
+       at += kRuleRecordSize) {
+    rules.push_back(DecodeRuleRecord(bytes.data() + at));
   }
   return rules;
 }
@@ -189,12 +190,12 @@ class ScopedIoFault : public ScopedIoFaultHook {
 // (the write itself goes through), so a Think stops at a chosen moment.
 class StopAtWrite : public ScopedIoFaultHook {
  public:
-  StopAtWrite(TOrvanelBrain& brain, int n)
+  StopAtWrite(Brain& brain, int n)
       : ScopedIoFaultHook([&brain, n, writes = std::make_shared<int>(0)](
                               const std::string& path, const std::string& op) {
           if (op == "write" && EndsWith(path, "orvanel.ars") &&
               ++*writes == n) {
-            brain.StopThinking = true;
+            brain.stop_flag() = true;
           }
           return false;
         }) {}

@@ -19,7 +19,7 @@
 namespace orvanel {
 namespace {
 
-using testing::MakeHistoryRec;
+using testing::MakeHistoryRecord;
 using testing::MakeRule;
 using testing::TempDir;
 using testing::WriteRulesFile;
@@ -28,25 +28,25 @@ using testing::WriteRulesFile;
 template <typename Theory>
 struct Traits;
 template <>
-struct Traits<TRandomTheory> {
+struct Traits<RandomTheory> {
   static constexpr int32_t kID = 100;
   static constexpr bool kKeepsItsResponse = false;  // makes one per call
   static constexpr bool kLearns = false;
 };
 template <>
-struct Traits<TFuzzyMatcherTheory> {
+struct Traits<FuzzyMatcherTheory> {
   static constexpr int32_t kID = 200;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = false;
 };
 template <>
-struct Traits<TFuzzyMatcher2Theory> {
+struct Traits<FuzzyMatcher2Theory> {
   static constexpr int32_t kID = 300;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = false;
 };
 template <>
-struct Traits<TARulesTheory> {
+struct Traits<RulesTheory> {
   static constexpr int32_t kID = 4000;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = true;
@@ -60,41 +60,41 @@ class TheorizerContractTest : public ::testing::Test {
   // A history and a rules file that every theory can answer from.
   void GiveSomethingToAnswerFrom() {
     ASSERT_TRUE(brain_.OpenHistory());
-    brain_.AddHistory(MakeHistoryRec(S("my colour is red"), S("red is nice"),
-                                     kGood, S("i like red")));
+    brain_.AddHistory(MakeHistoryRecord(S("my colour is red"), S("red is nice"),
+                                        kGood, S("i like red")));
     brain_.AddHistory(
-        MakeHistoryRec(S("my colour is blue"), S("blue is nice"), kFair));
+        MakeHistoryRecord(S("my colour is blue"), S("blue is nice"), kFair));
     const int16_t my = Id("my"), colour = Id("colour"), is = Id("is"),
                   i = Id("i"), like = Id("like");
-    WriteRulesFile(dir_, {MakeRule(TSentence::Of({my, colour, is, -4}),
-                                   TSentence::Of({i, like, -4}), 3)});
+    WriteRulesFile(dir_, {MakeRule(Sentence::Of({my, colour, is, -4}),
+                                   Sentence::Of({i, like, -4}), 3)});
   }
 
-  TSentence S(const std::string& text) { return brain_.TextToSentence(text); }
+  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
   int16_t Id(const std::string& word) {
     return static_cast<int16_t>(brain_.WordId(word));
   }
 
   TempDir dir_;
-  TOrvanelBrain brain_{dir_.path(), {}};
+  Brain brain_{dir_.path(), {}};
   Theory theory_{brain_};
 };
 
-using Theories = ::testing::Types<TRandomTheory, TFuzzyMatcherTheory,
-                                  TFuzzyMatcher2Theory, TARulesTheory>;
+using Theories = ::testing::Types<RandomTheory, FuzzyMatcherTheory,
+                                  FuzzyMatcher2Theory, RulesTheory>;
 TYPED_TEST_SUITE(TheorizerContractTest, Theories);
 
 TYPED_TEST(TheorizerContractTest, ConstructionSetsTheIdAndTouchesNoFile) {
-  EXPECT_EQ(this->theory_.ID, TestFixture::T::kID);
-  EXPECT_EQ(&this->theory_.Brain, &this->brain_);
+  EXPECT_EQ(this->theory_.id(), TestFixture::T::kID);
+  EXPECT_EQ(&this->theory_.brain(), &this->brain_);
   EXPECT_TRUE(std::filesystem::is_empty(this->dir_.path()));
 }
 
 TYPED_TEST(TheorizerContractTest, BeforeAnyConsiderTheSuretyIsZero) {
   this->GiveSomethingToAnswerFrom();
-  EXPECT_EQ(this->theory_.GetSurety(), 0);
+  EXPECT_EQ(this->theory_.surety(), 0);
   if constexpr (TestFixture::T::kKeepsItsResponse) {
-    EXPECT_EQ(this->theory_.GetResponse(), TSentence{});
+    EXPECT_EQ(this->theory_.Response(), Sentence{});
   }
 }
 
@@ -102,12 +102,12 @@ TYPED_TEST(TheorizerContractTest, TheSuretyStandsUntilTheNextConsider) {
   this->GiveSomethingToAnswerFrom();
   SeedRandom(31);
   this->theory_.Consider(this->S("my colour is green"));
-  const int32_t surety = this->theory_.GetSurety();
+  const int32_t surety = this->theory_.surety();
   EXPECT_NE(surety, 0);  // every theory has an answer here
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(this->theory_.GetSurety(), surety);
-    this->theory_.GetResponse();
-    EXPECT_EQ(this->theory_.GetSurety(), surety);
+    EXPECT_EQ(this->theory_.surety(), surety);
+    this->theory_.Response();
+    EXPECT_EQ(this->theory_.surety(), surety);
   }
 }
 
@@ -115,16 +115,16 @@ TYPED_TEST(TheorizerContractTest, EveryResponseIsTheCallersOwnCopy) {
   this->GiveSomethingToAnswerFrom();
   SeedRandom(32);
   this->theory_.Consider(this->S("my colour is green"));
-  const TSentence first = this->theory_.GetResponse();
-  TSentence mine = this->theory_.GetResponse();
-  mine.Count = 0;
-  mine.Words.fill(-1);
-  const TSentence again = this->theory_.GetResponse();
+  const Sentence first = this->theory_.Response();
+  Sentence mine = this->theory_.Response();
+  mine.count = 0;
+  mine.words.fill(-1);
+  const Sentence again = this->theory_.Response();
   if constexpr (TestFixture::T::kKeepsItsResponse) {
     EXPECT_EQ(again, first);
-    EXPECT_GT(first.Count, 0);
+    EXPECT_GT(first.count, 0);
   } else {
-    EXPECT_GT(again.Count, 0);  // the theory's own input was not touched
+    EXPECT_GT(again.count, 0);  // the theory's own input was not touched
   }
 }
 
@@ -137,12 +137,12 @@ TYPED_TEST(TheorizerContractTest, TheAnswerDescribesTheLastConsiderOnly) {
   TypeParam fresh(this->brain_);
   fresh.Consider(this->S("my colour is blue"));
   if constexpr (TestFixture::T::kKeepsItsResponse) {
-    EXPECT_EQ(this->theory_.GetSurety(), fresh.GetSurety());
-    EXPECT_EQ(this->theory_.GetResponse(), fresh.GetResponse());
-    EXPECT_EQ(this->theory_.ID, fresh.ID);
+    EXPECT_EQ(this->theory_.surety(), fresh.surety());
+    EXPECT_EQ(this->theory_.Response(), fresh.Response());
+    EXPECT_EQ(this->theory_.id(), fresh.id());
   } else {
-    EXPECT_GE(this->theory_.GetSurety(), 1);
-    EXPECT_LE(this->theory_.GetSurety(), 120);
+    EXPECT_GE(this->theory_.surety(), 1);
+    EXPECT_LE(this->theory_.surety(), 120);
   }
 }
 
@@ -150,13 +150,13 @@ TYPED_TEST(TheorizerContractTest, ThinkLeavesTheCurrentAnswerAlone) {
   this->GiveSomethingToAnswerFrom();
   SeedRandom(34);
   this->theory_.Consider(this->S("my colour is green"));
-  const int32_t surety = this->theory_.GetSurety();
-  const TSentence response = this->theory_.GetResponse();
+  const int32_t surety = this->theory_.surety();
+  const Sentence response = this->theory_.Response();
   const auto rules_before = this->dir_.ReadBytes("orvanel.ars");
   this->theory_.Think();
-  EXPECT_EQ(this->theory_.GetSurety(), surety);
+  EXPECT_EQ(this->theory_.surety(), surety);
   if constexpr (TestFixture::T::kKeepsItsResponse) {
-    EXPECT_EQ(this->theory_.GetResponse(), response);
+    EXPECT_EQ(this->theory_.Response(), response);
   }
   if constexpr (!TestFixture::T::kLearns) {
     EXPECT_EQ(this->dir_.ReadBytes("orvanel.ars"), rules_before);

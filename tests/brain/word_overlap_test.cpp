@@ -17,18 +17,18 @@ namespace {
 
 using Method = WordOverlap::Method;
 
-int PlainOverlap(const TSentence& stored, const TSentence& input) {
+int PlainOverlap(const Sentence& stored, const Sentence& input) {
   int shared = 0;
-  for (int p = 1; p <= stored.Count; ++p) {
+  for (int p = 1; p <= stored.count; ++p) {
     if (HasWord(stored.Word(p), input)) ++shared;
   }
   return shared;
 }
 
-std::vector<uint8_t> Images(const std::vector<THistoryRec>& records) {
-  std::vector<uint8_t> bytes(records.size() * kHistoryRecSize);
+std::vector<uint8_t> Images(const std::vector<HistoryRecord>& records) {
+  std::vector<uint8_t> bytes(records.size() * kHistoryRecordSize);
   for (size_t k = 0; k < records.size(); ++k) {
-    EncodeHistoryRec(records[k], bytes.data() + k * kHistoryRecSize);
+    EncodeHistoryRecord(records[k], bytes.data() + k * kHistoryRecordSize);
   }
   return bytes;
 }
@@ -61,18 +61,18 @@ TEST_P(WordOverlapTest, CountsLikeThePlainCount) {
           draw(0, static_cast<int>(vocabulary.size()) - 1))];
     };
     const auto sentence = [&](int count) {
-      TSentence s;
-      s.Count = static_cast<uint8_t>(count);
+      Sentence s;
+      s.count = static_cast<uint8_t>(count);
       // Every slot filled: those after Count are stale and must not count.
-      for (int16_t& id : s.Words) id = word();
+      for (int16_t& id : s.words) id = word();
       return s;
     };
     // Short inputs are compared word by word, long ones looked up.
-    const TSentence input = sentence(round % 3 == 0 ? draw(0, 30) : draw(0, 8));
-    std::vector<THistoryRec> records(static_cast<size_t>(draw(1, 70)));
-    for (THistoryRec& rec : records) {
-      rec.Input = sentence(draw(0, 30));
-      rec.Response = sentence(draw(0, 30));
+    const Sentence input = sentence(round % 3 == 0 ? draw(0, 30) : draw(0, 8));
+    std::vector<HistoryRecord> records(static_cast<size_t>(draw(1, 70)));
+    for (HistoryRecord& rec : records) {
+      rec.input = sentence(draw(0, 30));
+      rec.response = sentence(draw(0, 30));
     }
     const std::vector<uint8_t> images = Images(records);
     const WordOverlap overlap(input, GetParam());
@@ -81,20 +81,20 @@ TEST_P(WordOverlapTest, CountsLikeThePlainCount) {
         overlap.CountRecords(images.data(), records.size(), shared.data()));
     for (size_t k = 0; k < records.size(); ++k) {
       SCOPED_TRACE("record " + std::to_string(k));
-      EXPECT_EQ(shared[k], PlainOverlap(records[k].Input, input));
-      EXPECT_EQ(overlap.CountSentence(images.data() + k * kHistoryRecSize),
-                PlainOverlap(records[k].Input, input));
+      EXPECT_EQ(shared[k], PlainOverlap(records[k].input, input));
+      EXPECT_EQ(overlap.CountSentence(images.data() + k * kHistoryRecordSize),
+                PlainOverlap(records[k].input, input));
     }
   }
 }
 
 TEST_P(WordOverlapTest, ARecordClaimingMoreThan30WordsIsReported) {
-  const TSentence input = TSentence::Of({1, 2, 3});
+  const Sentence input = Sentence::Of({1, 2, 3});
   for (const int claimed : {31, 60, 255}) {
     SCOPED_TRACE("claims " + std::to_string(claimed));
-    std::vector<THistoryRec> records(5);
-    for (THistoryRec& rec : records) rec.Input = TSentence::Of({1, 2});
-    records[3].Input.Count = static_cast<uint8_t>(claimed);
+    std::vector<HistoryRecord> records(5);
+    for (HistoryRecord& rec : records) rec.input = Sentence::Of({1, 2});
+    records[3].input.count = static_cast<uint8_t>(claimed);
     const std::vector<uint8_t> images = Images(records);
     std::vector<uint8_t> shared(records.size());
     const WordOverlap overlap(input, GetParam());

@@ -461,13 +461,13 @@ void CliTest::Import(const std::string& lines) {
   ASSERT_EQ(result.status, 0) << result.err;
 }
 
-std::vector<THistoryRec> CliTest::HistoryRecords() const {
-  std::vector<THistoryRec> records;
+std::vector<HistoryRecord> CliTest::HistoryRecords() const {
+  std::vector<HistoryRecord> records;
   if (!data_.Exists("orvanel.hst")) return records;
   const std::vector<unsigned char> bytes = data_.ReadBytes("orvanel.hst");
-  for (size_t at = 0; at + kHistoryRecSize <= bytes.size();
-       at += kHistoryRecSize) {
-    records.push_back(DecodeHistoryRec(bytes.data() + at));
+  for (size_t at = 0; at + kHistoryRecordSize <= bytes.size();
+       at += kHistoryRecordSize) {
+    records.push_back(DecodeHistoryRecord(bytes.data() + at));
   }
   return records;
 }

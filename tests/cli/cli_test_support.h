@@ -148,7 +148,7 @@ class CliTest : public ::testing::Test {
   void Import(const std::string& lines);
 
   // The records of the history file, decoded.
-  std::vector<THistoryRec> HistoryRecords() const;
+  std::vector<HistoryRecord> HistoryRecords() const;
 
   const TempDir& data() const { return data_; }
 

@@ -36,10 +36,10 @@ TEST_F(CommandsChatTest, OneExchangeIsRatedAndAddedWithItsAlternate) {
 TEST_F(CommandsChatTest, EnterKeepsNeutralAndSkipAddsNothing) {
   const CliResult result = Run({"chat"}, "hi\n\n\nyo\ns\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Rating, kNeutral);
-  EXPECT_EQ(records[0].Alternate.Count, 0);
+  EXPECT_EQ(records[0].rating, kNeutral);
+  EXPECT_EQ(records[0].alternate.count, 0);
 }
 
 TEST_F(CommandsChatTest, EveryRatingSpellingIsTaken) {
@@ -52,7 +52,7 @@ TEST_F(CommandsChatTest, EveryRatingSpellingIsTaken) {
     const CliResult result =
         Run({"chat"}, std::string("hi\n") + c.answer + "\n\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(HistoryRecords().back().Rating, c.rating);
+    EXPECT_EQ(HistoryRecords().back().rating, c.rating);
   }
 }
 
@@ -65,9 +65,9 @@ TEST_F(CommandsChatTest, APipedLineThatIsNoRatingEndsTheChat) {
   EXPECT_EQ(result.err,
             "orvanel-cli: chat: line 5: \"great\" is not a rating (b, p, n, "
             "f, g, Enter for neutral, or s to skip); the chat ends here\n");
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 1u);  // the exchange before it
-  EXPECT_EQ(records[0].Rating, kGood);
+  EXPECT_EQ(records[0].rating, kGood);
 }
 
 TEST_F(CommandsChatTest, EndOfInputBeforeTheRatingAddsNothingButKeepsWords) {
@@ -84,19 +84,19 @@ TEST_F(CommandsChatTest, WildAnswersForTheLastSentence) {
   // draws answers with words: the fuzzy matchers from the history, the
   // rules theory from a rule that echoes one-word inputs.
   Import("hello\thi there\tgood\n");
-  TRuleRec echo;
-  echo.Pattern = TSentence::Of({-1});
-  echo.Template = TSentence::Of({-1});
-  std::vector<unsigned char> rules(kRuleRecSize);
-  EncodeRuleRec(echo, rules.data());
+  RuleRecord echo;
+  echo.pattern = Sentence::Of({-1});
+  echo.response_template = Sentence::Of({-1});
+  std::vector<unsigned char> rules(kRuleRecordSize);
+  EncodeRuleRecord(echo, rules.data());
   data().WriteBytes("orvanel.ars", rules);
 
   const CliResult result = Run({"chat"}, "hello\ns\n:wild\nf\n\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 2u) << result.out;
-  EXPECT_EQ(records[1].Input, TSentence::Of({1}));
-  EXPECT_EQ(records[1].Rating, kFair);
+  EXPECT_EQ(records[1].input, Sentence::Of({1}));
+  EXPECT_EQ(records[1].rating, kFair);
 }
 
 TEST_F(CommandsChatTest, ChatCommandsAnswerAndQuitEndsTheChat) {

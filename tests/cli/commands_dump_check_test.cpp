@@ -110,7 +110,7 @@ class CommandsDumpCheckTest : public CliTest {
       const std::vector<std::string>& words) {
     DictionaryImage image;
     for (const std::string& word : words) {
-      image.Words[image.WordCount++] = WordEntry::From(word);
+      image.words[image.word_count++] = WordEntry::From(word);
     }
     std::vector<unsigned char> bytes(kDictionaryFileSize);
     image.Encode(bytes.data());
@@ -118,18 +118,19 @@ class CommandsDumpCheckTest : public CliTest {
   }
 
   static std::vector<unsigned char> History(
-      const std::vector<THistoryRec>& records) {
-    std::vector<unsigned char> bytes(records.size() * kHistoryRecSize);
+      const std::vector<HistoryRecord>& records) {
+    std::vector<unsigned char> bytes(records.size() * kHistoryRecordSize);
     for (size_t i = 0; i < records.size(); ++i) {
-      EncodeHistoryRec(records[i], bytes.data() + i * kHistoryRecSize);
+      EncodeHistoryRecord(records[i], bytes.data() + i * kHistoryRecordSize);
     }
     return bytes;
   }
 
-  static std::vector<unsigned char> Rules(const std::vector<TRuleRec>& rules) {
-    std::vector<unsigned char> bytes(rules.size() * kRuleRecSize);
+  static std::vector<unsigned char> Rules(
+      const std::vector<RuleRecord>& rules) {
+    std::vector<unsigned char> bytes(rules.size() * kRuleRecordSize);
     for (size_t i = 0; i < rules.size(); ++i) {
-      EncodeRuleRec(rules[i], bytes.data() + i * kRuleRecSize);
+      EncodeRuleRecord(rules[i], bytes.data() + i * kRuleRecordSize);
     }
     return bytes;
   }
@@ -138,24 +139,24 @@ class CommandsDumpCheckTest : public CliTest {
   void WriteCleanFiles() {
     data().WriteBytes("orvanel.dic",
                       Dictionary({"my", "colour", "is", "red", "nice"}));
-    THistoryRec first;
-    first.Input = TSentence::Of({1, 2, 3, 4});
-    first.Response = TSentence::Of({4, 3, 5});
-    first.Rating = kGood;
-    THistoryRec second = first;
-    second.Alternate = TSentence::Of({5});
-    second.ResponseID = 4000;
-    THistoryRec third = first;
-    third.Rating = kBad;
+    HistoryRecord first;
+    first.input = Sentence::Of({1, 2, 3, 4});
+    first.response = Sentence::Of({4, 3, 5});
+    first.rating = kGood;
+    HistoryRecord second = first;
+    second.alternate = Sentence::Of({5});
+    second.response_id = 4000;
+    HistoryRecord third = first;
+    third.rating = kBad;
     data().WriteBytes("orvanel.hst", History({first, second, third}));
-    TRuleRec rule;
-    rule.Pattern = TSentence::Of({1, 2, 3, -4});
-    rule.Template = TSentence::Of({-4, 3, 5});
-    rule.Strength = 3;
-    TRuleRec other;
-    other.Pattern = TSentence::Of({-1, -2});
-    other.Template = TSentence::Of({-2, -1, -1});
-    other.Strength = -2;
+    RuleRecord rule;
+    rule.pattern = Sentence::Of({1, 2, 3, -4});
+    rule.response_template = Sentence::Of({-4, 3, 5});
+    rule.strength = 3;
+    RuleRecord other;
+    other.pattern = Sentence::Of({-1, -2});
+    other.response_template = Sentence::Of({-2, -1, -1});
+    other.strength = -2;
     data().WriteBytes("orvanel.ars", Rules({rule, other}));
   }
 
@@ -168,17 +169,18 @@ class CommandsDumpCheckTest : public CliTest {
                       Dictionary({"my", "colour", "is", "red", "nice",
                                   "caf\xc3\xa9", "\x7f", "\xc2\x85", "\xff"}));
     std::vector<unsigned char> history = data().ReadBytes("orvanel.hst");
-    THistoryRec third = DecodeHistoryRec(history.data() + 2 * kHistoryRecSize);
-    third.Alternate = TSentence::Of({6, 7, 8, 9});
-    third.Rating = 7;
-    third.ResponseID = -5;
-    EncodeHistoryRec(third, history.data() + 2 * kHistoryRecSize);
+    HistoryRecord third =
+        DecodeHistoryRecord(history.data() + 2 * kHistoryRecordSize);
+    third.alternate = Sentence::Of({6, 7, 8, 9});
+    third.rating = 7;
+    third.response_id = -5;
+    EncodeHistoryRecord(third, history.data() + 2 * kHistoryRecordSize);
     data().WriteBytes("orvanel.hst", history);
     std::vector<unsigned char> rules = data().ReadBytes("orvanel.ars");
-    TRuleRec second = DecodeRuleRec(rules.data() + kRuleRecSize);
-    second.Pattern = TSentence::Of({-1, 6, -3});
-    second.Template = TSentence::Of({-3, 9, 77, -1});
-    EncodeRuleRec(second, rules.data() + kRuleRecSize);
+    RuleRecord second = DecodeRuleRecord(rules.data() + kRuleRecordSize);
+    second.pattern = Sentence::Of({-1, 6, -3});
+    second.response_template = Sentence::Of({-3, 9, 77, -1});
+    EncodeRuleRecord(second, rules.data() + kRuleRecordSize);
     data().WriteBytes("orvanel.ars", rules);
   }
 
@@ -239,11 +241,11 @@ TEST_F(CommandsDumpCheckTest, DumpRulesShowsVariablesAndReferencesPlainly) {
 
 TEST_F(CommandsDumpCheckTest, DumpListsDamagedRecordsInsteadOfFailing) {
   data().WriteBytes("orvanel.dic", Dictionary({"hi"}));
-  THistoryRec rec;
-  rec.Input = TSentence::Of({1, 77});
-  rec.Response = TSentence::Of({1});
+  HistoryRecord rec;
+  rec.input = Sentence::Of({1, 77});
+  rec.response = Sentence::Of({1});
   std::vector<unsigned char> bytes = History({rec});
-  bytes[history_layout::kAlternate] = 31;  // Alternate.Count above 30
+  bytes[history_layout::kAlternate] = 31;  // Alternate.count above 30
   bytes.push_back(0);                      // and a partial record
   data().WriteBytes("orvanel.hst", bytes);
   const CliResult result = Run({"dump", "history"});
@@ -308,9 +310,10 @@ TEST_F(CommandsDumpCheckTest, DumpListsFilesLargerThanABlockWhole) {
     const std::vector<std::string>& lines;
     const std::vector<std::string>& elements;
   } kCases[] = {
-      {"history", "orvanel.hst", kHistoryRecSize, 12000, kHistoryLines,
+      {"history", "orvanel.hst", kHistoryRecordSize, 12000, kHistoryLines,
        kHistoryElements},
-      {"rules", "orvanel.ars", kRuleRecSize, 17000, kRuleLines, kRuleElements},
+      {"rules", "orvanel.ars", kRuleRecordSize, 17000, kRuleLines,
+       kRuleElements},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -424,20 +427,20 @@ TEST_F(CommandsDumpCheckTest, CheckListsEveryProblemWithFileRecordAndField) {
        {"orvanel.dic word 8: entry after WordCount is not empty"}},
       {"history count above 30",
        "orvanel.hst",
-       kHistoryRecSize + history_layout::kResponse,
+       kHistoryRecordSize + history_layout::kResponse,
        {31},
-       {"orvanel.hst record 1 field Response.Count: 31 is above 30"}},
+       {"orvanel.hst record 1 field Response.count: 31 is above 30"}},
       {"history id naming no word",
        "orvanel.hst",
-       2 * kHistoryRecSize + history_layout::kInput + 1 + 2 * 2,
+       2 * kHistoryRecordSize + history_layout::kInput + 1 + 2 * 2,
        {6, 0},
-       {"orvanel.hst record 2 field Input.Words[3]: id 6 names no "
+       {"orvanel.hst record 2 field Input.words[3]: id 6 names no "
         "dictionary word (the dictionary holds 5)"}},
       {"history id zero in use",
        "orvanel.hst",
        history_layout::kInput + 1,
        {0, 0},
-       {"orvanel.hst record 0 field Input.Words[1]: id 0 names no"}},
+       {"orvanel.hst record 0 field Input.words[1]: id 0 names no"}},
       {"rating above 4",
        "orvanel.hst",
        history_layout::kRating,
@@ -452,29 +455,29 @@ TEST_F(CommandsDumpCheckTest, CheckListsEveryProblemWithFileRecordAndField) {
        "orvanel.ars",
        rule_layout::kTemplate,
        {200},
-       {"orvanel.ars record 0 field Template.Count: 200 is above 30"}},
+       {"orvanel.ars record 0 field Template.count: 200 is above 30"}},
       {"pattern literal naming no word",
        "orvanel.ars",
        rule_layout::kPattern + 1,
        {0x10, 0x27},  // 10000
-       {"orvanel.ars record 0 field Pattern.Words[1]: id 10000 names no"}},
+       {"orvanel.ars record 0 field Pattern.words[1]: id 10000 names no"}},
       {"reference outside the pattern",
        "orvanel.ars",
        rule_layout::kTemplate + 1,
        {0xFB, 0xFF},  // -5
-       {"orvanel.ars record 0 field Template.Words[1]: reference <5> lies "
+       {"orvanel.ars record 0 field Template.words[1]: reference <5> lies "
         "outside the pattern's 4 words"}},
       {"reference to a literal",
        "orvanel.ars",
-       kRuleRecSize + rule_layout::kPattern + 1 + 2,
+       kRuleRecordSize + rule_layout::kPattern + 1 + 2,
        {3, 0},  // *2 -> "is"
-       {"orvanel.ars record 1 field Template.Words[1]: reference <2> points "
+       {"orvanel.ars record 1 field Template.words[1]: reference <2> points "
         "at a literal word"}},
       {"template id zero",
        "orvanel.ars",
        rule_layout::kTemplate + 1 + 4,
        {0, 0},
-       {"orvanel.ars record 0 field Template.Words[3]: id 0 names no"}},
+       {"orvanel.ars record 0 field Template.words[3]: id 0 names no"}},
       {"strength overflowing the surety",
        "orvanel.ars",
        rule_layout::kStrength,
@@ -565,12 +568,12 @@ TEST_F(CommandsDumpCheckTest, CheckFindsProblemsAcrossBlockEdgesOfLargeFiles) {
   std::vector<unsigned char> history;
   for (size_t i = 0; i < kHistoryRecords; ++i) {
     history.insert(history.end(), clean_history.begin(),
-                   clean_history.begin() + kHistoryRecSize);
+                   clean_history.begin() + kHistoryRecordSize);
   }
   std::vector<unsigned char> rules;
   for (size_t i = 0; i < kRules; ++i) {
     rules.insert(rules.end(), clean_rules.begin(),
-                 clean_rules.begin() + kRuleRecSize);
+                 clean_rules.begin() + kRuleRecordSize);
   }
   data().WriteBytes("orvanel.hst", history);
   data().WriteBytes("orvanel.ars", rules);
@@ -581,10 +584,10 @@ TEST_F(CommandsDumpCheckTest, CheckFindsProblemsAcrossBlockEdgesOfLargeFiles) {
             "rules)\n");
 
   for (const size_t index : {size_t{5576}, size_t{5577}, kHistoryRecords - 1}) {
-    history[index * kHistoryRecSize + history_layout::kRating] = 7;
+    history[index * kHistoryRecordSize + history_layout::kRating] = 7;
   }
   history.push_back(1);
-  rules[8322 * kRuleRecSize + rule_layout::kPattern] = 31;
+  rules[8322 * kRuleRecordSize + rule_layout::kPattern] = 31;
   data().WriteBytes("orvanel.hst", history);
   data().WriteBytes("orvanel.ars", rules);
   const CliResult result = Run({"check"});
@@ -597,7 +600,7 @@ TEST_F(CommandsDumpCheckTest, CheckFindsProblemsAcrossBlockEdgesOfLargeFiles) {
                 " record 12000: trailing partial record of 1 bytes (left by "
                 "an interrupted write)\n" +
                 data().File("orvanel.ars") +
-                " record 8322 field Pattern.Count: 31 is above 30\n"
+                " record 8322 field Pattern.count: 31 is above 30\n"
                 "check: 5 problems found\n");
 }
 

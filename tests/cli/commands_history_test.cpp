@@ -45,22 +45,22 @@ TEST_F(CommandsHistoryTest, AddMakesTheRecordLikeAddToHistory) {
   EXPECT_EQ(DictionaryWords(),
             (std::vector<std::string>{"my", "colour", "is", "red", "nice", "i",
                                       "like", "!"}));
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Input, TSentence::Of({1, 2, 3, 4}));
-  EXPECT_EQ(records[0].Response, TSentence::Of({4, 3, 5}));
-  EXPECT_EQ(records[0].Alternate, TSentence::Of({6, 7, 4, 8}));
-  EXPECT_EQ(records[0].Rating, kPoor);
-  EXPECT_EQ(records[0].ResponseID, 300);
+  EXPECT_EQ(records[0].input, Sentence::Of({1, 2, 3, 4}));
+  EXPECT_EQ(records[0].response, Sentence::Of({4, 3, 5}));
+  EXPECT_EQ(records[0].alternate, Sentence::Of({6, 7, 4, 8}));
+  EXPECT_EQ(records[0].rating, kPoor);
+  EXPECT_EQ(records[0].response_id, 300);
 }
 
 TEST_F(CommandsHistoryTest, AddDefaultsToNeutralNoAlternateAndIdZero) {
   ASSERT_EQ(Run({"add", "--input", "hi", "--response", "hello"}).status, 0);
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].Rating, kNeutral);
-  EXPECT_EQ(records[0].ResponseID, 0);
-  EXPECT_EQ(records[0].Alternate.Count, 0);
+  EXPECT_EQ(records[0].rating, kNeutral);
+  EXPECT_EQ(records[0].response_id, 0);
+  EXPECT_EQ(records[0].alternate.count, 0);
 }
 
 TEST_F(CommandsHistoryTest, AddTakesARatingByNameInAnyCaseOrByDigit) {
@@ -76,7 +76,7 @@ TEST_F(CommandsHistoryTest, AddTakesARatingByNameInAnyCaseOrByDigit) {
         Run({"add", "--input", "hi", "--response", "yo", "--rating", c.text})
             .status,
         0);
-    EXPECT_EQ(HistoryRecords().back().Rating, c.rating);
+    EXPECT_EQ(HistoryRecords().back().rating, c.rating);
   }
   const CliResult five =
       Run({"add", "--input", "hi", "--response", "yo", "--rating", "5"});
@@ -130,14 +130,14 @@ TEST_F(CommandsHistoryTest, ImportReadsAFileAndSkipsCommentsBlanksAndCr) {
                     std::vector<unsigned char>(lines.begin(), lines.end()));
   const CliResult result = Run({"import", data().File("in.tsv")});
   ASSERT_EQ(result.status, 0) << result.err;
-  const std::vector<THistoryRec> records = HistoryRecords();
+  const std::vector<HistoryRecord> records = HistoryRecords();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].Rating, kFair);
-  EXPECT_EQ(records[0].ResponseID, 200);
-  EXPECT_EQ(records[0].Alternate.Count, 0);
-  EXPECT_EQ(records[1].Rating, kBad);
-  EXPECT_EQ(records[1].ResponseID, -7);
-  EXPECT_EQ(records[1].Alternate.Count, 2);
+  EXPECT_EQ(records[0].rating, kFair);
+  EXPECT_EQ(records[0].response_id, 200);
+  EXPECT_EQ(records[0].alternate.count, 0);
+  EXPECT_EQ(records[1].rating, kBad);
+  EXPECT_EQ(records[1].response_id, -7);
+  EXPECT_EQ(records[1].alternate.count, 2);
 }
 
 TEST_F(CommandsHistoryTest, ABadImportReportsEveryBadLineAndAddsNothing) {
@@ -215,7 +215,7 @@ TEST_F(CommandsHistoryTest, ImportSaysClearlyWhenTheFullDictionaryDropsWords) {
             std::string::npos)
       << result.err;
   EXPECT_EQ(data().Size("orvanel.dic"), kDictionaryFileSize);
-  EXPECT_EQ(HistoryRecords().back().Input.Count, 1);  // only "known" is left
+  EXPECT_EQ(HistoryRecords().back().input.count, 1);  // only "known" is left
 }
 
 TEST_F(CommandsHistoryTest, ImportAddsNothingWhenAFullDictionaryEmptiesALine) {
@@ -368,7 +368,7 @@ TEST_F(CommandsHistoryTest, ExportOfNoHistoryIsEmptyAndCreatesNothing) {
 TEST_F(CommandsHistoryTest, ExportRefusesARecordItCannotWrite) {
   Import(kFuzzyHistory);
   std::vector<unsigned char> history = data().ReadBytes("orvanel.hst");
-  history[kHistoryRecSize + history_layout::kRating] = 9;
+  history[kHistoryRecordSize + history_layout::kRating] = 9;
   data().WriteBytes("orvanel.hst", history);
   const CliResult result = Run({"export"});
   EXPECT_EQ(result.status, 1);
@@ -382,7 +382,7 @@ TEST_F(CommandsHistoryTest, ExportRefusesARecordItCannotWrite) {
 
 TEST_F(CommandsHistoryTest, ForgetRemovesTheGivenRecordsAndKeepsTheRest) {
   Import(kMiningHistory);
-  const std::vector<THistoryRec> before = HistoryRecords();
+  const std::vector<HistoryRecord> before = HistoryRecords();
   const CliResult result = Run({"forget", "3", "1", "3"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::vector<std::string> lines = Lines(result.out);
@@ -392,7 +392,7 @@ TEST_F(CommandsHistoryTest, ForgetRemovesTheGivenRecordsAndKeepsTheRest) {
   EXPECT_NE(lines[2].find("now holds 3 records"), std::string::npos);
   EXPECT_NE(lines[2].find("think"), std::string::npos);
   EXPECT_EQ(HistoryRecords(),
-            (std::vector<THistoryRec>{before[0], before[2], before[4]}));
+            (std::vector<HistoryRecord>{before[0], before[2], before[4]}));
   EXPECT_FALSE(data().Exists("orvanel.hst.tmp"));
 }
 
@@ -433,14 +433,14 @@ TEST_F(CommandsHistoryTest, ForgetRefusesADamagedHistory) {
   partial.push_back(7);
   partial.push_back(7);
   std::vector<unsigned char> long_sentence = whole;
-  long_sentence[kHistoryRecSize + history_layout::kAlternate] = 40;
+  long_sentence[kHistoryRecordSize + history_layout::kAlternate] = 40;
   static const struct {
     const char* name;
     const std::vector<unsigned char>* bytes;
     const char* reason;
   } kCases[] = {
       {"trailing partial record", &partial, "partial record of 2 bytes"},
-      {"count above 30", &long_sentence, "record 1 field Alternate.Count"},
+      {"count above 30", &long_sentence, "record 1 field Alternate.count"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

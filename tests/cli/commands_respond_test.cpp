@@ -90,12 +90,12 @@ TEST_F(CommandsRespondTest, ExplainSaysWhenASingleTheoryOrNoneIsKept) {
   // Both fuzzy matchers answer "hi" with surety 40; with a rule that makes
   // the rules theory surer (strength 5: 170), it is kept alone.
   Import(kFuzzyHistory);
-  TRuleRec rule;
-  rule.Pattern = TSentence::Of({-1});
-  rule.Template = TSentence::Of({-1});
-  rule.Strength = 5;
-  std::vector<unsigned char> bytes(kRuleRecSize);
-  EncodeRuleRec(rule, bytes.data());
+  RuleRecord rule;
+  rule.pattern = Sentence::Of({-1});
+  rule.response_template = Sentence::Of({-1});
+  rule.strength = 5;
+  std::vector<unsigned char> bytes(kRuleRecordSize);
+  EncodeRuleRecord(rule, bytes.data());
   data().WriteBytes("orvanel.ars", bytes);
   const CliResult result = Run({"explain", "hi"});
   ASSERT_EQ(result.status, 0) << result.err;
@@ -128,12 +128,12 @@ TEST_F(CommandsRespondTest, ExplainReportsAResponseThatCannotBeRendered) {
   // A rule whose template refers to a position the input lacks answers with
   // the id 0, which names no word.
   Import("hi there\tyo\tgood\n");
-  TRuleRec rule;
-  rule.Pattern = TSentence::Of({-1});
-  rule.Template = TSentence::Of({-2});
-  rule.Strength = 5;
-  std::vector<unsigned char> bytes(kRuleRecSize);
-  EncodeRuleRec(rule, bytes.data());
+  RuleRecord rule;
+  rule.pattern = Sentence::Of({-1});
+  rule.response_template = Sentence::Of({-2});
+  rule.strength = 5;
+  std::vector<unsigned char> bytes(kRuleRecordSize);
+  EncodeRuleRecord(rule, bytes.data());
   data().WriteBytes("orvanel.ars", bytes);
 
   const auto explained = RunJson({"explain", "--json", "hi"});
@@ -221,7 +221,7 @@ TEST_F(CommandsRespondTest, ADamagedDictionaryIsRefusedAndKept) {
 TEST_F(CommandsRespondTest, ADamagedHistoryRecordEndsAskWithOneLine) {
   Import("hi\thello\tgood\n");
   std::vector<unsigned char> history = data().ReadBytes("orvanel.hst");
-  history[history_layout::kInput] = 31;  // Input.Count above 30
+  history[history_layout::kInput] = 31;  // Input.count above 30
   data().WriteBytes("orvanel.hst", history);
   const CliResult result = Run({"ask", "hi"});
   EXPECT_EQ(result.status, 1);

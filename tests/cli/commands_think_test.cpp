@@ -103,13 +103,13 @@ TEST(ThinkStopMessageTest, SaysHowFarThinkGotWhereverItStopped) {
     const char* said;
   } kCases[] = {
       {nullptr, 0, 0, "stopped before thinking started"},
-      {&TARulesTheory::kMiningPhase, 0, 0,
+      {&RulesTheory::kMiningPhase, 0, 0,
        "stopped while mining pairs, before the pairs were counted"},
-      {&TARulesTheory::kMiningPhase, 0, 4498500,
+      {&RulesTheory::kMiningPhase, 0, 4498500,
        "stopped while mining pairs, after 0 of 4498500 pairs"},
-      {&TARulesTheory::kMiningPhase, 3072, 4498500,
+      {&RulesTheory::kMiningPhase, 3072, 4498500,
        "stopped while mining pairs, after 3072 of 4498500 pairs"},
-      {&TARulesTheory::kRescoringPhase, 12, 40,
+      {&RulesTheory::kRescoringPhase, 12, 40,
        "stopped while rescoring rules, after 12 of 40 rules"},
   };
   for (const auto& c : kCases) {

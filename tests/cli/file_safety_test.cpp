@@ -80,7 +80,7 @@ TEST_F(FileSafetyTest, LinksAtTheOldTemporaryNamesAreNeverWrittenThrough) {
     EXPECT_EQ(ReadFileText(victim), "not yours to overwrite\n");
     if (command[0] == "forget") {
       EXPECT_EQ(ReadFileText(Path("orvanel.hst")),
-                history.substr(kHistoryRecSize));
+                history.substr(kHistoryRecordSize));
     } else {
       EXPECT_NE(ReadFileText(Path("orvanel.dic")), dictionary)
           << "the new words were not saved";
@@ -177,7 +177,7 @@ TEST_F(FileSafetyTest, ReplacingAFileKeepsItsLinkModeAndOwner) {
     }
     const std::string after = ReadFileText(target);
     if (name == "orvanel.hst") {
-      EXPECT_EQ(after, before.substr(kHistoryRecSize));
+      EXPECT_EQ(after, before.substr(kHistoryRecordSize));
     } else {
       EXPECT_NE(after, before);
       EXPECT_EQ(after.size(), before.size());

@@ -116,7 +116,7 @@ TEST_F(InterruptedWritesTest, AnInterruptedImportPutsEverythingBack) {
   WriteFileText(lessons, GeneratedImportLines(kImportedRecords, kNewWords));
   const DataBytes before = Take();
   const size_t complete_size =
-      before.history.size() + kImportedRecords * kHistoryRecSize;
+      before.history.size() + kImportedRecords * kHistoryRecordSize;
 
   // Left alone, the import takes this long and writes this.
   ImportTiming timing;
@@ -239,7 +239,7 @@ constexpr int kForgetSignals = 16;
 TEST_F(InterruptedWritesTest, AnInterruptedForgetLeavesOneHistoryInFull) {
   Import(GeneratedImportLines(kImportedRecords, kNewWords));
   const DataBytes before = Take();
-  const std::string forgotten = before.history.substr(kHistoryRecSize);
+  const std::string forgotten = before.history.substr(kHistoryRecordSize);
 
   const auto start = Clock::now();
   const CliResult complete_run = Run({"forget", "0"});

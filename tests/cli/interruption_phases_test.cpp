@@ -198,15 +198,15 @@ class InterruptionPhasesTest : public CliTest {
                size == import_before_.history.size();
       case Phase::kAppendingRecords:
         return HoldsTheLock(pid) && size > import_before_.history.size() &&
-               size <
-                   import_before_.history.size() + kRecords * kHistoryRecSize;
+               size < import_before_.history.size() +
+                          kRecords * kHistoryRecordSize;
       case Phase::kReadingTheHistory:
         return HoldsTheLock(pid) && !TemporarySize() &&
                size == forget_before_.history.size();
       case Phase::kWritingTheHistory: {
         const std::optional<uintmax_t> written = TemporarySize();
         return HoldsTheLock(pid) && written &&
-               *written < forget_before_.history.size() - kHistoryRecSize;
+               *written < forget_before_.history.size() - kHistoryRecordSize;
       }
     }
     return false;

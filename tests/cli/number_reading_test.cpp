@@ -43,10 +43,10 @@ class NumberReadingTest : public CliTest {
   // The run succeeded and appended one record whose ResponseID is `id`.
   void ExpectAddedWithId(const CliResult& result, int64_t id) {
     EXPECT_EQ(result.status, 0) << result.err;
-    const std::vector<THistoryRec> records = HistoryRecords();
+    const std::vector<HistoryRecord> records = HistoryRecords();
     EXPECT_EQ(records.size(), kRecords + 1u);
     if (!records.empty()) {
-      EXPECT_EQ(records.back().ResponseID, id);
+      EXPECT_EQ(records.back().response_id, id);
     }
   }
 };

@@ -124,32 +124,32 @@ class HostileTextTest : public CliTest {
   void WriteFiles(const std::vector<std::string>& words) {
     DictionaryImage image;
     for (const std::string& word : words) {
-      image.Words[image.WordCount++] = WordEntry::From(word);
+      image.words[image.word_count++] = WordEntry::From(word);
     }
     std::vector<unsigned char> dic(kDictionaryFileSize);
     image.Encode(dic.data());
     data().WriteBytes("orvanel.dic", dic);
 
-    TSentence ids;  // every word, in order
-    for (int id = 1; id <= image.WordCount; ++id) {
-      ids.Count = static_cast<uint8_t>(id);
+    Sentence ids;  // every word, in order
+    for (int id = 1; id <= image.word_count; ++id) {
+      ids.count = static_cast<uint8_t>(id);
       ids.SetWord(id, static_cast<int16_t>(id));
     }
-    THistoryRec rec;
-    rec.Input = ids;
-    rec.Response = TSentence::Of({1});
-    rec.Alternate = ids;
-    rec.Rating = kGood;
-    std::vector<unsigned char> hst(kHistoryRecSize);
-    EncodeHistoryRec(rec, hst.data());
+    HistoryRecord rec;
+    rec.input = ids;
+    rec.response = Sentence::Of({1});
+    rec.alternate = ids;
+    rec.rating = kGood;
+    std::vector<unsigned char> hst(kHistoryRecordSize);
+    EncodeHistoryRecord(rec, hst.data());
     data().WriteBytes("orvanel.hst", hst);
 
-    TRuleRec rule;
-    rule.Pattern = ids;
-    rule.Template = ids;
-    rule.Strength = 1;
-    std::vector<unsigned char> ars(kRuleRecSize);
-    EncodeRuleRec(rule, ars.data());
+    RuleRecord rule;
+    rule.pattern = ids;
+    rule.response_template = ids;
+    rule.strength = 1;
+    std::vector<unsigned char> ars(kRuleRecordSize);
+    EncodeRuleRecord(rule, ars.data());
     data().WriteBytes("orvanel.ars", ars);
   }
 };

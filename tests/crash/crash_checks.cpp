@@ -26,15 +26,15 @@ bool Contains(const std::string& text, const std::string& part) {
 // Describes the first id of `s` (a field of record `index`) that `bad`
 // rejects, or returns "".
 template <typename Bad>
-std::string FirstBadId(const TSentence& s, size_t index, const char* field,
+std::string FirstBadId(const Sentence& s, size_t index, const char* field,
                        Bad bad) {
   const std::string where =
       "record " + std::to_string(index) + " field " + field;
-  if (s.Count > kMaxWords) {
-    return where + ": Count " + std::to_string(s.Count) + " is above 30";
+  if (s.count > kMaxWords) {
+    return where + ": Count " + std::to_string(s.count) + " is above 30";
   }
-  for (int position = 1; position <= s.Count; ++position) {
-    const int id = s.Words[static_cast<size_t>(position - 1)];
+  for (int position = 1; position <= s.count; ++position) {
+    const int id = s.words[static_cast<size_t>(position - 1)];
     if (bad(id)) {
       return where + " word " + std::to_string(position) + ": id " +
              std::to_string(id);
@@ -72,7 +72,7 @@ int StoredWordCount(const std::optional<Bytes>& dictionary) {
   }
   DictionaryImage image;
   DictionaryImage::Decode(dictionary->data(), image);
-  return image.WordCount;
+  return image.word_count;
 }
 
 ::testing::AssertionResult HistoryIdsNameWords(const Bytes& history,
@@ -80,12 +80,13 @@ int StoredWordCount(const std::optional<Bytes>& dictionary) {
   auto names_no_word = [word_count](int id) {
     return id < 1 || id > word_count;
   };
-  for (size_t i = 0; (i + 1) * kHistoryRecSize <= history.size(); ++i) {
-    const THistoryRec rec = DecodeHistoryRec(&history[i * kHistoryRecSize]);
+  for (size_t i = 0; (i + 1) * kHistoryRecordSize <= history.size(); ++i) {
+    const HistoryRecord rec =
+        DecodeHistoryRecord(&history[i * kHistoryRecordSize]);
     for (const std::string& bad :
-         {FirstBadId(rec.Input, i, "Input", names_no_word),
-          FirstBadId(rec.Response, i, "Response", names_no_word),
-          FirstBadId(rec.Alternate, i, "Alternate", names_no_word)}) {
+         {FirstBadId(rec.input, i, "Input", names_no_word),
+          FirstBadId(rec.response, i, "Response", names_no_word),
+          FirstBadId(rec.alternate, i, "Alternate", names_no_word)}) {
       if (!bad.empty()) {
         return ::testing::AssertionFailure()
                << "history " << bad << " names no word of the " << word_count
@@ -97,18 +98,18 @@ int StoredWordCount(const std::optional<Bytes>& dictionary) {
 }
 
 ::testing::AssertionResult RuleIdsAreValid(const Bytes& rules, int word_count) {
-  for (size_t r = 0; (r + 1) * kRuleRecSize <= rules.size(); ++r) {
-    const TRuleRec rule = DecodeRuleRec(&rules[r * kRuleRecSize]);
+  for (size_t r = 0; (r + 1) * kRuleRecordSize <= rules.size(); ++r) {
+    const RuleRecord rule = DecodeRuleRecord(&rules[r * kRuleRecordSize]);
     // A pattern holds words and variables (0 or below).
-    std::string bad = FirstBadId(rule.Pattern, r, "Pattern",
+    std::string bad = FirstBadId(rule.pattern, r, "Pattern",
                                  [&](int id) { return id > word_count; });
     // A template holds words and references -k to a variable at k.
     if (bad.empty()) {
-      bad = FirstBadId(rule.Template, r, "Template", [&](int id) {
+      bad = FirstBadId(rule.response_template, r, "Template", [&](int id) {
         if (id >= 0) return id > word_count;
         const int k = -id;
-        return k > rule.Pattern.Count ||
-               rule.Pattern.Words[static_cast<size_t>(k - 1)] > 0;
+        return k > rule.pattern.count ||
+               rule.pattern.words[static_cast<size_t>(k - 1)] > 0;
       });
     }
     if (!bad.empty()) {

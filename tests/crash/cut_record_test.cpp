@@ -74,9 +74,10 @@ TEST_F(CutRecordTest, ACutRecordIsTheOneFindingAndTheNextRunWritesOverIt) {
       DataSnapshot cut = before;
       cut.dictionary = complete.dictionary;
       cut.history->insert(
-          cut.history->end(), complete.history->begin() + 30 * kHistoryRecSize,
+          cut.history->end(),
+          complete.history->begin() + 30 * kHistoryRecordSize,
           complete.history->begin() +
-              static_cast<long>(30 * kHistoryRecSize + test_case.cut_after));
+              static_cast<long>(30 * kHistoryRecordSize + test_case.cut_after));
       cut.Restore(work_.path());
       bool partial = false;
       EXPECT_TRUE(CheckAccepts(Run({"check"}), kHistoryFile, &partial));
@@ -89,22 +90,23 @@ TEST_F(CutRecordTest, ACutRecordIsTheOneFindingAndTheNextRunWritesOverIt) {
       const DataSnapshot before = DataSnapshot::Take(work_.path());
       ASSERT_EQ(Run(think).status, 0);
       const DataSnapshot complete = DataSnapshot::Take(work_.path());
-      const size_t rules = complete.rules->size() / kRuleRecSize;
+      const size_t rules = complete.rules->size() / kRuleRecordSize;
       ASSERT_GE(rules, 2u) << "the history should teach at least two rules";
 
       // Mining had appended rule 0 and was writing rule 1.
       DataSnapshot cut = before;
-      cut.rules.emplace(kRuleRecSize + test_case.cut_after);
+      cut.rules.emplace(kRuleRecordSize + test_case.cut_after);
       for (size_t rule = 0; rule < 2; ++rule) {
-        TRuleRec rec = DecodeRuleRec(&(*complete.rules)[rule * kRuleRecSize]);
-        rec.Strength = 1;
-        Bytes image(kRuleRecSize);
-        EncodeRuleRec(rec, image.data());
+        RuleRecord rec =
+            DecodeRuleRecord(&(*complete.rules)[rule * kRuleRecordSize]);
+        rec.strength = 1;
+        Bytes image(kRuleRecordSize);
+        EncodeRuleRecord(rec, image.data());
         std::copy(
             image.begin(),
-            image.begin() + static_cast<long>(rule == 0 ? kRuleRecSize
+            image.begin() + static_cast<long>(rule == 0 ? kRuleRecordSize
                                                         : test_case.cut_after),
-            cut.rules->begin() + static_cast<long>(rule * kRuleRecSize));
+            cut.rules->begin() + static_cast<long>(rule * kRuleRecordSize));
       }
       cut.Restore(work_.path());
       bool partial = false;

@@ -102,14 +102,14 @@ class ImportKillTest : public ::testing::Test {
     EXPECT_GE(history.size(), before.size()) << "earlier records were lost";
     EXPECT_GE(history.size(), watched_size)
         << "records seen in the file before the kill are gone";
-    EXPECT_EQ(history.size() % kHistoryRecSize != 0, partial)
+    EXPECT_EQ(history.size() % kHistoryRecordSize != 0, partial)
         << "check and the file size disagree about a partial record";
     EXPECT_TRUE(HistoryIdsNameWords(history, StoredWordCount(left.dictionary)));
     EXPECT_EQ(left.rules, start.rules) << "import touched the rules";
 
     if (!left.history) {
       ++tally.no_history;
-    } else if (history.size() < before.size() + kHistoryRecSize) {
+    } else if (history.size() < before.size() + kHistoryRecordSize) {
       ++tally.no_record;
     } else if (history.size() < complete.history->size()) {
       ++tally.some;
@@ -126,14 +126,15 @@ class ImportKillTest : public ::testing::Test {
   void VerifyNextAppend() {
     const Bytes history =
         DataSnapshot::Take(work_.path()).history.value_or(Bytes{});
-    const size_t whole = history.size() / kHistoryRecSize * kHistoryRecSize;
+    const size_t whole =
+        history.size() / kHistoryRecordSize * kHistoryRecordSize;
     const CliResult add =
         RunCli(Command({"add", "--input", "are you still there", "--response",
                         "yes i am", "--rating", "good"}),
                io_.path());
     ASSERT_EQ(add.status, 0) << add.err;
     const DataSnapshot after = DataSnapshot::Take(work_.path());
-    ASSERT_EQ(after.history->size(), whole + kHistoryRecSize);
+    ASSERT_EQ(after.history->size(), whole + kHistoryRecordSize);
     EXPECT_TRUE(std::equal(history.begin(),
                            history.begin() + static_cast<long>(whole),
                            after.history->begin()));
@@ -180,7 +181,7 @@ TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
       const DataSnapshot written = DataSnapshot::Take(work_.path());
       if (run == 0) {
         complete = written;
-        ASSERT_EQ(complete.history->size(), kRecords * kHistoryRecSize);
+        ASSERT_EQ(complete.history->size(), kRecords * kHistoryRecordSize);
         ASSERT_EQ(RunCli(Command({"check"}), io_.path()).status, 0);
       } else {
         ASSERT_TRUE(written.dictionary == complete.dictionary &&

@@ -36,19 +36,19 @@ constexpr int kCompleteRuns = 3;   // to measure how long a Think takes
 // Kills sent once the rules file grows, until one falls among the writes.
 constexpr int kKillsOnceGrown = 8;
 
-size_t RuleCount(const Bytes& rules) { return rules.size() / kRuleRecSize; }
+size_t RuleCount(const Bytes& rules) { return rules.size() / kRuleRecordSize; }
 
 int32_t StrengthOf(const Bytes& rules, size_t index) {
-  return DecodeRuleRec(&rules[index * kRuleRecSize]).Strength;
+  return DecodeRuleRecord(&rules[index * kRuleRecordSize]).strength;
 }
 
 // The image of rule `index` of `rules` with strength 1, as mining appends
 // it.
 Bytes AsJustMined(const Bytes& rules, size_t index) {
-  TRuleRec rule = DecodeRuleRec(&rules[index * kRuleRecSize]);
-  rule.Strength = 1;
-  Bytes image(kRuleRecSize);
-  EncodeRuleRec(rule, image.data());
+  RuleRecord rule = DecodeRuleRecord(&rules[index * kRuleRecordSize]);
+  rule.strength = 1;
+  Bytes image(kRuleRecordSize);
+  EncodeRuleRecord(rule, image.data());
   return image;
 }
 
@@ -105,7 +105,7 @@ class ThinkKillTest : public ::testing::Test {
     EXPECT_GE(rules.size(), watched_size)
         << "rules seen in the file before the kill are gone";
     ASSERT_LE(count, RuleCount(new_rules)) << "more rules than Think mines";
-    EXPECT_EQ(rules.size() % kRuleRecSize != 0, partial)
+    EXPECT_EQ(rules.size() % kRuleRecordSize != 0, partial)
         << "check and the file size disagree about a partial record";
     EXPECT_TRUE(RuleIdsAreValid(rules, StoredWordCount(left.dictionary)));
 
@@ -117,7 +117,7 @@ class ThinkKillTest : public ::testing::Test {
     size_t last_new = 0;       // one past the last rule surely rescored
     for (size_t i = 0; i < count; ++i) {
       SCOPED_TRACE("rule " + std::to_string(i));
-      const size_t at = i * kRuleRecSize;
+      const size_t at = i * kRuleRecordSize;
       ASSERT_EQ(std::memcmp(&rules[at], &new_rules[at], rule_layout::kStrength),
                 0)
           << "the rule differs from the complete Think's";
@@ -135,12 +135,12 @@ class ThinkKillTest : public ::testing::Test {
     if (count < RuleCount(new_rules)) {
       EXPECT_EQ(last_new, 0u) << "rules were rescored before mining ended";
     }
-    if (rules.size() % kRuleRecSize != 0) {
+    if (rules.size() % kRuleRecordSize != 0) {
       // The cut record can only be the next rule being appended.
       ASSERT_LT(count, RuleCount(new_rules)) << "a partial record after all";
       const Bytes next = AsJustMined(new_rules, count);
       EXPECT_TRUE(
-          std::equal(rules.begin() + static_cast<long>(count * kRuleRecSize),
+          std::equal(rules.begin() + static_cast<long>(count * kRuleRecordSize),
                      rules.end(), next.begin()))
           << "the partial record is not the start of the next rule";
     }

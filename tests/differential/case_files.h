@@ -12,36 +12,37 @@
 namespace orvanel::differential {
 
 inline std::vector<unsigned char> HistoryImage(
-    const std::vector<THistoryRec>& history) {
-  std::vector<unsigned char> bytes(history.size() * kHistoryRecSize);
+    const std::vector<HistoryRecord>& history) {
+  std::vector<unsigned char> bytes(history.size() * kHistoryRecordSize);
   for (size_t i = 0; i < history.size(); ++i) {
-    EncodeHistoryRec(history[i], bytes.data() + i * kHistoryRecSize);
+    EncodeHistoryRecord(history[i], bytes.data() + i * kHistoryRecordSize);
   }
   return bytes;
 }
 
 inline std::vector<unsigned char> RulesImage(
-    const std::vector<TRuleRec>& rules) {
-  std::vector<unsigned char> bytes(rules.size() * kRuleRecSize);
+    const std::vector<RuleRecord>& rules) {
+  std::vector<unsigned char> bytes(rules.size() * kRuleRecordSize);
   for (size_t i = 0; i < rules.size(); ++i) {
-    EncodeRuleRec(rules[i], bytes.data() + i * kRuleRecSize);
+    EncodeRuleRecord(rules[i], bytes.data() + i * kRuleRecordSize);
   }
   return bytes;
 }
 
-inline std::vector<TRuleRec> DecodeRules(
+inline std::vector<RuleRecord> DecodeRules(
     const std::vector<unsigned char>& bytes) {
-  std::vector<TRuleRec> rules;
-  for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
-    rules.push_back(DecodeRuleRec(bytes.data() + at));
+  std::vector<RuleRecord> rules;
+  for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
+       at += kRuleRecordSize) {
+    rules.push_back(DecodeRuleRecord(bytes.data() + at));
   }
   return rules;
 }
 
 // Writes the history and rules files of one case into `dir`.
 inline void WriteCase(const testing::TempDir& dir,
-                      const std::vector<THistoryRec>& history,
-                      const std::vector<TRuleRec>& rules) {
+                      const std::vector<HistoryRecord>& history,
+                      const std::vector<RuleRecord>& rules) {
   dir.WriteBytes("orvanel.hst", HistoryImage(history));
   dir.WriteBytes("orvanel.ars", RulesImage(rules));
 }

@@ -37,83 +37,83 @@ class RandomCase {
   }
   bool Chance(int percent) { return Draw(1, 100) <= percent; }
 
-  TSentence Sentence(int min_length) {
-    TSentence s;
-    s.Count = static_cast<uint8_t>(Draw(min_length, length_limit_));
-    for (int p = 1; p <= s.Count; ++p) {
+  Sentence RandomSentence(int min_length) {
+    Sentence s;
+    s.count = static_cast<uint8_t>(Draw(min_length, length_limit_));
+    for (int p = 1; p <= s.count; ++p) {
       s.SetWord(p, static_cast<int16_t>(Draw(1, vocabulary_)));
     }
     // Bytes after Count carry no meaning; stale ones must not matter.
-    if (Chance(10) && s.Count < kMaxWords) s.SetWord(s.Count + 1, 7);
+    if (Chance(10) && s.count < kMaxWords) s.SetWord(s.count + 1, 7);
     return s;
   }
 
   // An alternate that often repeats input words, so mining finds rules.
-  TSentence AlternateFor(const TSentence& input) {
-    TSentence s = Sentence(1);
-    for (int p = 1; p <= s.Count; ++p) {
-      if (Chance(50)) s.SetWord(p, input.Word(Draw(1, input.Count)));
+  Sentence AlternateFor(const Sentence& input) {
+    Sentence s = RandomSentence(1);
+    for (int p = 1; p <= s.count; ++p) {
+      if (Chance(50)) s.SetWord(p, input.Word(Draw(1, input.count)));
     }
     return s;
   }
 
   // A record of a family that shares a frame and differs in one slot word,
   // which the alternate repeats: the pairs that mining turns into rules.
-  void FamilyMember(THistoryRec& rec) {
-    const TSentence& frame = frames_[static_cast<size_t>(Draw(0, 1))];
+  void FamilyMember(HistoryRecord& rec) {
+    const Sentence& frame = frames_[static_cast<size_t>(Draw(0, 1))];
     const int16_t slot_word = static_cast<int16_t>(Draw(1, vocabulary_ + 3));
-    rec.Input = frame;
-    rec.Input.SetWord(frame.Count, slot_word);
-    rec.Alternate = TSentence::Of({1, 2, slot_word});
+    rec.input = frame;
+    rec.input.SetWord(frame.count, slot_word);
+    rec.alternate = Sentence::Of({1, 2, slot_word});
   }
 
-  std::vector<THistoryRec> History() {
-    frames_[0] = Sentence(2);
-    frames_[1] = Sentence(2);
-    std::vector<THistoryRec> history(static_cast<size_t>(Draw(0, 24)));
-    for (THistoryRec& rec : history) {
-      rec.Input = Sentence(1);
-      rec.Response = Chance(30) ? AlternateFor(rec.Input) : Sentence(1);
-      rec.ResponseID = Draw(0, 4100);
-      rec.Rating = static_cast<uint8_t>(Chance(5) ? Draw(5, 255) : Draw(0, 4));
-      if (Chance(50)) rec.Alternate = AlternateFor(rec.Input);
+  std::vector<HistoryRecord> History() {
+    frames_[0] = RandomSentence(2);
+    frames_[1] = RandomSentence(2);
+    std::vector<HistoryRecord> history(static_cast<size_t>(Draw(0, 24)));
+    for (HistoryRecord& rec : history) {
+      rec.input = RandomSentence(1);
+      rec.response = Chance(30) ? AlternateFor(rec.input) : RandomSentence(1);
+      rec.response_id = Draw(0, 4100);
+      rec.rating = static_cast<uint8_t>(Chance(5) ? Draw(5, 255) : Draw(0, 4));
+      if (Chance(50)) rec.alternate = AlternateFor(rec.input);
       if (Chance(30)) FamilyMember(rec);
     }
     return history;
   }
 
-  std::vector<TRuleRec> Rules() {
-    std::vector<TRuleRec> rules(static_cast<size_t>(Draw(0, 5)));
-    for (TRuleRec& rule : rules) {
-      rule.Pattern = Sentence(1);
-      for (int p = 1; p <= rule.Pattern.Count; ++p) {
-        if (Chance(40)) rule.Pattern.SetWord(p, static_cast<int16_t>(-p));
+  std::vector<RuleRecord> Rules() {
+    std::vector<RuleRecord> rules(static_cast<size_t>(Draw(0, 5)));
+    for (RuleRecord& rule : rules) {
+      rule.pattern = RandomSentence(1);
+      for (int p = 1; p <= rule.pattern.count; ++p) {
+        if (Chance(40)) rule.pattern.SetWord(p, static_cast<int16_t>(-p));
       }
-      rule.Template = Sentence(1);
-      for (int q = 1; q <= rule.Template.Count; ++q) {
+      rule.response_template = RandomSentence(1);
+      for (int q = 1; q <= rule.response_template.count; ++q) {
         if (Chance(30)) {
-          rule.Template.SetWord(
-              q, static_cast<int16_t>(-Draw(1, rule.Pattern.Count)));
+          rule.response_template.SetWord(
+              q, static_cast<int16_t>(-Draw(1, rule.pattern.count)));
         }
       }
-      rule.Strength = Draw(-5, 5);
+      rule.strength = Draw(-5, 5);
     }
     return rules;
   }
 
  private:
   std::mt19937 rng_;
-  TSentence frames_[2];
+  Sentence frames_[2];
   int vocabulary_;
   int length_limit_;
 };
 
 // The three theories whose answers are not random.
-TOrvanelBrain::TheorizerList DeterministicTheories(TOrvanelBrain& brain) {
-  TOrvanelBrain::TheorizerList list;
-  list.push_back(std::make_unique<TFuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<TFuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<TARulesTheory>(brain));
+Brain::TheorizerList DeterministicTheories(Brain& brain) {
+  Brain::TheorizerList list;
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
+  list.push_back(std::make_unique<RulesTheory>(brain));
   return list;
 }
 
@@ -124,15 +124,15 @@ TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
   for (uint32_t seed = 1; seed <= kCases; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomCase random(seed);
-    const std::vector<THistoryRec> history = random.History();
-    const std::vector<TRuleRec> rules = random.Rules();
+    const std::vector<HistoryRecord> history = random.History();
+    const std::vector<RuleRecord> rules = random.Rules();
     TempDir dir;
     WriteCase(dir, history, rules);
 
-    TOrvanelBrain brain(dir.path());
+    Brain brain(dir.path());
     ASSERT_TRUE(brain.OpenHistory());
     brain.Think();
-    const std::vector<TRuleRec> after = reference::Think(history, rules);
+    const std::vector<RuleRecord> after = reference::Think(history, rules);
     mined += after.size() - rules.size();
     const auto expected = RulesImage(after);
     ASSERT_EQ(dir.ReadBytes("orvanel.ars"), expected);
@@ -148,41 +148,41 @@ TEST(DifferentialTest, ConsiderAndBestResponseAgreeWithThePlainScans) {
   for (uint32_t seed = 1; seed <= kCases; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomCase random(seed);
-    const std::vector<THistoryRec> history = random.History();
-    const std::vector<TRuleRec> rules = random.Rules();
+    const std::vector<HistoryRecord> history = random.History();
+    const std::vector<RuleRecord> rules = random.Rules();
     TempDir dir;
     WriteCase(dir, history, rules);
 
-    TOrvanelBrain brain(dir.path(), DeterministicTheories);
+    Brain brain(dir.path(), DeterministicTheories);
     ASSERT_TRUE(brain.OpenHistory());
-    TTheorizer& fuzzy = *brain.Theorizers()[0];
-    TTheorizer& fuzzy2 = *brain.Theorizers()[1];
-    TTheorizer& arules = *brain.Theorizers()[2];
+    Theorizer& fuzzy = *brain.theorizers()[0];
+    Theorizer& fuzzy2 = *brain.theorizers()[1];
+    Theorizer& arules = *brain.theorizers()[2];
     for (int n = 0; n < 6; ++n) {
-      const TSentence input = random.Sentence(0);
-      const int32_t previous_id = arules.ID;
+      const Sentence input = random.RandomSentence(0);
+      const int32_t previous_id = arules.id();
       const reference::Answer want[] = {
           reference::FuzzyConsider(history, input, true),
           reference::FuzzyConsider(history, input, false),
           reference::RulesConsider(rules, input, previous_id),
       };
-      TTheorizer* theories[] = {&fuzzy, &fuzzy2, &arules};
+      Theorizer* theories[] = {&fuzzy, &fuzzy2, &arules};
       for (int t = 0; t < 3; ++t) {
         SCOPED_TRACE("theory " + std::to_string(t));
         theories[t]->Consider(input);
-        EXPECT_EQ(theories[t]->GetSurety(), want[t].surety);
-        EXPECT_TRUE(SameSentence(theories[t]->GetResponse(), want[t].response));
+        EXPECT_EQ(theories[t]->surety(), want[t].surety);
+        EXPECT_TRUE(SameSentence(theories[t]->Response(), want[t].response));
       }
-      EXPECT_EQ(arules.ID, want[2].id);
+      EXPECT_EQ(arules.id(), want[2].id);
 
       brain.BestResponse(input);
       int32_t best = kNoSurety;
       for (const auto& a : want) best = std::max(best, a.surety);
       if (best == kNoSurety) continue;
-      EXPECT_EQ(brain.Surety(), best);
+      EXPECT_EQ(brain.surety(), best);
       bool among_tied = false;
       for (const auto& a : want) {
-        if (a.surety == best && SameSentence(a.response, brain.Response())) {
+        if (a.surety == best && SameSentence(a.response, brain.response())) {
           among_tied = true;
         }
       }

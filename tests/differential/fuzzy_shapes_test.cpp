@@ -36,7 +36,8 @@ class FuzzyCase {
       if (Chance(30)) vocabulary_.push_back(odd);
     }
     const int answers = Draw(1, 12);
-    for (int a = 0; a < answers; ++a) answers_.push_back(Sentence(Length()));
+    for (int a = 0; a < answers; ++a)
+      answers_.push_back(RandomSentence(Length()));
   }
 
   int Draw(int low, int high) {
@@ -50,33 +51,33 @@ class FuzzyCase {
   }
 
   // Every slot filled, so the ids after Count are stale ones.
-  TSentence Sentence(int count) {
-    TSentence s;
-    s.Count = static_cast<uint8_t>(count);
-    for (int16_t& id : s.Words) id = Word();
+  Sentence RandomSentence(int count) {
+    Sentence s;
+    s.count = static_cast<uint8_t>(count);
+    for (int16_t& id : s.words) id = Word();
     return s;
   }
 
   int Length() { return Chance(20) ? Draw(0, 30) : Draw(1, 10); }
 
   // One of the few answers, with stale ids of its own after Count.
-  TSentence Answer() {
-    TSentence s = answers_[static_cast<size_t>(
+  Sentence Answer() {
+    Sentence s = answers_[static_cast<size_t>(
         Draw(0, static_cast<int>(answers_.size()) - 1))];
-    for (int k = s.Count; k < kMaxWords; ++k) {
-      s.Words[static_cast<size_t>(k)] = Word();
+    for (int k = s.count; k < kMaxWords; ++k) {
+      s.words[static_cast<size_t>(k)] = Word();
     }
     return s;
   }
 
-  std::vector<THistoryRec> History(int records) {
-    std::vector<THistoryRec> history(static_cast<size_t>(records));
-    for (THistoryRec& rec : history) {
-      rec.Input = Sentence(Length());
-      rec.Response = Chance(80) ? Answer() : Sentence(Draw(0, 30));
-      rec.Rating = static_cast<uint8_t>(Chance(3) ? Draw(5, 255) : Draw(0, 4));
+  std::vector<HistoryRecord> History(int records) {
+    std::vector<HistoryRecord> history(static_cast<size_t>(records));
+    for (HistoryRecord& rec : history) {
+      rec.input = RandomSentence(Length());
+      rec.response = Chance(80) ? Answer() : RandomSentence(Draw(0, 30));
+      rec.rating = static_cast<uint8_t>(Chance(3) ? Draw(5, 255) : Draw(0, 4));
       if (Chance(40))
-        rec.Alternate = Chance(80) ? Answer() : Sentence(Length());
+        rec.alternate = Chance(80) ? Answer() : RandomSentence(Length());
     }
     return history;
   }
@@ -84,19 +85,19 @@ class FuzzyCase {
  private:
   std::mt19937 rng_;
   std::vector<int16_t> vocabulary_;
-  std::vector<TSentence> answers_;
+  std::vector<Sentence> answers_;
 };
 
-TOrvanelBrain::TheorizerList FuzzyMatchers(TOrvanelBrain& brain) {
-  TOrvanelBrain::TheorizerList list;
-  list.push_back(std::make_unique<TFuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<TFuzzyMatcher2Theory>(brain));
+Brain::TheorizerList FuzzyMatchers(Brain& brain) {
+  Brain::TheorizerList list;
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
   return list;
 }
 
-void ExpectAnswer(TTheorizer& theory, const reference::Answer& want) {
-  EXPECT_EQ(theory.GetSurety(), want.surety);
-  EXPECT_TRUE(SameSentence(theory.GetResponse(), want.response));
+void ExpectAnswer(Theorizer& theory, const reference::Answer& want) {
+  EXPECT_EQ(theory.surety(), want.surety);
+  EXPECT_TRUE(SameSentence(theory.Response(), want.response));
 }
 
 TEST(FuzzyShapesTest, AloneAndSharedAnswersAgreeWithThePlainScans) {
@@ -104,17 +105,17 @@ TEST(FuzzyShapesTest, AloneAndSharedAnswersAgreeWithThePlainScans) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     FuzzyCase random(seed);
     // Up to three blocks of the scan, and a part of one.
-    const std::vector<THistoryRec> history = random.History(
+    const std::vector<HistoryRecord> history = random.History(
         seed % 4 == 0 ? random.Draw(0, 50) : random.Draw(4000, 9000));
     TempDir dir;
     WriteCase(dir, history, {});
-    TOrvanelBrain brain(dir.path(), FuzzyMatchers);
+    Brain brain(dir.path(), FuzzyMatchers);
     ASSERT_TRUE(brain.OpenHistory());
-    TTheorizer& first = *brain.Theorizers()[0];
-    TTheorizer& last = *brain.Theorizers()[1];
+    Theorizer& first = *brain.theorizers()[0];
+    Theorizer& last = *brain.theorizers()[1];
     for (int n = 0; n < 5; ++n) {
       SCOPED_TRACE("input " + std::to_string(n));
-      const TSentence input = random.Sentence(random.Length());
+      const Sentence input = random.RandomSentence(random.Length());
       const reference::Answer want_first =
           reference::FuzzyConsider(history, input, true);
       const reference::Answer want_last =
@@ -132,26 +133,25 @@ TEST(FuzzyShapesTest, AloneAndSharedAnswersAgreeWithThePlainScans) {
 
 // The lead of the plain pass 1 over the records met before record `stop`
 // in scan order: what a matcher holds when that record raises.
-reference::Answer LeadBefore(const std::vector<THistoryRec>& history,
-                             const TSentence& input, bool forward,
-                             size_t stop) {
+reference::Answer LeadBefore(const std::vector<HistoryRecord>& history,
+                             const Sentence& input, bool forward, size_t stop) {
   static const int32_t kWeights[] = {-20, -10, 1, 5, 15};
   reference::Answer lead;
   const size_t n = history.size();
   for (size_t step = 0; step < n; ++step) {
     const size_t i = forward ? step : n - 1 - step;
     if (i == stop) break;
-    const THistoryRec& rec = history[i];
+    const HistoryRecord& rec = history[i];
     int32_t shared = 0;
-    for (int p = 1; p <= rec.Input.Count; ++p) {
-      if (HasWord(rec.Input.Word(p), input)) ++shared;
+    for (int p = 1; p <= rec.input.count; ++p) {
+      if (HasWord(rec.input.Word(p), input)) ++shared;
     }
-    if (shared == 0 || rec.Rating > 4) continue;
+    if (shared == 0 || rec.rating > 4) continue;
     const int32_t score =
-        shared * (rec.Alternate.Count > 0 ? 20 : kWeights[rec.Rating]);
+        shared * (rec.alternate.count > 0 ? 20 : kWeights[rec.rating]);
     if (score > lead.surety) {
       lead.surety = score;
-      lead.response = rec.Alternate.Count > 0 ? rec.Alternate : rec.Response;
+      lead.response = rec.alternate.count > 0 ? rec.alternate : rec.response;
     }
   }
   return lead;
@@ -161,24 +161,25 @@ TEST(FuzzyShapesTest, ADamagedRecordInALaterBlockRaisesWithThePlainLead) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     FuzzyCase random(seed);
-    std::vector<THistoryRec> history = random.History(random.Draw(4200, 9000));
+    std::vector<HistoryRecord> history =
+        random.History(random.Draw(4200, 9000));
     const size_t damaged = static_cast<size_t>(
         random.Draw(1, static_cast<int>(history.size()) - 2));
-    history[damaged].Input.Count = static_cast<uint8_t>(random.Draw(31, 255));
+    history[damaged].input.count = static_cast<uint8_t>(random.Draw(31, 255));
     TempDir dir;
     WriteCase(dir, history, {});
-    TOrvanelBrain brain(dir.path(), FuzzyMatchers);
+    Brain brain(dir.path(), FuzzyMatchers);
     ASSERT_TRUE(brain.OpenHistory());
-    const TSentence input = random.Sentence(random.Draw(1, 12));
+    const Sentence input = random.RandomSentence(random.Draw(1, 12));
     for (const bool forward : {true, false}) {
       SCOPED_TRACE(forward ? "first to last" : "last to first");
-      auto& theory = *brain.Theorizers()[forward ? 0 : 1];
+      auto& theory = *brain.theorizers()[forward ? 0 : 1];
       EXPECT_THROW(theory.Consider(input), RangeError);
       ExpectAnswer(theory, LeadBefore(history, input, forward, damaged));
     }
     // Within BestResponse the first matcher raises the same way.
     EXPECT_THROW(brain.BestResponse(input), RangeError);
-    ExpectAnswer(*brain.Theorizers()[0],
+    ExpectAnswer(*brain.theorizers()[0],
                  LeadBefore(history, input, true, damaged));
   }
 }
@@ -188,22 +189,22 @@ TEST(FuzzyShapesTest, BestResponseReadsAgainOnlyTheRecordsOfTheAnswer) {
   // answer of its own, of 1 to 30 words, which differs from the others of
   // its length in the last word: only the chosen answers' records are read
   // again.
-  std::vector<THistoryRec> history(10000);
+  std::vector<HistoryRecord> history(10000);
   for (size_t i = 0; i < history.size(); ++i) {
-    history[i].Input = TSentence::Of({1, 2});
-    TSentence& response = history[i].Response;
-    response.Count = static_cast<uint8_t>(1 + i % kMaxWords);
-    response.Words.fill(7);
-    response.Words[i % kMaxWords] = static_cast<int16_t>(100 + i / kMaxWords);
-    history[i].Rating = kGood;
+    history[i].input = Sentence::Of({1, 2});
+    Sentence& response = history[i].response;
+    response.count = static_cast<uint8_t>(1 + i % kMaxWords);
+    response.words.fill(7);
+    response.words[i % kMaxWords] = static_cast<int16_t>(100 + i / kMaxWords);
+    history[i].rating = kGood;
   }
   TempDir dir;
   WriteCase(dir, history, {});
-  TOrvanelBrain brain(dir.path(), FuzzyMatchers);
+  Brain brain(dir.path(), FuzzyMatchers);
   ASSERT_TRUE(brain.OpenHistory());
   IoOperationCounter counter;
-  brain.BestResponse(TSentence::Of({1}));
-  EXPECT_EQ(brain.Surety(), 30);
+  brain.BestResponse(Sentence::Of({1}));
+  EXPECT_EQ(brain.surety(), 30);
   // Three blocks for the scan, one more for each answer's record.
   EXPECT_LE(counter.Count("orvanel.hst", "read"), 5);
 }

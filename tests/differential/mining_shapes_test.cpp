@@ -43,31 +43,30 @@ class Shaped {
     return static_cast<int16_t>(Draw(low, high));
   }
 
-  void Add(const TSentence& input, const TSentence& alternate,
-           const TSentence& response = {}, uint8_t rating = kGood) {
-    THistoryRec rec;
-    rec.Input = input;
-    rec.Alternate = alternate;
-    rec.Response = response;
-    rec.Rating = rating;
+  void Add(const Sentence& input, const Sentence& alternate,
+           const Sentence& response = {}, uint8_t rating = kGood) {
+    HistoryRecord rec;
+    rec.input = input;
+    rec.alternate = alternate;
+    rec.response = response;
+    rec.rating = rating;
     history.push_back(rec);
   }
 
-  void Store(const TSentence& pattern, const TSentence& templ,
-             int32_t strength) {
-    rules.push_back(TRuleRec{pattern, templ, strength});
+  void Store(const Sentence& pattern, const Sentence& templ, int32_t strength) {
+    rules.push_back(RuleRecord{pattern, templ, strength});
   }
 
   // A sentence of `count` words drawn from low..high, repeats allowed.
-  TSentence Random(int count, int low, int high) {
-    TSentence s;
-    s.Count = static_cast<uint8_t>(count);
+  Sentence Random(int count, int low, int high) {
+    Sentence s;
+    s.count = static_cast<uint8_t>(count);
     for (int p = 1; p <= count; ++p) s.SetWord(p, Word(low, high));
     return s;
   }
 
-  std::vector<THistoryRec> history;
-  std::vector<TRuleRec> rules;
+  std::vector<HistoryRecord> history;
+  std::vector<RuleRecord> rules;
 
  private:
   std::mt19937 rng_;
@@ -83,18 +82,18 @@ const Shape kShapes[] = {
      [](Shaped& s) {
        for (int n = 0; n < 300; ++n) {
          const int16_t x = static_cast<int16_t>(100 + n);
-         s.Add(TSentence::Of({10, 11, 12, x}), TSentence::Of({20, x}));
+         s.Add(Sentence::Of({10, 11, 12, x}), Sentence::Of({20, x}));
        }
      }},
     {"the family's pattern is stored before the pass",
      [](Shaped& s) {
-       s.Store(TSentence::Of({10, 11, 12, -4}), TSentence::Of({99}), 7);
-       s.Store(TSentence::Of({10, -2, 12, 13}), TSentence::Of({-2}), -3);
+       s.Store(Sentence::Of({10, 11, 12, -4}), Sentence::Of({99}), 7);
+       s.Store(Sentence::Of({10, -2, 12, 13}), Sentence::Of({-2}), -3);
        for (int n = 0; n < 200; ++n) {
          const int16_t x = s.Word(100, 140);
-         s.Add(TSentence::Of({10, 11, 12, x}), TSentence::Of({20, x}));
+         s.Add(Sentence::Of({10, 11, 12, x}), Sentence::Of({20, x}));
          if (n % 7 == 0) {
-           s.Add(TSentence::Of({10, x, 12, 13}), TSentence::Of({x, 21}));
+           s.Add(Sentence::Of({10, x, 12, 13}), Sentence::Of({x, 21}));
          }
        }
      }},
@@ -106,24 +105,24 @@ const Shape kShapes[] = {
          const int16_t c = s.Word(50, 52);
          switch (s.Draw(0, 3)) {
            case 0:
-             s.Add(TSentence::Of({10, a, b, c}), TSentence::Of({a, b, c}));
+             s.Add(Sentence::Of({10, a, b, c}), Sentence::Of({a, b, c}));
              break;
            case 1:
-             s.Add(TSentence::Of({10, a, b, c}), TSentence::Of({b, 21, a}));
+             s.Add(Sentence::Of({10, a, b, c}), Sentence::Of({b, 21, a}));
              break;
            case 2:
-             s.Add(TSentence::Of({10, a, b, c}), TSentence::Of({c, c, 22}));
+             s.Add(Sentence::Of({10, a, b, c}), Sentence::Of({c, c, 22}));
              break;
            default:
-             s.Add(TSentence::Of({10, a, b, c}), TSentence::Of({23, b, 24}));
+             s.Add(Sentence::Of({10, a, b, c}), Sentence::Of({23, b, 24}));
          }
        }
      }},
     {"many records sharing a few words",
      [](Shaped& s) {
        for (int n = 0; n < 250; ++n) {
-         const TSentence input = s.Random(s.Draw(2, 5), 1, 5);
-         const TSentence alternate = s.Random(s.Draw(1, 3), 1, 6);
+         const Sentence input = s.Random(s.Draw(2, 5), 1, 5);
+         const Sentence alternate = s.Random(s.Draw(1, 3), 1, 6);
          s.Add(input, alternate, s.Random(2, 1, 6),
                static_cast<uint8_t>(s.Draw(0, 4)));
        }
@@ -134,14 +133,14 @@ const Shape kShapes[] = {
          // Eight or three distinct words, all repeated: too many possible
          // patterns to look up one by one, and few enough.
          const int count = s.Draw(0, 1) == 0 ? 8 : 3;
-         TSentence input;
-         input.Count = static_cast<uint8_t>(count);
+         Sentence input;
+         input.count = static_cast<uint8_t>(count);
          const int base = s.Draw(0, 1) * 20;
          for (int p = 1; p <= count; ++p) {
            input.SetWord(p, static_cast<int16_t>(base + p +
                                                  (s.Draw(0, 3) == 0 ? 40 : 0)));
          }
-         TSentence alternate = input;
+         Sentence alternate = input;
          if (s.Draw(0, 4) == 0) alternate.SetWord(1, 99);
          s.Add(input, alternate);
        }
@@ -154,16 +153,16 @@ const Shape kShapes[] = {
        for (int n = 0; n < 250; ++n) {
          const int16_t x = s.Word(20, 26);
          const int16_t y = s.Word(30, 33);
-         const TSentence input = TSentence::Of({1, 2, 3, 4, 5, 6, x, y});
+         const Sentence input = Sentence::Of({1, 2, 3, 4, 5, 6, x, y});
          switch (s.Draw(0, 3)) {
            case 0:
-             s.Add(input, TSentence::Of({y, 6, 5, 4, 3, 2, 1, x}));
+             s.Add(input, Sentence::Of({y, 6, 5, 4, 3, 2, 1, x}));
              break;
            case 1:
-             s.Add(input, TSentence::Of({x, y, 90, 91, 92, 93, 94, 95}));
+             s.Add(input, Sentence::Of({x, y, 90, 91, 92, 93, 94, 95}));
              break;
            default:
-             s.Add(input, TSentence::Of({x, 90, 91, 92, 93, 94, 95, 96}));
+             s.Add(input, Sentence::Of({x, 90, 91, 92, 93, 94, 95, 96}));
          }
        }
      }},
@@ -172,9 +171,9 @@ const Shape kShapes[] = {
        for (int n = 0; n < 250; ++n) {
          const int16_t x = s.Word(20, 24);
          const int16_t y = s.Word(20, 26);
-         s.Add(TSentence::Of({10, x, 11, y}), s.Draw(0, 1) == 0
-                                                  ? TSentence::Of({x, y, 12})
-                                                  : TSentence::Of({x, x, 12}));
+         s.Add(Sentence::Of({10, x, 11, y}), s.Draw(0, 1) == 0
+                                                 ? Sentence::Of({x, y, 12})
+                                                 : Sentence::Of({x, x, 12}));
        }
      }},
     {"patterns with several variables",
@@ -183,9 +182,9 @@ const Shape kShapes[] = {
          const int16_t a = s.Word(30, 60);
          const int16_t b = s.Word(70, 100);
          const int16_t c = s.Word(110, 140);
-         s.Add(TSentence::Of({10, a, 11, b, c}),
-               s.Draw(0, 2) == 0 ? TSentence::Of({a, b, c, 12})
-                                 : TSentence::Of({c, 13, a, b}));
+         s.Add(Sentence::Of({10, a, 11, b, c}),
+               s.Draw(0, 2) == 0 ? Sentence::Of({a, b, c, 12})
+                                 : Sentence::Of({c, 13, a, b}));
        }
      }},
     {"one pattern from many pairs with different templates",
@@ -197,9 +196,9 @@ const Shape kShapes[] = {
          const int16_t x = s.Word(100, 400);
          const int16_t tail = s.Word(50, 52);
          if (s.Draw(0, 1) == 0) {
-           s.Add(TSentence::Of({10, 11, x}), TSentence::Of({x, tail}));
+           s.Add(Sentence::Of({10, 11, x}), Sentence::Of({x, tail}));
          } else {
-           s.Add(TSentence::Of({12, x, 13}), TSentence::Of({tail, x}));
+           s.Add(Sentence::Of({12, x, 13}), Sentence::Of({tail, x}));
          }
        }
      }},
@@ -209,17 +208,17 @@ constexpr uint32_t kSeeds = 6;
 
 // The rules file of the one-by-one pass after its first `writes` writes:
 // the appends first, then the strengths in index order.
-std::vector<TRuleRec> AfterWrites(const std::vector<TRuleRec>& before,
-                                  const std::vector<TRuleRec>& after,
-                                  size_t writes) {
+std::vector<RuleRecord> AfterWrites(const std::vector<RuleRecord>& before,
+                                    const std::vector<RuleRecord>& after,
+                                    size_t writes) {
   const size_t appended = after.size() - before.size();
-  std::vector<TRuleRec> rules(
+  std::vector<RuleRecord> rules(
       after.begin(),
       after.begin() + static_cast<std::ptrdiff_t>(before.size() +
                                                   std::min(writes, appended)));
   const size_t rescored = writes > appended ? writes - appended : 0;
   for (size_t r = rescored; r < rules.size(); ++r) {
-    rules[r].Strength = r < before.size() ? before[r].Strength : 1;
+    rules[r].strength = r < before.size() ? before[r].strength : 1;
   }
   return rules;
 }
@@ -230,10 +229,11 @@ TEST(MiningShapesTest, ThinkWritesWhatThePlainPairLoopWrites) {
       SCOPED_TRACE(std::string(shape.name) + ", seed " + std::to_string(seed));
       Shaped s(seed);
       shape.build(s);
-      const std::vector<TRuleRec> after = reference::Think(s.history, s.rules);
+      const std::vector<RuleRecord> after =
+          reference::Think(s.history, s.rules);
       TempDir dir;
       WriteCase(dir, s.history, s.rules);
-      TOrvanelBrain brain(dir.path());
+      Brain brain(dir.path());
       ASSERT_TRUE(brain.OpenHistory());
       brain.Think();
       ASSERT_EQ(DecodeRules(dir.ReadBytes("orvanel.ars")), after);
@@ -252,7 +252,8 @@ TEST(MiningShapesTest, AStopLeavesWhatTheOneByOnePassLeavesThere) {
     for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
       Shaped s(seed);
       shape.build(s);
-      const std::vector<TRuleRec> after = reference::Think(s.history, s.rules);
+      const std::vector<RuleRecord> after =
+          reference::Think(s.history, s.rules);
       const size_t appended = after.size() - s.rules.size();
       const size_t writes = appended + after.size();
       // The first and last append, the first rewrite, and a seeded moment.
@@ -266,7 +267,7 @@ TEST(MiningShapesTest, AStopLeavesWhatTheOneByOnePassLeavesThere) {
                      std::to_string(stop));
         TempDir dir;
         WriteCase(dir, s.history, s.rules);
-        TOrvanelBrain brain(dir.path());
+        Brain brain(dir.path());
         ASSERT_TRUE(brain.OpenHistory());
         {
           StopAtWrite stopper(brain, static_cast<int>(stop));
@@ -275,7 +276,7 @@ TEST(MiningShapesTest, AStopLeavesWhatTheOneByOnePassLeavesThere) {
         ASSERT_EQ(dir.ReadBytes("orvanel.ars"),
                   RulesImage(AfterWrites(s.rules, after, stop)));
         // The next Think ends where an uninterrupted one would have.
-        brain.StopThinking = false;
+        brain.stop_flag() = false;
         brain.Think();
         ASSERT_EQ(dir.ReadBytes("orvanel.ars"), RulesImage(after));
       }

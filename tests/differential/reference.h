@@ -17,22 +17,22 @@ namespace orvanel::reference {
 
 struct Answer {
   int32_t surety = 0;
-  TSentence response;
+  Sentence response;
   int32_t id = 0;
 };
 
 // A fuzzy matcher's Consider; `forward` picks the scan order (theory 200
 // scans first to last, theory 300 last to first).
-Answer FuzzyConsider(const std::vector<THistoryRec>& history,
-                     const TSentence& input, bool forward);
+Answer FuzzyConsider(const std::vector<HistoryRecord>& history,
+                     const Sentence& input, bool forward);
 
 // The rules theory's Consider; `previous_id` is its ID before the call.
-Answer RulesConsider(const std::vector<TRuleRec>& rules,
-                     const TSentence& input, int32_t previous_id);
+Answer RulesConsider(const std::vector<RuleRecord>& rules,
+                     const Sentence& input, int32_t previous_id);
 
 // A whole Think without stop requests: returns the rules file afterwards.
-std::vector<TRuleRec> Think(const std::vector<THistoryRec>& history,
-                            std::vector<TRuleRec> rules);
+std::vector<RuleRecord> Think(const std::vector<HistoryRecord>& history,
+                              std::vector<RuleRecord> rules);
 
 }  // namespace orvanel::reference
 

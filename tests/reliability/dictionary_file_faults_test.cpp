@@ -35,17 +35,17 @@ class DictionaryFileFaultsTest : public ::testing::Test {
  protected:
   // A first run leaves a dictionary and a history of one record.
   void SetUp() override {
-    TOrvanelBrain first(dir_.path());
+    Brain first(dir_.path());
     ASSERT_TRUE(first.OpenHistory());
     first.AddHistory(Record(first, "hello world"));
     first.CloseHistory();
   }
 
-  static THistoryRec Record(TOrvanelBrain& brain, const char* text) {
-    THistoryRec rec;
-    rec.Input = brain.TextToSentence(text);
-    rec.Response = rec.Input;
-    rec.Rating = kFair;
+  static HistoryRecord Record(Brain& brain, const char* text) {
+    HistoryRecord rec;
+    rec.input = brain.TextToSentence(text);
+    rec.response = rec.input;
+    rec.rating = kFair;
     return rec;
   }
 
@@ -61,13 +61,13 @@ class DictionaryFileFaultsTest : public ::testing::Test {
   // Every word id of every history record names a word of the dictionary
   // on disk, as the next run of the program would load them.
   void ExpectHistoryNamesSavedWords() const {
-    TOrvanelBrain next(dir_.path());
+    Brain next(dir_.path());
     ASSERT_TRUE(next.LoadDictionary());
     ASSERT_TRUE(next.OpenHistory());
     for (int32_t i = 0; i < next.HistoryCount(); ++i) {
-      const TSentence input = next.GetHistory(i).Input;
-      for (int p = 1; p <= input.Count; ++p) {
-        EXPECT_LE(input.Word(p), next.WordCount()) << "record " << i;
+      const Sentence input = next.ReadHistory(i).input;
+      for (int p = 1; p <= input.count; ++p) {
+        EXPECT_LE(input.Word(p), next.word_count()) << "record " << i;
       }
     }
     next.CloseHistory();
@@ -81,7 +81,7 @@ TEST_F(DictionaryFileFaultsTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
   for (const SaveStep& step : kSaveSteps) {
     SCOPED_TRACE(step.operation);
     const std::vector<unsigned char> before = dir_.ReadBytes("orvanel.dic");
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     brain.TextToSentence(std::string("a new word ") + step.operation);
     {
@@ -93,11 +93,11 @@ TEST_F(DictionaryFileFaultsTest, ASaveThatFailsAtAnyStepKeepsTheOldFile) {
     EXPECT_EQ(Files(), kFiles);
 
     // The words are still in memory, and the next save writes them.
-    EXPECT_TRUE(brain.DictionaryChanged());
+    EXPECT_TRUE(brain.dictionary_changed());
     brain.SaveDictionary();
-    TOrvanelBrain next(dir_.path());
+    Brain next(dir_.path());
     ASSERT_TRUE(next.LoadDictionary());
-    EXPECT_EQ(next.WordCount(), brain.WordCount());
+    EXPECT_EQ(next.word_count(), brain.word_count());
     EXPECT_GT(next.WordId(step.operation), 0);
   }
 }
@@ -109,13 +109,14 @@ TEST_F(DictionaryFileFaultsTest, AnAppendWaitsUntilItsWordsAreSaved) {
     SCOPED_TRACE(step.operation);
     const std::vector<unsigned char> dictionary = dir_.ReadBytes("orvanel.dic");
     const std::vector<unsigned char> history = dir_.ReadBytes("orvanel.hst");
-    const auto records = static_cast<int32_t>(history.size() / kHistoryRecSize);
+    const auto records =
+        static_cast<int32_t>(history.size() / kHistoryRecordSize);
 
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
-    const THistoryRec rec =
-        Record(brain, (std::string("words never seen ") + step.operation).c_str());
+    const HistoryRecord rec = Record(
+        brain, (std::string("words never seen ") + step.operation).c_str());
     {
       ScopedIoFault fault(step.file, step.operation);
       brain.AddHistory(rec);
@@ -128,9 +129,9 @@ TEST_F(DictionaryFileFaultsTest, AnAppendWaitsUntilItsWordsAreSaved) {
 
     // The disk works again: the words are saved, then the record appended.
     brain.AddHistory(rec);
-    EXPECT_FALSE(brain.DictionaryChanged());
+    EXPECT_FALSE(brain.dictionary_changed());
     EXPECT_EQ(brain.HistoryCount(), records + 1);
-    EXPECT_EQ(brain.GetHistory(records), rec);
+    EXPECT_EQ(brain.ReadHistory(records), rec);
     brain.CloseHistory();
     ExpectHistoryNamesSavedWords();
   }
@@ -142,15 +143,15 @@ TEST_F(DictionaryFileFaultsTest, ADirectoryInPlaceOfTheDictionaryIsLeftAlone) {
   dir_.WriteBytes("orvanel.dic/keep", {7});
   const std::vector<unsigned char> history = dir_.ReadBytes("orvanel.hst");
 
-  TOrvanelBrain brain(dir_.path());
+  Brain brain(dir_.path());
   EXPECT_FALSE(brain.LoadDictionary());
-  EXPECT_EQ(brain.WordCount(), 0);
-  EXPECT_EQ(brain.WordList().Count(), 0);
+  EXPECT_EQ(brain.word_count(), 0);
+  EXPECT_EQ(brain.word_list().Count(), 0);
   ASSERT_TRUE(brain.OpenHistory());
 
-  const THistoryRec rec = Record(brain, "hello again");
+  const HistoryRecord rec = Record(brain, "hello again");
   EXPECT_NO_THROW(brain.SaveDictionary());
-  EXPECT_TRUE(brain.DictionaryChanged());
+  EXPECT_TRUE(brain.dictionary_changed());
   brain.AddHistory(rec);  // its words cannot be saved, so neither can it
   brain.CloseHistory();
 
@@ -160,19 +161,20 @@ TEST_F(DictionaryFileFaultsTest, ADirectoryInPlaceOfTheDictionaryIsLeftAlone) {
   EXPECT_EQ(Files(), kFiles);
 }
 
-TEST_F(DictionaryFileFaultsTest, AnUnreadableDictionaryLoadsEmptyAndStaysOnDisk) {
+TEST_F(DictionaryFileFaultsTest,
+       AnUnreadableDictionaryLoadsEmptyAndStaysOnDisk) {
   const std::vector<unsigned char> dictionary = dir_.ReadBytes("orvanel.dic");
   for (const char* operation : {"open", "read", "close"}) {
     SCOPED_TRACE(operation);
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     {
       ScopedIoFault fault("orvanel.dic", operation);
       EXPECT_FALSE(brain.LoadDictionary());
       EXPECT_EQ(fault.failed(), 1);
     }
-    EXPECT_EQ(brain.WordCount(), 0);
-    EXPECT_EQ(brain.WordList().Count(), 0);
-    EXPECT_FALSE(brain.DictionaryChanged());
+    EXPECT_EQ(brain.word_count(), 0);
+    EXPECT_EQ(brain.word_list().Count(), 0);
+    EXPECT_FALSE(brain.dictionary_changed());
   }
   EXPECT_EQ(dir_.ReadBytes("orvanel.dic"), dictionary);
 }

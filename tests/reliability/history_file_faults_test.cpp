@@ -20,40 +20,40 @@ class HistoryFileFaultsTest : public ::testing::Test {
  protected:
   // A first run leaves three records (and their dictionary) on disk.
   void SetUp() override {
-    TOrvanelBrain first(dir_.path());
+    Brain first(dir_.path());
     ASSERT_TRUE(first.OpenHistory());
     for (const char* text : {"hello there", "how are you", "fine thanks"}) {
       first.AddHistory(Record(first, text));
     }
     first.CloseHistory();
     history_ = dir_.ReadBytes("orvanel.hst");
-    ASSERT_EQ(history_.size(), 3 * kHistoryRecSize);
+    ASSERT_EQ(history_.size(), 3 * kHistoryRecordSize);
   }
 
-  static THistoryRec Record(TOrvanelBrain& brain, const char* text) {
-    THistoryRec rec;
-    rec.Input = brain.TextToSentence(text);
-    rec.Response = rec.Input;
-    rec.Rating = kGood;
+  static HistoryRecord Record(Brain& brain, const char* text) {
+    HistoryRecord rec;
+    rec.input = brain.TextToSentence(text);
+    rec.response = rec.input;
+    rec.rating = kGood;
     return rec;
   }
 
   // Answers and thinks, as a run of the program would; neither may fail
   // because of the history.
-  static void UseBrain(TOrvanelBrain& brain) {
-    const TSentence input = brain.TextToSentence("hello there");
+  static void UseBrain(Brain& brain) {
+    const Sentence input = brain.TextToSentence("hello there");
     EXPECT_NO_THROW(brain.BestResponse(input));
     EXPECT_NO_THROW(brain.WildResponse());
     EXPECT_NO_THROW(brain.Think());
   }
 
   // The history as the next run of the program finds it.
-  std::vector<THistoryRec> NextRunRecords() const {
-    TOrvanelBrain next(dir_.path());
+  std::vector<HistoryRecord> NextRunRecords() const {
+    Brain next(dir_.path());
     EXPECT_TRUE(next.OpenHistory());
-    std::vector<THistoryRec> records;
+    std::vector<HistoryRecord> records;
     for (int32_t i = 0; i < next.HistoryCount(); ++i) {
-      records.push_back(next.GetHistory(i));
+      records.push_back(next.ReadHistory(i));
     }
     next.CloseHistory();
     return records;
@@ -65,13 +65,13 @@ class HistoryFileFaultsTest : public ::testing::Test {
 
 TEST_F(HistoryFileFaultsTest, AReadOnlyHistoryStaysClosedAndLosesNothing) {
   {
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ScopedIoFault read_only("orvanel.hst", "open");
     EXPECT_FALSE(brain.OpenHistory());
-    EXPECT_FALSE(brain.HistoryOpen());
+    EXPECT_FALSE(brain.history_open());
     EXPECT_EQ(brain.HistoryCount(), 0);
-    EXPECT_EQ(brain.GetHistory(0), THistoryRec{});
+    EXPECT_EQ(brain.ReadHistory(0), HistoryRecord{});
 
     brain.AddHistory(Record(brain, "a record with new words"));
     EXPECT_EQ(brain.HistoryCount(), 0);
@@ -88,7 +88,7 @@ TEST_F(HistoryFileFaultsTest, ADirectoryInPlaceOfTheHistoryIsLeftAlone) {
   std::filesystem::create_directory(dir_.File("orvanel.hst"));
   dir_.WriteBytes("orvanel.hst/keep", {1, 2, 3});
 
-  TOrvanelBrain brain(dir_.path());
+  Brain brain(dir_.path());
   EXPECT_FALSE(brain.OpenHistory());
   EXPECT_EQ(brain.HistoryCount(), 0);
   brain.AddHistory(Record(brain, "hello there"));
@@ -108,9 +108,10 @@ TEST_F(HistoryFileFaultsTest, AFailedAppendKeepsEveryEarlierRecord) {
   for (const char* operation : {"write", "size"}) {
     SCOPED_TRACE(operation);
     const std::vector<unsigned char> before = dir_.ReadBytes("orvanel.hst");
-    const auto records = static_cast<int32_t>(before.size() / kHistoryRecSize);
+    const auto records =
+        static_cast<int32_t>(before.size() / kHistoryRecordSize);
 
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
     {
@@ -121,10 +122,10 @@ TEST_F(HistoryFileFaultsTest, AFailedAppendKeepsEveryEarlierRecord) {
     EXPECT_EQ(dir_.ReadBytes("orvanel.hst"), before);
 
     // The disk works again: the next append lands after the last record.
-    const THistoryRec kept = Record(brain, "kept");
+    const HistoryRecord kept = Record(brain, "kept");
     brain.AddHistory(kept);
     EXPECT_EQ(brain.HistoryCount(), records + 1);
-    EXPECT_EQ(brain.GetHistory(records), kept);
+    EXPECT_EQ(brain.ReadHistory(records), kept);
     brain.CloseHistory();
     const std::vector<unsigned char> after = dir_.ReadBytes("orvanel.hst");
     EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
@@ -133,20 +134,20 @@ TEST_F(HistoryFileFaultsTest, AFailedAppendKeepsEveryEarlierRecord) {
 }
 
 TEST_F(HistoryFileFaultsTest, AFailedCloseKeepsEveryRecord) {
-  TOrvanelBrain brain(dir_.path());
+  Brain brain(dir_.path());
   ASSERT_TRUE(brain.LoadDictionary());
   ASSERT_TRUE(brain.OpenHistory());
-  const THistoryRec fourth = Record(brain, "the fourth");
+  const HistoryRecord fourth = Record(brain, "the fourth");
   brain.AddHistory(fourth);
   {
     ScopedIoFault fault("orvanel.hst", "close");
     EXPECT_NO_THROW(brain.CloseHistory());
     EXPECT_EQ(fault.failed(), 1);
   }
-  EXPECT_FALSE(brain.HistoryOpen());
+  EXPECT_FALSE(brain.history_open());
   EXPECT_EQ(brain.HistoryCount(), 0);
 
-  const std::vector<THistoryRec> records = NextRunRecords();
+  const std::vector<HistoryRecord> records = NextRunRecords();
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[3], fourth);
 }

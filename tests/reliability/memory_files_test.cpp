@@ -137,21 +137,21 @@ TEST(MemoryFilesBrainTest, ABrainSavesAndReadsBackWithoutTouchingTheDisk) {
   testing::TempDir dir;
   {
     const fuzz::ScopedMemoryFiles memory;
-    TOrvanelBrain brain(dir.path(), {});
-    const TSentence typed = brain.TextToSentence("hello there");
+    Brain brain(dir.path(), {});
+    const Sentence typed = brain.TextToSentence("hello there");
     ASSERT_TRUE(brain.OpenHistory());
-    THistoryRec rec;
-    rec.Input = typed;
-    rec.Response = typed;
+    HistoryRecord rec;
+    rec.input = typed;
+    rec.response = typed;
     brain.AddHistory(rec);
     brain.SaveDictionary();
     brain.CloseHistory();
 
-    TOrvanelBrain again(dir.path(), {});
+    Brain again(dir.path(), {});
     EXPECT_TRUE(again.LoadDictionary());
     ASSERT_TRUE(again.OpenHistory());
     EXPECT_EQ(again.HistoryCount(), 1);
-    EXPECT_EQ(again.SentenceToText(again.GetHistory(0).Input), "hello there");
+    EXPECT_EQ(again.SentenceToText(again.ReadHistory(0).input), "hello there");
     again.CloseHistory();
     EXPECT_EQ(memory.files().OpenDescriptors(), 0);
   }

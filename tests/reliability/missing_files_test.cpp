@@ -18,17 +18,17 @@ using testing::TempDir;
 // One run of the program, as the main window drives the brain: load, open,
 // answer, add the exchange to the history, think, save and close.
 void RunProgram(const TempDir& dir, const char* typed) {
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   brain.LoadDictionary();
   brain.OpenHistory();
-  const TSentence input = brain.TextToSentence(typed);
+  const Sentence input = brain.TextToSentence(typed);
   brain.BestResponse(input);
-  THistoryRec rec;
-  rec.Input = input;
-  rec.Response = brain.TextToSentence(brain.SentenceToText(brain.Response()));
-  rec.ResponseID = brain.ResponseID();
-  rec.Rating = kGood;
-  rec.Alternate = brain.TextToSentence("i like it");
+  HistoryRecord rec;
+  rec.input = input;
+  rec.response = brain.TextToSentence(brain.SentenceToText(brain.response()));
+  rec.response_id = brain.response_id();
+  rec.rating = kGood;
+  rec.alternate = brain.TextToSentence("i like it");
   brain.AddHistory(rec);
   brain.Think();
   brain.SaveDictionary();
@@ -39,15 +39,15 @@ TEST(MissingFilesTest, TheFirstRunCreatesAllThreeFiles) {
   TempDir dir;
   RunProgram(dir, "my colour is red");
   EXPECT_EQ(dir.Size("orvanel.dic"), 105002u);
-  EXPECT_EQ(dir.Size("orvanel.hst"), kHistoryRecSize);
+  EXPECT_EQ(dir.Size("orvanel.hst"), kHistoryRecordSize);
   EXPECT_TRUE(dir.Exists("orvanel.ars"));
 
-  TOrvanelBrain next(dir.path());
+  Brain next(dir.path());
   ASSERT_TRUE(next.LoadDictionary());
   ASSERT_TRUE(next.OpenHistory());
   ASSERT_EQ(next.HistoryCount(), 1);
-  EXPECT_EQ(next.SentenceToText(next.GetHistory(0).Input), "my colour is red");
-  EXPECT_EQ(next.SentenceToText(next.GetHistory(0).Alternate), "i like it");
+  EXPECT_EQ(next.SentenceToText(next.ReadHistory(0).input), "my colour is red");
+  EXPECT_EQ(next.SentenceToText(next.ReadHistory(0).alternate), "i like it");
   next.CloseHistory();
 }
 
@@ -62,7 +62,7 @@ TEST(MissingFilesTest, ALostFileIsMadeAnewAndTheOthersAreKept) {
 
     RunProgram(dir, "my colour is green");
     EXPECT_TRUE(dir.Exists(lost));
-    TOrvanelBrain next(dir.path());
+    Brain next(dir.path());
     ASSERT_TRUE(next.LoadDictionary());
     // The dictionary only grew: every word keeps its id.
     const std::vector<unsigned char> grown = dir.ReadBytes("orvanel.dic");

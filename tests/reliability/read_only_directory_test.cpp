@@ -36,19 +36,19 @@ class ScopedReadOnlyDirectory {
   ScopedReadOnlyDirectory& operator=(const ScopedReadOnlyDirectory&) = delete;
 };
 
-THistoryRec Exchange(TOrvanelBrain& brain, const char* input,
-                     const char* response, const char* alternate) {
-  THistoryRec rec;
-  rec.Input = brain.TextToSentence(input);
-  rec.Response = brain.TextToSentence(response);
-  rec.Alternate = brain.TextToSentence(alternate);
-  rec.Rating = kNeutral;
+HistoryRecord Exchange(Brain& brain, const char* input, const char* response,
+                       const char* alternate) {
+  HistoryRecord rec;
+  rec.input = brain.TextToSentence(input);
+  rec.response = brain.TextToSentence(response);
+  rec.alternate = brain.TextToSentence(alternate);
+  rec.rating = kNeutral;
   return rec;
 }
 
 // Three files made the ordinary way: two exchanges, mined into one rule.
 void MakeDataFiles(const TempDir& dir) {
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   brain.LoadDictionary();
   ASSERT_TRUE(brain.OpenHistory());
   brain.AddHistory(Exchange(brain, "my colour is red", "ok", "i like red"));
@@ -74,14 +74,14 @@ TEST(ReadOnlyDirectoryTest, ExistingFilesKeepWorkingAndNothingIsLost) {
   const auto history = dir.ReadBytes("orvanel.hst");
   {
     ScopedReadOnlyDirectory read_only;
-    TOrvanelBrain brain(dir.path());
+    Brain brain(dir.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
 
     // Rules answer, and Think rewrites the existing rules file in place.
-    TTheorizer& rules = *brain.Theorizers()[3];
+    Theorizer& rules = *brain.theorizers()[3];
     rules.Consider(brain.TextToSentence("my colour is red"));
-    EXPECT_EQ(brain.SentenceToText(rules.GetResponse()), "i like red");
+    EXPECT_EQ(brain.SentenceToText(rules.Response()), "i like red");
     EXPECT_NO_THROW(brain.Think());
 
     // An exchange in known words is appended to the existing history...
@@ -95,20 +95,19 @@ TEST(ReadOnlyDirectoryTest, ExistingFilesKeepWorkingAndNothingIsLost) {
   }
   EXPECT_EQ(dir.ReadBytes("orvanel.dic"), dictionary);
   const auto grown = dir.ReadBytes("orvanel.hst");
-  ASSERT_EQ(grown.size(), history.size() + kHistoryRecSize);
+  ASSERT_EQ(grown.size(), history.size() + kHistoryRecordSize);
   EXPECT_TRUE(std::equal(history.begin(), history.end(), grown.begin()));
-  EXPECT_EQ(FileNames(dir),
-            (std::vector<std::string>{"orvanel.ars", "orvanel.dic",
-                                      "orvanel.hst"}));
+  EXPECT_EQ(FileNames(dir), (std::vector<std::string>{
+                                "orvanel.ars", "orvanel.dic", "orvanel.hst"}));
 }
 
 TEST(ReadOnlyDirectoryTest, AnEmptyOneGivesAnEmptyBrainAndOneClearError) {
   TempDir dir;
   ScopedReadOnlyDirectory read_only;
-  TOrvanelBrain brain(dir.path());
+  Brain brain(dir.path());
   EXPECT_FALSE(brain.LoadDictionary());
   EXPECT_FALSE(brain.OpenHistory());
-  const TSentence input = brain.TextToSentence("hello there");
+  const Sentence input = brain.TextToSentence("hello there");
   brain.AddHistory(Exchange(brain, "hello there", "hi", ""));
   EXPECT_EQ(brain.HistoryCount(), 0);
   // The rules file cannot be created: that is the one error a user sees.

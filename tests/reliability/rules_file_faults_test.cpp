@@ -58,24 +58,24 @@ class RulesFileFaultsTest : public ::testing::Test {
   // Writes the history (and its dictionary) into `dir`, and a rules file
   // holding one rule that no input matches, of strength 99.
   static void WriteFiles(const TempDir& dir) {
-    TOrvanelBrain brain(dir.path());
+    Brain brain(dir.path());
     ASSERT_TRUE(brain.OpenHistory());
     for (const auto& h : kMinedHistory) {
-      THistoryRec rec;
-      rec.Input = brain.TextToSentence(h.input);
-      rec.Response = brain.TextToSentence(h.response);
-      rec.Rating = h.rating;
-      rec.Alternate = brain.TextToSentence(h.alternate);
+      HistoryRecord rec;
+      rec.input = brain.TextToSentence(h.input);
+      rec.response = brain.TextToSentence(h.response);
+      rec.rating = h.rating;
+      rec.alternate = brain.TextToSentence(h.alternate);
       brain.AddHistory(rec);
     }
     brain.CloseHistory();
-    TRuleRec stored;
-    stored.Pattern = brain.TextToSentence("nobody says this");
-    stored.Template = brain.TextToSentence("never");
-    stored.Strength = 99;
+    RuleRecord stored;
+    stored.pattern = brain.TextToSentence("nobody says this");
+    stored.response_template = brain.TextToSentence("never");
+    stored.strength = 99;
     brain.SaveDictionary();
-    std::vector<unsigned char> image(kRuleRecSize);
-    EncodeRuleRec(stored, image.data());
+    std::vector<unsigned char> image(kRuleRecordSize);
+    EncodeRuleRecord(stored, image.data());
     dir.WriteBytes("orvanel.ars", image);
   }
 
@@ -86,19 +86,21 @@ class RulesFileFaultsTest : public ::testing::Test {
     // The rules file as a Think without faults leaves it.
     TempDir reference;
     WriteFiles(reference);
-    TOrvanelBrain brain(reference.path());
+    Brain brain(reference.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
     brain.Think();
     brain.CloseHistory();
     thought_ = reference.ReadBytes("orvanel.ars");
-    ASSERT_EQ(thought_.size(), (1 + kMinedRules) * kRuleRecSize);
+    ASSERT_EQ(thought_.size(), (1 + kMinedRules) * kRuleRecordSize);
   }
 
-  static std::vector<TRuleRec> Rules(const std::vector<unsigned char>& bytes) {
-    std::vector<TRuleRec> rules;
-    for (size_t at = 0; at + kRuleRecSize <= bytes.size(); at += kRuleRecSize) {
-      rules.push_back(DecodeRuleRec(bytes.data() + at));
+  static std::vector<RuleRecord> Rules(
+      const std::vector<unsigned char>& bytes) {
+    std::vector<RuleRecord> rules;
+    for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
+         at += kRuleRecordSize) {
+      rules.push_back(DecodeRuleRecord(bytes.data() + at));
     }
     return rules;
   }
@@ -109,15 +111,16 @@ class RulesFileFaultsTest : public ::testing::Test {
   std::vector<unsigned char> thought_;
 };
 
-TEST_F(RulesFileFaultsTest, ADirectoryInPlaceOfTheRulesFileRaisesIoErrorNamingIt) {
+TEST_F(RulesFileFaultsTest,
+       ADirectoryInPlaceOfTheRulesFileRaisesIoErrorNamingIt) {
   std::filesystem::remove(dir_.File("orvanel.ars"));
   std::filesystem::create_directory(dir_.File("orvanel.ars"));
   dir_.WriteBytes("orvanel.ars/keep", {9});
 
-  TOrvanelBrain brain(dir_.path());
+  Brain brain(dir_.path());
   ASSERT_TRUE(brain.LoadDictionary());
   ASSERT_TRUE(brain.OpenHistory());
-  const TSentence input = brain.TextToSentence("my colour is pink");
+  const Sentence input = brain.TextToSentence("my colour is pink");
   EXPECT_NE(IoErrorOf([&] { brain.BestResponse(input); }).find("orvanel.ars"),
             std::string::npos);
   EXPECT_NE(IoErrorOf([&] { brain.Think(); }).find("orvanel.ars"),
@@ -136,10 +139,10 @@ TEST_F(RulesFileFaultsTest, ADirectoryInPlaceOfTheRulesFileRaisesIoErrorNamingIt
 TEST_F(RulesFileFaultsTest, AnUnusableRulesFileRaisesIoErrorAndKeepsItsRules) {
   for (const char* operation : {"open", "size", "read"}) {
     SCOPED_TRACE(operation);
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
-    const TSentence input = brain.TextToSentence("nobody says this");
+    const Sentence input = brain.TextToSentence("nobody says this");
     ScopedIoFault fault("orvanel.ars", operation);
     EXPECT_NE(IoErrorOf([&] { brain.BestResponse(input); }).find("orvanel.ars"),
               std::string::npos);
@@ -155,14 +158,15 @@ TEST_F(RulesFileFaultsTest, AnUnusableRulesFileRaisesIoErrorAndKeepsItsRules) {
 // seven writes. Whichever fails, the file holds only whole records, every
 // rule written before is intact, and a second Think ends where a Think
 // without the fault would have.
-TEST_F(RulesFileFaultsTest, AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFinishes) {
-  const std::vector<TRuleRec> before = Rules(rules_);
-  const std::vector<TRuleRec> after = Rules(thought_);
+TEST_F(RulesFileFaultsTest,
+       AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFinishes) {
+  const std::vector<RuleRecord> before = Rules(rules_);
+  const std::vector<RuleRecord> after = Rules(thought_);
   constexpr int kWrites = kMinedRules + 1 + kMinedRules;
   for (int failing = 1; failing <= kWrites; ++failing) {
     SCOPED_TRACE("failing write " + std::to_string(failing));
     dir_.WriteBytes("orvanel.ars", rules_);
-    TOrvanelBrain brain(dir_.path());
+    Brain brain(dir_.path());
     ASSERT_TRUE(brain.LoadDictionary());
     ASSERT_TRUE(brain.OpenHistory());
     {
@@ -172,20 +176,21 @@ TEST_F(RulesFileFaultsTest, AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFi
       EXPECT_EQ(full_disk.failed(), 1);
     }
     const std::vector<unsigned char> bytes = dir_.ReadBytes("orvanel.ars");
-    EXPECT_EQ(bytes.size() % kRuleRecSize, 0u);
-    const std::vector<TRuleRec> rules = Rules(bytes);
+    EXPECT_EQ(bytes.size() % kRuleRecordSize, 0u);
+    const std::vector<RuleRecord> rules = Rules(bytes);
     const int appended = std::min<int>(failing - 1, kMinedRules);
-    const int rescored = std::max<int>(failing - 1 - static_cast<int>(kMinedRules), 0);
+    const int rescored =
+        std::max<int>(failing - 1 - static_cast<int>(kMinedRules), 0);
     ASSERT_EQ(rules.size(), before.size() + appended);
     for (size_t r = 0; r < rules.size(); ++r) {
       SCOPED_TRACE("rule " + std::to_string(r));
-      EXPECT_EQ(rules[r].Pattern, after[r].Pattern);
-      EXPECT_EQ(rules[r].Template, after[r].Template);
+      EXPECT_EQ(rules[r].pattern, after[r].pattern);
+      EXPECT_EQ(rules[r].response_template, after[r].response_template);
       // Rescored rules carry their new strength; the others keep the one
       // they had: 99 for the stored rule, 1 for a rule just mined.
-      const int32_t kept = r < before.size() ? before[r].Strength : 1;
-      EXPECT_EQ(rules[r].Strength,
-                static_cast<int>(r) < rescored ? after[r].Strength : kept);
+      const int32_t kept = r < before.size() ? before[r].strength : 1;
+      EXPECT_EQ(rules[r].strength,
+                static_cast<int>(r) < rescored ? after[r].strength : kept);
     }
 
     EXPECT_NO_THROW(brain.Think());
@@ -196,7 +201,7 @@ TEST_F(RulesFileFaultsTest, AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFi
 }
 
 TEST_F(RulesFileFaultsTest, AFailedCloseAfterThinkKeepsEveryRule) {
-  TOrvanelBrain brain(dir_.path());
+  Brain brain(dir_.path());
   ASSERT_TRUE(brain.LoadDictionary());
   ASSERT_TRUE(brain.OpenHistory());
   {

@@ -49,16 +49,16 @@ class BlinkingLabelTest : public QObject {
     auto* label = new ui::BlinkingLabel("Thinking...", &window);
     window.show();
     const QPalette& palette = label->palette();
-    QVERIFY(!label->IsLit());
+    QVERIFY(!label->lit());
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::WindowText));
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(QTest::qWaitFor([label] { return label->IsLit(); }, 5000));
+    QVERIFY(QTest::qWaitFor([label] { return label->lit(); }, 5000));
     // Half a second in each colour (coarse timers may fire 5% early).
     QVERIFY(clock.elapsed() >= ui::BlinkingLabel::kBlinkIntervalMs * 95 / 100);
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::Highlight));
-    QVERIFY(QTest::qWaitFor([label] { return !label->IsLit(); }, 5000));
+    QVERIFY(QTest::qWaitFor([label] { return !label->lit(); }, 5000));
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::WindowText));
   }
 
@@ -83,7 +83,7 @@ class BlinkingLabelTest : public QObject {
     QVERIFY(HasPixelOf(dark, QColor(100, 100, 100)));  // opaque background
     QVERIFY(!HasPixelOf(dark, QColor(200, 10, 10)));
 
-    QVERIFY(QTest::qWaitFor([label] { return label->IsLit(); }, 5000));
+    QVERIFY(QTest::qWaitFor([label] { return label->lit(); }, 5000));
     const QImage lit = label->grab().toImage();
     QVERIFY(HasPixelOf(lit, QColor(200, 10, 10)));
     QVERIFY(!HasPixelOf(lit, QColor(1, 2, 3)));

@@ -30,7 +30,7 @@ namespace {
 
 using ui::KnowledgeMenu;
 using ui::KnowledgeWindow;
-using ui::TForm1;
+using ui::MainWindow;
 
 constexpr int kWaitMs = 30000;
 
@@ -73,19 +73,19 @@ const std::vector<Exchange> kFiveRecords = {
 void AppendRule(const std::vector<std::string>& pattern,
                 const std::vector<std::string>& template_words,
                 int32_t strength) {
-  TOrvanelBrain brain;
+  Brain brain;
   brain.LoadDictionary();
   const auto sentence = [&brain](const std::vector<std::string>& words) {
-    TSentence s;
+    Sentence s;
     for (const std::string& word : words) {
       const int id = word[0] == '-' ? std::stoi(word) : brain.WordId(word);
-      s.Words[s.Count++] = static_cast<int16_t>(id);
+      s.words[s.count++] = static_cast<int16_t>(id);
     }
     return s;
   };
-  TRuleRec rule{sentence(pattern), sentence(template_words), strength};
-  std::vector<uint8_t> image(kRuleRecSize);
-  EncodeRuleRec(rule, image.data());
+  RuleRecord rule{sentence(pattern), sentence(template_words), strength};
+  std::vector<uint8_t> image(kRuleRecordSize);
+  EncodeRuleRecord(rule, image.data());
   std::ofstream("orvanel.ars", std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(image.data()),
              static_cast<std::streamsize>(image.size()));
@@ -167,9 +167,9 @@ class KnowledgeWindowTest : public QObject {
   void importOpensWhereTheLessonsAre();
 
  private:
-  TForm1& Open(const std::vector<Exchange>& history = kFiveRecords);
+  MainWindow& Open(const std::vector<Exchange>& history = kFiveRecords);
   KnowledgeWindow& OpenKnowledge();
-  KnowledgeMenu& Menu() { return *form_->Knowledge(); }
+  KnowledgeMenu& Menu() { return *form_->knowledge(); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   bool WaitForFilter(KnowledgeWindow& window) {
     return QTest::qWaitFor(
@@ -181,7 +181,7 @@ class KnowledgeWindowTest : public QObject {
   std::unique_ptr<InTempDir> dir_;
   std::unique_ptr<RecordingMessageBoxes> boxes_;
   std::unique_ptr<ScriptedDialogs> dialogs_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 void KnowledgeWindowTest::init() {
@@ -197,10 +197,10 @@ void KnowledgeWindowTest::cleanup() {
   dir_.reset();
 }
 
-TForm1& KnowledgeWindowTest::Open(const std::vector<Exchange>& history) {
+MainWindow& KnowledgeWindowTest::Open(const std::vector<Exchange>& history) {
   if (!history.empty()) WriteFixture(history);
-  form_ = std::make_unique<TForm1>(*boxes_);
-  form_->Knowledge()->SetDialogs(*dialogs_);
+  form_ = std::make_unique<MainWindow>(*boxes_);
+  form_->knowledge()->SetDialogs(*dialogs_);
   form_->show();
   form_->activateWindow();
   if (!QTest::qWaitForWindowActive(form_.get())) {
@@ -211,7 +211,7 @@ TForm1& KnowledgeWindowTest::Open(const std::vector<Exchange>& history) {
 
 KnowledgeWindow& KnowledgeWindowTest::OpenKnowledge() {
   Menu().knowledgeAction->trigger();
-  return *Menu().Window();
+  return *Menu().window();
 }
 
 void KnowledgeWindowTest::SelectHistoryRows(KnowledgeWindow& window,
@@ -251,7 +251,7 @@ void KnowledgeWindowTest::
 
 void KnowledgeWindowTest::rightClickOnBackgroundOrDictionaryShowsTheMenu() {
   QFETCH(QString, source);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QWidget* widget = source == u"Form1" ? static_cast<QWidget*>(&form)
                                        : form.findChild<QWidget*>(source);
   QVERIFY(widget);
@@ -273,7 +273,7 @@ void KnowledgeWindowTest::shortcutsWorkWithFocusInEveryBox_data() {
 
 void KnowledgeWindowTest::shortcutsWorkWithFocusInEveryBox() {
   QFETCH(QString, box);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   // Something to export, so Export... has work to do.
   dialogs_->export_file = QStringLiteral("out.tsv");
   auto* widget = form.findChild<QWidget*>(box);
@@ -287,8 +287,8 @@ void KnowledgeWindowTest::shortcutsWorkWithFocusInEveryBox() {
   QCOMPARE(dialogs_->export_suggestions.size(), 1);
   QVERIFY(std::filesystem::exists("out.tsv"));
   QTest::keyClick(widget, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-  QVERIFY(Menu().Window());
-  QVERIFY(Menu().Window()->isVisible());
+  QVERIFY(Menu().window());
+  QVERIFY(Menu().window()->isVisible());
   // The keys reached no box as text.
   for (auto* edit : form.findChildren<QLineEdit*>()) {
     QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
@@ -482,7 +482,7 @@ void KnowledgeWindowTest::rulesFilterKeepsMatchingRules() {
 
 void KnowledgeWindowTest::forgetTwoRowsKeepsTheOthersInOrder() {
   Open();
-  const std::vector<THistoryRec> before = ReadHistoryFile();
+  const std::vector<HistoryRecord> before = ReadHistoryFile();
   KnowledgeWindow& window = OpenKnowledge();
   QVERIFY(!window.forgetButton->isEnabled());
   SelectHistoryRows(window, {1, 3});
@@ -493,7 +493,7 @@ void KnowledgeWindowTest::forgetTwoRowsKeepsTheOthersInOrder() {
   QVERIFY(
       dialogs_->questions[0].startsWith(QStringLiteral("Forget 2 records?")));
   QVERIFY2(boxes_->errors.isEmpty(), qPrintable(boxes_->errors.join(u'\n')));
-  const std::vector<THistoryRec> after = ReadHistoryFile();
+  const std::vector<HistoryRecord> after = ReadHistoryFile();
   QCOMPARE(after.size(), size_t{3});
   QVERIFY(after[0] == before[0]);
   QVERIFY(after[1] == before[2]);
@@ -502,7 +502,7 @@ void KnowledgeWindowTest::forgetTwoRowsKeepsTheOthersInOrder() {
            QStringList({"hello there", "i like tea", "goodbye"}));
   // The brain reopened its history: the next Add To History lands after
   // the three.
-  form_->Brain->AddToHistory("one more", "fine", "", kGood, 100);
+  form_->brain()->AddToHistory("one more", "fine", "", kGood, 100);
   QCOMPARE(ReadHistoryFile().size(), size_t{4});
 
 #ifdef ORVANEL_CLI_PATH
@@ -545,13 +545,13 @@ void KnowledgeWindowTest::forgetRefusesDamagedHistory() {
   QVERIFY(
       boxes_->errors[0].startsWith(QStringLiteral("Nothing was forgotten")));
   QVERIFY(ReadFile("orvanel.hst") == before);
-  QVERIFY(form_->Brain->HistoryOpen());
+  QVERIFY(form_->brain()->history_open());
 }
 
 // ---- Following the brain ----
 
 void KnowledgeWindowTest::tabsFollowAddToHistory() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   KnowledgeWindow& window = OpenKnowledge();
   form.edtInStr->setText(QStringLiteral("a brand new sentence"));
   Click(form.btnBest);
@@ -564,8 +564,8 @@ void KnowledgeWindowTest::tabsFollowAddToHistory() {
 }
 
 void KnowledgeWindowTest::tabsFollowThinkAndForgetIsDisabledMeanwhile() {
-  TForm1& form = Open({{"i like tea", "ok", "i like tea too"},
-                       {"i like coffee", "ok", "i like coffee too"}});
+  MainWindow& form = Open({{"i like tea", "ok", "i like tea too"},
+                           {"i like coffee", "ok", "i like coffee too"}});
   KnowledgeWindow& window = OpenKnowledge();
   QCOMPARE(window.rulesProxy()->rowCount(), 0);
   SelectHistoryRows(window, {0});
@@ -590,7 +590,7 @@ void KnowledgeWindowTest::tabsFollowThinkAndForgetIsDisabledMeanwhile() {
 void KnowledgeWindowTest::lastAnswerTabExplainsATieAndAWildDraw() {
   // Ten good answers to the same words lift both fuzzy matchers above
   // anything the random theory can draw, to the same surety.
-  TForm1& form =
+  MainWindow& form =
       Open(std::vector<Exchange>(10, {"hi there", "hello friend", "", kGood}));
   KnowledgeWindow& window = OpenKnowledge();
   QCOMPARE(window.answerSummary->text(),
@@ -635,7 +635,7 @@ void KnowledgeWindowTest::lastAnswerTabExplainsATieAndAWildDraw() {
 // ---- Import and Export ----
 
 void KnowledgeWindowTest::importAddsRecordsAndRefreshesLists() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   KnowledgeWindow& window = OpenKnowledge();
   WriteFile("lessons.tsv",
             "# two lessons\n"
@@ -648,10 +648,10 @@ void KnowledgeWindowTest::importAddsRecordsAndRefreshesLists() {
   QVERIFY2(boxes_->errors.isEmpty(), qPrintable(boxes_->errors.join(u'\n')));
   QCOMPARE(boxes_->messages.size(), 1);
   QVERIFY(boxes_->messages[0].startsWith(QStringLiteral("Imported 2 records")));
-  const std::vector<THistoryRec> history = ReadHistoryFile();
+  const std::vector<HistoryRecord> history = ReadHistoryFile();
   QCOMPARE(history.size(), size_t{7});
-  QCOMPARE(history[6].ResponseID, 200);
-  QCOMPARE(history[6].Rating, uint8_t{kFair});
+  QCOMPARE(history[6].response_id, 200);
+  QCOMPARE(history[6].rating, uint8_t{kFair});
   QVERIFY(form.lbDict->count() > words_before);
   QVERIFY(!form.lbDict->findItems(QStringLiteral("sky"), Qt::MatchExactly)
                .isEmpty());
@@ -676,7 +676,7 @@ void KnowledgeWindowTest::importWithABadLineAddsNothing_data() {
 void KnowledgeWindowTest::importWithABadLineAddsNothing() {
   QFETCH(QString, bad_line);
   QFETCH(QString, problem);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   const std::string history_before = ReadFile("orvanel.hst");
   const std::string dictionary_before = ReadFile("orvanel.dic");
   WriteFile("lessons.tsv", "good morning\tmorning\tgood\n" +
@@ -695,7 +695,7 @@ void KnowledgeWindowTest::importWithABadLineAddsNothing() {
   QVERIFY(ReadFile("orvanel.hst") == history_before);
   QVERIFY(ReadFile("orvanel.dic") == dictionary_before);
   QCOMPARE(form.lbDict->count(), words_before);
-  QCOMPARE(form.Brain->WordId("brand"), 0);
+  QCOMPARE(form.brain()->WordId("brand"), 0);
 }
 
 void KnowledgeWindowTest::exportWritesLinesImportReadsBack() {

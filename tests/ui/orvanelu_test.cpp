@@ -30,8 +30,8 @@ namespace orvanel::testing {
 namespace {
 
 using ui::Form2;
-using ui::TForm1;
-using ui::TForm2;
+using ui::MainWindow;
+using ui::ThinkingWindow;
 
 constexpr int kThinkTimeoutMs = 30000;
 
@@ -206,7 +206,7 @@ class OrvanelUTest : public QObject {
   void failingThinkShowsErrorAndEnablesButtons();
 
  private:
-  TForm1& Open();
+  MainWindow& Open();
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   void Type(QLineEdit* box, const QString& text) {
     box->clear();
@@ -221,8 +221,8 @@ class OrvanelUTest : public QObject {
         [this] {
           // Past gathering the candidates: the pairs are counted.
           const ThinkProgress::Snapshot progress =
-              form_->Brain->Progress().Read();
-          return progress.phase == &TARulesTheory::kMiningPhase &&
+              form_->brain()->progress().Read();
+          return progress.phase == &RulesTheory::kMiningPhase &&
                  progress.total > 0;
         },
         kThinkTimeoutMs));
@@ -230,7 +230,7 @@ class OrvanelUTest : public QObject {
 
   std::unique_ptr<InTempDir> dir_;
   std::unique_ptr<RecordingMessageBoxes> boxes_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 void OrvanelUTest::init() {
@@ -245,8 +245,8 @@ void OrvanelUTest::cleanup() {
   dir_.reset();
 }
 
-TForm1& OrvanelUTest::Open() {
-  form_ = std::make_unique<TForm1>(*boxes_);
+MainWindow& OrvanelUTest::Open() {
+  form_ = std::make_unique<MainWindow>(*boxes_);
   form_->show();
   if (!QTest::qWaitForWindowExposed(form_.get())) {
     qWarning("the main window was not exposed");
@@ -257,7 +257,7 @@ TForm1& OrvanelUTest::Open() {
 // ---- The window as designed ----
 
 void OrvanelUTest::windowHasDesignedCaptionPlaceAndFont() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QCOMPARE(form.windowTitle(), QStringLiteral("Orvanel Test Program"));
   QCOMPARE(form.frameGeometry(), QRect(274, 189, 580, 389));
   QCOMPARE(form.font().family(), QStringLiteral("MS Sans Serif"));
@@ -269,7 +269,7 @@ void OrvanelUTest::windowHasDesignedCaptionPlaceAndFont() {
 }
 
 void OrvanelUTest::resizingLeavesControlsWhereTheyWere() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   std::map<QWidget*, QRect> places;
   for (QWidget* control :
        form.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -348,7 +348,7 @@ void OrvanelUTest::controlsAreAsDesigned() {
   QFETCH(QRect, place);
   QFETCH(bool, tabStop);
   QFETCH(bool, readOnly);
-  TForm1& form = Open();
+  MainWindow& form = Open();
 
   auto* control =
       form.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
@@ -386,7 +386,7 @@ void OrvanelUTest::controlsAreAsDesigned() {
 }
 
 void OrvanelUTest::ratingGroupStartsAtNeutralWithFiveItemsInOneColumn() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   ui::RadioGroup* group = form.RadioGroup1;
   QCOMPARE(group->ItemIndex(), 2);
   const QStringList expected = {"Bad", "Poor", "Neutral", "Fair", "Good"};
@@ -404,7 +404,7 @@ void OrvanelUTest::ratingGroupStartsAtNeutralWithFiveItemsInOneColumn() {
 }
 
 void OrvanelUTest::focusStartsInInputAndTabVisitsStopsInOrder() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   form.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&form));
   QCOMPARE(QApplication::focusWidget(), form.edtInStr);
@@ -429,7 +429,7 @@ void OrvanelUTest::focusStartsInInputAndTabVisitsStopsInOrder() {
 
 void OrvanelUTest::dictionaryListShowsLoadedWordsInIdOrder() {
   WriteFixture({{"zebra apple", "mango", ""}});
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QCOMPARE(ListItems(form.lbDict), QStringList({"zebra", "apple", "mango"}));
 }
 
@@ -439,7 +439,7 @@ void OrvanelUTest::damagedDictionaryStillOpensEmpty() {
     std::fputs("too short", file);
     std::fclose(file);
   }
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QVERIFY(boxes_->errors.isEmpty());
   QCOMPARE(form.lbDict->count(), 0);
   Type(form.edtInStr, "fresh start");
@@ -454,7 +454,7 @@ void OrvanelUTest::missingDictionaryBesideAHistoryWarnsOnceAndSavesNothing() {
   WriteFixture({{"hello there", "hi", ""}, {"good night", "sleep well", ""}});
   std::filesystem::remove("orvanel.dic");
   const auto history = std::filesystem::file_size("orvanel.hst");
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QCOMPARE(boxes_->errors.size(), 1);
   QVERIFY2(boxes_->errors[0].startsWith(
                "orvanel.dic is missing, but orvanel.hst holds 2 records"),
@@ -497,11 +497,11 @@ void OrvanelUTest::lockedDirectoryAsksOnceAndCancelTouchesNothing() {
   QCOMPARE(second.state(), DataDirectoryLock::State::kBusy);
   const auto before = DirectoryContents();
 
-  form_ = std::make_unique<TForm1>(*boxes_);  // answered Cancel
+  form_ = std::make_unique<MainWindow>(*boxes_);  // answered Cancel
 
   QCOMPARE(boxes_->questions, QStringList{InUseByThisProcess()});
-  QVERIFY(form_->Cancelled());
-  QVERIFY(form_->Brain == nullptr);
+  QVERIFY(form_->cancelled());
+  QVERIFY(form_->brain() == nullptr);
   form_.reset();
   QVERIFY(boxes_->errors.isEmpty());
   QVERIFY(boxes_->messages.isEmpty());
@@ -519,20 +519,20 @@ void OrvanelUTest::retryAsksAgainWhileBusyAndStartsOnceFree() {
     return true;
   };
 
-  TForm1& form = Open();
+  MainWindow& form = Open();
 
   QCOMPARE(boxes_->questions,
            QStringList({InUseByThisProcess(), InUseByThisProcess()}));
-  QVERIFY(!form.Cancelled());
+  QVERIFY(!form.cancelled());
   QCOMPARE(ListItems(form.lbDict), QStringList({"zebra", "apple", "mango"}));
-  QVERIFY(form.Brain->HistoryOpen());
+  QVERIFY(form.brain()->history_open());
   Type(form.edtInStr, "zebra");
   Click(form.btnBest);
   QVERIFY(boxes_->errors.isEmpty());
 }
 
 void OrvanelUTest::windowHoldsTheLockUntilItIsDestroyed() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QCOMPARE(QString::fromStdString(DataDirectoryLock::TryAcquire("").holder()),
            ThisProcess());
   // Closed, the window still has files to save and close.
@@ -582,7 +582,7 @@ void OrvanelUTest::unlockableDirectoryOpensReadOnlyAndWritesNothing() {
   const auto before = DirectoryContents();
   FailIo(std::filesystem::current_path().string(), "lock");
 
-  TForm1& form = Open();
+  MainWindow& form = Open();
 
   const QString reason =
       QStringLiteral("Cannot lock the data directory %1: Input/output error")
@@ -617,7 +617,7 @@ void OrvanelUTest::unlockableDirectoryOpensReadOnlyAndWritesNothing() {
 // ---- Add To History ----
 
 void OrvanelUTest::addToHistoryRightAfterStartShowsConversionError() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "hello world");
   Type(form.edtAlternate, "nice day");
   form.RadioGroup1->SetItemIndex(4);
@@ -630,7 +630,7 @@ void OrvanelUTest::addToHistoryRightAfterStartShowsConversionError() {
   QCOMPARE(form.edtAlternate->text(), QStringLiteral("nice day"));
   QCOMPARE(form.RadioGroup1->ItemIndex(), 4);
   QCOMPARE(form.lbDict->count(), 0);
-  QCOMPARE(form.Brain->WordList().items(),
+  QCOMPARE(form.brain()->word_list().items(),
            (std::vector<std::string>{"hello", "world", "nice", "day"}));
 
   // They reach the list at the next answer.
@@ -661,7 +661,7 @@ void OrvanelUTest::addToHistoryRefusesEmptyInputOrResponse() {
   QFETCH(QString, input);
   QFETCH(QString, response);
   QFETCH(bool, valid);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, input);
   form.edtResponse->setText(response);  // as an answer would have left it
   form.edtID->setText("200");
@@ -697,7 +697,7 @@ void OrvanelUTest::addToHistoryStoresSelectedRatingIndex_data() {
 
 void OrvanelUTest::addToHistoryStoresSelectedRatingIndex() {
   QFETCH(int, index);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "how are you");
   Click(form.btnBest);
   QTest::mouseClick(form.RadioGroup1->Item(index), Qt::LeftButton);
@@ -707,11 +707,11 @@ void OrvanelUTest::addToHistoryStoresSelectedRatingIndex() {
   form_.reset();
   const auto records = ReadHistoryFile();
   QCOMPARE(records.size(), size_t{1});
-  QCOMPARE(int(records[0].Rating), index);
+  QCOMPARE(int(records[0].rating), index);
 }
 
 void OrvanelUTest::addToHistoryStoresBoxesAndResetsAlternateAndRating() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "the cat sat");
   Click(form.btnBest);
   form.edtResponse->setText("a dog ran");
@@ -723,7 +723,7 @@ void OrvanelUTest::addToHistoryStoresBoxesAndResetsAlternateAndRating() {
   QVERIFY(form.edtAlternate->text().isEmpty());
   QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
   // New words got their ids in the order input, response, alternate.
-  QCOMPARE(form.Brain->WordList().items(),
+  QCOMPARE(form.brain()->word_list().items(),
            (std::vector<std::string>{"the", "cat", "sat", "a", "dog", "ran",
                                      "slept"}));
   // The other boxes keep their texts, so a second click adds the same
@@ -735,21 +735,21 @@ void OrvanelUTest::addToHistoryStoresBoxesAndResetsAlternateAndRating() {
   QVERIFY(boxes_->errors.isEmpty());
   QVERIFY(boxes_->messages.isEmpty());
 
-  TOrvanelBrain& brain = *form.Brain;
-  const TSentence input = brain.TextToSentence("the cat sat");
-  const TSentence response = brain.TextToSentence("a dog ran");
-  const TSentence alternate = brain.TextToSentence("the cat slept");
+  Brain& brain = *form.brain();
+  const Sentence input = brain.TextToSentence("the cat sat");
+  const Sentence response = brain.TextToSentence("a dog ran");
+  const Sentence alternate = brain.TextToSentence("the cat slept");
   form_.reset();
   const auto records = ReadHistoryFile();
   QCOMPARE(records.size(), size_t{2});
-  QVERIFY(records[0].Input == input);
-  QVERIFY(records[0].Response == response);
-  QVERIFY(records[0].Alternate == alternate);
-  QCOMPARE(records[0].ResponseID, -42);
-  QCOMPARE(int(records[0].Rating), 3);
-  THistoryRec second = records[0];
-  second.Alternate = TSentence{};
-  second.Rating = kNeutral;
+  QVERIFY(records[0].input == input);
+  QVERIFY(records[0].response == response);
+  QVERIFY(records[0].alternate == alternate);
+  QCOMPARE(records[0].response_id, -42);
+  QCOMPARE(int(records[0].rating), 3);
+  HistoryRecord second = records[0];
+  second.alternate = Sentence{};
+  second.rating = kNeutral;
   QVERIFY(records[1] == second);
 }
 
@@ -774,7 +774,7 @@ void OrvanelUTest::addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes() {
   QFETCH(bool, recoverable);
   const QString fault = QString::fromLatin1(QTest::currentDataTag());
   if (!recoverable) std::filesystem::create_directory("orvanel.hst");
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "the quokka smiled");
   Click(form.btnBest);  // new words: the dictionary must be saved first
   form.edtResponse->setText("it did");
@@ -813,20 +813,20 @@ void OrvanelUTest::addToHistoryThatCannotWriteSaysWhyAndKeepsBoxes() {
   QCOMPARE(boxes_->errors.size(), qsizetype(1));
   QVERIFY(form.edtAlternate->text().isEmpty());
   QCOMPARE(form.RadioGroup1->ItemIndex(), 2);
-  const TSentence alternate = form.Brain->TextToSentence("so it did");
+  const Sentence alternate = form.brain()->TextToSentence("so it did");
   form_.reset();
   const auto records = ReadHistoryFile();
   QCOMPARE(records.size(), size_t{1});
-  QCOMPARE(int(records[0].Rating), 4);
-  QCOMPARE(records[0].ResponseID, 7);
-  QVERIFY(records[0].Alternate == alternate);
+  QCOMPARE(int(records[0].rating), 4);
+  QCOMPARE(records[0].response_id, 7);
+  QVERIFY(records[0].alternate == alternate);
   QVERIFY(InDictionary(ReadDictionaryFile(), "quokka"));
 }
 
 // ---- Best and Wild ----
 
 void OrvanelUTest::bestResponseWithEmptyInputShowsAnAnswer() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnBest);
   QVERIFY(boxes_->errors.isEmpty());
   bool surety_is_number = false;
@@ -835,10 +835,10 @@ void OrvanelUTest::bestResponseWithEmptyInputShowsAnAnswer() {
   const int id = form.edtID->text().toInt(&id_is_number);
   QVERIFY(surety_is_number);
   QVERIFY(id_is_number);
-  QCOMPARE(form.edtSurety->text(), QString::number(form.Brain->Surety()));
-  QCOMPARE(id, form.Brain->ResponseID());
+  QCOMPARE(form.edtSurety->text(), QString::number(form.brain()->surety()));
+  QCOMPARE(id, form.brain()->response_id());
   QCOMPARE(form.edtResponse->text().toStdString(),
-           form.Brain->SentenceToText(form.Brain->Response()));
+           form.brain()->SentenceToText(form.brain()->response()));
 }
 
 void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse_data() {
@@ -850,16 +850,16 @@ void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse_data() {
 void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse() {
   QFETCH(bool, wild);
   WriteFixture({{"old", "words", ""}});
-  TForm1& form = Open();
+  MainWindow& form = Open();
   QPushButton* answer = wild ? form.btnWild : form.btnBest;
   QCOMPARE(ListItems(form.lbDict), QStringList({"old", "words"}));
 
   Type(form.edtInStr, "brand new words");
   Click(answer);
   QCOMPARE(ListItems(form.lbDict), QStringList({"old", "words"}));
-  QVERIFY(form.Brain->WordId("brand") > 0);
+  QVERIFY(form.brain()->WordId("brand") > 0);
 
-  const int known = form.Brain->WordList().Count();
+  const int known = form.brain()->word_list().Count();
   Type(form.edtInStr, "old words");  // no new word this time
   Click(answer);
   QCOMPARE(form.lbDict->count(), known);
@@ -868,7 +868,7 @@ void OrvanelUTest::newWordsShowInDictionaryListOnlyAtNextResponse() {
 }
 
 void OrvanelUTest::bestResponseResetsAlternateAndRating() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtAlternate, "something better");
   QTest::mouseClick(form.RadioGroup1->Item(0), Qt::LeftButton);
   Click(form.btnBest);
@@ -882,13 +882,13 @@ void OrvanelUTest::bestResponseResetsAlternateAndRating() {
 }
 
 void OrvanelUTest::bestResponseExplainsEveryTheorysSurety() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "what do you think");
   Click(form.btnBest);
   // With no history and no rules only the random theory is above zero, so
   // it answers alone: one line per theory and no word of a tie.
   const QStringList lines = form.edtSurety->toolTip().split('\n');
-  const auto& theorizers = form.Brain->Theorizers();
+  const auto& theorizers = form.brain()->theorizers();
   QCOMPARE(lines.size(), qsizetype(theorizers.size()) + 1);
   QCOMPARE(lines[0], QStringLiteral("What each theory said:"));
   int answered = 0;
@@ -897,13 +897,13 @@ void OrvanelUTest::bestResponseExplainsEveryTheorysSurety() {
     QVERIFY2(
         line.startsWith(QStringLiteral("%1 (id %2): surety %3")
                             .arg(QString::fromUtf8(theorizers[i]->ShortName()))
-                            .arg(theorizers[i]->ID)
-                            .arg(theorizers[i]->GetSurety())),
+                            .arg(theorizers[i]->id())
+                            .arg(theorizers[i]->surety())),
         qPrintable(line));
     if (line.endsWith(QStringLiteral("(answered)"))) {
       ++answered;
-      QCOMPARE(theorizers[i]->ID, form.Brain->ResponseID());
-      QCOMPARE(theorizers[i]->GetSurety(), form.Brain->Surety());
+      QCOMPARE(theorizers[i]->id(), form.brain()->response_id());
+      QCOMPARE(theorizers[i]->surety(), form.brain()->surety());
     }
   }
   QCOMPARE(answered, 1);
@@ -918,11 +918,11 @@ void OrvanelUTest::bestResponseExplainsATie() {
   // anything the random theory can draw (at most 120), to the same surety.
   WriteFixture(std::vector<Exchange>(
       10, Exchange{"hi there", "hello friend", "", kGood}));
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "hi there");
   Click(form.btnBest);
 
-  const ResponseExplanation& why = form.Brain->Explanation();
+  const ResponseExplanation& why = form.brain()->explanation();
   QVERIFY(why.Tie());
   QVERIFY(why.TiedIds() == (std::vector<int32_t>{200, 300}));
   QVERIFY(why.Kept() != nullptr);
@@ -933,10 +933,10 @@ void OrvanelUTest::bestResponseExplainsATie() {
     QVERIFY2(theory.answer.has_value(), theory.name.c_str());
   }
   QCOMPARE(QString::fromStdString(
-               form.Brain->SentenceToText(*why.theories[1].answer)),
+               form.brain()->SentenceToText(*why.theories[1].answer)),
            QStringLiteral("hello friend"));
   QCOMPARE(QString::fromStdString(
-               form.Brain->SentenceToText(*why.theories[2].answer)),
+               form.brain()->SentenceToText(*why.theories[2].answer)),
            QStringLiteral("hello friend"));
 
   const QStringList lines = form.edtSurety->toolTip().split('\n');
@@ -957,7 +957,7 @@ void OrvanelUTest::bestResponseExplainsATie() {
 }
 
 void OrvanelUTest::failingBestResponseKeepsPreviousAnswer() {
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "hello");
   Click(form.btnBest);
   const QString response = form.edtResponse->text();
@@ -984,7 +984,7 @@ void OrvanelUTest::closingSavesDictionaryAndHistory_data() {
 
 void OrvanelUTest::closingSavesDictionaryAndHistory() {
   QFETCH(bool, viaExit);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "remember quokka");
   Click(form.btnBest);
   QVERIFY(!std::filesystem::exists("orvanel.dic") ||
@@ -1016,7 +1016,7 @@ void OrvanelUTest::
 void OrvanelUTest::closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes() {
   QFETCH(bool, viaExit);
   WriteFixture({{"old", "words", ""}});
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "remember quokka");
   Click(form.btnBest);
   FailIo("orvanel.dic", "open");
@@ -1052,7 +1052,7 @@ void OrvanelUTest::closingWithUnsavableDictionarySaysSoBeforeTheWindowGoes() {
 
 void OrvanelUTest::thinkDisablesAnswerButtonsUntilItReturns() {
   WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnThink);
   QVERIFY(form.IsThinking());
   QVERIFY(!form.btnBest->isEnabled());
@@ -1062,7 +1062,7 @@ void OrvanelUTest::thinkDisablesAnswerButtonsUntilItReturns() {
   QVERIFY(form.btnStop->isEnabled());
   QVERIFY(form.btnQuit->isEnabled());
   // The window stays responsive; a second Think is not started.
-  QPointer<TForm2> thinking = Form2;
+  QPointer<ThinkingWindow> thinking = Form2;
   Click(form.btnThink);
   QCOMPARE(Form2.data(), thinking.data());
 
@@ -1076,8 +1076,8 @@ void OrvanelUTest::thinkDisablesAnswerButtonsUntilItReturns() {
 
 void OrvanelUTest::everyThinkShowsItsOwnWindowAtDesignedPlace() {
   WriteFixture(kRulePair);
-  TForm1& form = Open();
-  QList<QPointer<TForm2>> windows;
+  MainWindow& form = Open();
+  QList<QPointer<ThinkingWindow>> windows;
   for (int i = 0; i < 5; ++i) {
     Click(form.btnThink);
     QVERIFY(Form2 != nullptr);
@@ -1102,33 +1102,33 @@ void OrvanelUTest::everyThinkShowsItsOwnWindowAtDesignedPlace() {
 
 void OrvanelUTest::stopBeforeThinkHasNoEffect() {
   WriteFixture(kRulePair);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnStop);
   Click(form.btnThink);
   QVERIFY(WaitForThinkToEnd());
   QVERIFY(boxes_->errors.isEmpty());
   // The rule was mined and rescored: Think ran to its end.
   QCOMPARE(RulesFileSize(), int64_t{126});
-  QCOMPARE(form.Brain->Progress().Read().rules_rescored, int64_t{1});
-  QVERIFY(form.Brain->LastThink().has_value());
-  QCOMPARE(form.Brain->LastThink()->end, ThinkReport::End::kFinished);
-  QCOMPARE(form.Brain->LastThink()->rules_appended, int64_t{1});
-  QCOMPARE(form.Brain->LastThink()->rules_rescored, int64_t{1});
+  QCOMPARE(form.brain()->progress().Read().rules_rescored, int64_t{1});
+  QVERIFY(form.brain()->last_think().has_value());
+  QCOMPARE(form.brain()->last_think()->end, ThinkReport::End::kFinished);
+  QCOMPARE(form.brain()->last_think()->rules_appended, int64_t{1});
+  QCOMPARE(form.brain()->last_think()->rules_rescored, int64_t{1});
 }
 
 void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
   WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnThink);
   WaitForMining();
   QVERIFY(Form2->RzLabel1->IsBlinking());
   Click(form.btnStop);
   QVERIFY(WaitForThinkToEnd());
 
-  const ThinkProgress::Snapshot progress = form.Brain->Progress().Read();
-  QCOMPARE(progress.phase, &TARulesTheory::kMiningPhase);
-  QVERIFY(form.Brain->LastThink().has_value());
-  QCOMPARE(form.Brain->LastThink()->end, ThinkReport::End::kStopped);
+  const ThinkProgress::Snapshot progress = form.brain()->progress().Read();
+  QCOMPARE(progress.phase, &RulesTheory::kMiningPhase);
+  QVERIFY(form.brain()->last_think().has_value());
+  QCOMPARE(form.brain()->last_think()->end, ThinkReport::End::kStopped);
   QVERIFY(progress.done < progress.total);
   QCOMPARE(progress.rules_rescored, int64_t{0});
   // The rules file holds whole records only: mining appends its rules in
@@ -1145,7 +1145,7 @@ void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
 
 void OrvanelUTest::thinkingWindowShowsProgress() {
   WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnThink);
   QProgressBar* bar = Form2->progressBar;
   // While Think runs the tooltip names the phase in the rules theory's own
@@ -1179,7 +1179,7 @@ void OrvanelUTest::closingDuringThinkWaitsAndSaves_data() {
 void OrvanelUTest::closingDuringThinkWaitsAndSaves() {
   QFETCH(bool, viaExit);
   WriteFixture(kRulePair, kFiller, kLongHistoryFiller);
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Type(form.edtInStr, "platypus");
   Click(form.btnBest);
   Click(form.btnThink);
@@ -1205,7 +1205,7 @@ void OrvanelUTest::closingDuringThinkWaitsAndSaves() {
 void OrvanelUTest::failingThinkShowsErrorAndEnablesButtons() {
   WriteFixture(kRulePair);
   std::filesystem::create_directory("orvanel.ars");  // cannot be opened
-  TForm1& form = Open();
+  MainWindow& form = Open();
   Click(form.btnThink);
   QVERIFY(WaitForThinkToEnd());
   QCOMPARE(boxes_->errors.size(), qsizetype(1));

@@ -25,35 +25,33 @@ constexpr int kTimeoutMs = 10000;
 // A theory whose Think does whatever the test says.
 constexpr ThinkPhase kScriptedPhase{"scripting", "lines"};
 
-class ScriptedTheory : public TTheorizer {
+class ScriptedTheory : public Theorizer {
  public:
-  ScriptedTheory(TOrvanelBrain& brain,
-                 std::function<void(TOrvanelBrain&)> think)
-      : TTheorizer(brain), think_(std::move(think)) {
-    ID = 1;
+  ScriptedTheory(Brain& brain, std::function<void(Brain&)> think)
+      : Theorizer(brain), think_(std::move(think)) {
+    id_ = 1;
   }
-  TSentence GetResponse() override { return {}; }
-  int32_t GetSurety() const override { return 0; }
-  void Consider(TSentence) override {}
-  void Think() override { think_(Brain); }
+  Sentence Response() override { return {}; }
+  int32_t surety() const override { return 0; }
+  void Consider(Sentence) override {}
+  void Think() override { think_(brain()); }
   std::string_view ShortName() const override { return "scripted"; }
 
  private:
-  std::function<void(TOrvanelBrain&)> think_;
+  std::function<void(Brain&)> think_;
 };
 
-std::unique_ptr<TOrvanelBrain> BrainThatThinks(
-    std::function<void(TOrvanelBrain&)> think) {
-  return std::make_unique<TOrvanelBrain>("", [think](TOrvanelBrain& brain) {
-    TOrvanelBrain::TheorizerList list;
+std::unique_ptr<Brain> BrainThatThinks(std::function<void(Brain&)> think) {
+  return std::make_unique<Brain>("", [think](Brain& brain) {
+    Brain::TheorizerList list;
     list.push_back(std::make_unique<ScriptedTheory>(brain, think));
     return list;
   });
 }
 
 // Thinks until asked to stop.
-void ThinkUntilStopped(TOrvanelBrain& brain) {
-  while (!brain.StopThinking.load()) std::this_thread::yield();
+void ThinkUntilStopped(Brain& brain) {
+  while (!brain.stop_flag().load()) std::this_thread::yield();
 }
 
 }  // namespace
@@ -70,9 +68,8 @@ class ThinkRunnerTest : public QObject {
   void thinksOnAnotherThreadAndReportsOnOwnersThread() {
     std::atomic<bool> on_worker{false};
     const auto ui_thread = std::this_thread::get_id();
-    auto brain = BrainThatThinks([&](TOrvanelBrain&) {
-      on_worker = std::this_thread::get_id() != ui_thread;
-    });
+    auto brain = BrainThatThinks(
+        [&](Brain&) { on_worker = std::this_thread::get_id() != ui_thread; });
     ui::ThinkRunner runner(*brain);
     std::thread::id finished_on;
     std::exception_ptr error = std::make_exception_ptr(1);
@@ -95,7 +92,7 @@ class ThinkRunnerTest : public QObject {
 
   void deliversTheExceptionThinkRaised() {
     auto brain = BrainThatThinks(
-        [](TOrvanelBrain&) { throw IoError("cannot write orvanel.ars"); });
+        [](Brain&) { throw IoError("cannot write orvanel.ars"); });
     ui::ThinkRunner runner(*brain);
     QSignalSpy finished(&runner, &ui::ThinkRunner::Finished);
     runner.Start();
@@ -117,9 +114,9 @@ class ThinkRunnerTest : public QObject {
   }
 
   void reportsProgressWhileThinking() {
-    auto brain = BrainThatThinks([](TOrvanelBrain& b) {
-      b.Progress().BeginPhase(kScriptedPhase, 10);
-      b.Progress().SetDone(3);
+    auto brain = BrainThatThinks([](Brain& b) {
+      b.progress().BeginPhase(kScriptedPhase, 10);
+      b.progress().SetDone(3);
       ThinkUntilStopped(b);
     });
     ui::ThinkRunner runner(*brain);
@@ -143,7 +140,7 @@ class ThinkRunnerTest : public QObject {
 
   void waitForFinishedFinishesBeforeReturningAndOnlyOnce() {
     std::atomic<int> thinks{0};
-    auto brain = BrainThatThinks([&](TOrvanelBrain& b) {
+    auto brain = BrainThatThinks([&](Brain& b) {
       if (++thinks == 2) ThinkUntilStopped(b);
     });
     ui::ThinkRunner runner(*brain);
@@ -169,7 +166,7 @@ class ThinkRunnerTest : public QObject {
   }
 
   void waitForFinishedWithoutThinkDoesNothing() {
-    auto brain = BrainThatThinks([](TOrvanelBrain&) {});
+    auto brain = BrainThatThinks([](Brain&) {});
     ui::ThinkRunner runner(*brain);
     QSignalSpy finished(&runner, &ui::ThinkRunner::Finished);
     runner.WaitForFinished();
@@ -179,7 +176,7 @@ class ThinkRunnerTest : public QObject {
   void destroyingTheRunnerStopsAndWaitsForThink() {
     std::atomic<bool> started{false};
     std::atomic<bool> returned{false};
-    auto brain = BrainThatThinks([&](TOrvanelBrain& b) {
+    auto brain = BrainThatThinks([&](Brain& b) {
       started = true;
       ThinkUntilStopped(b);
       returned = true;

@@ -1,5 +1,5 @@
-// TForm2, the thinking window: its settings as designed, closing that only
-// hides it, and the progress bar.
+// ThinkingWindow, the thinking window: its settings as designed, closing that
+// only hides it, and the progress bar.
 
 #include "thinku.h"
 
@@ -20,7 +20,7 @@ class ThinkUTest : public QObject {
  private slots:
   void isCreatedHiddenWithDesignedSettings() {
     QWidget owner;
-    auto* form = new ui::TForm2(&owner);
+    auto* form = new ui::ThinkingWindow(&owner);
     QVERIFY(!form->isVisible());
     QVERIFY(form->isWindow());
     QCOMPARE(form->parentWidget(), &owner);
@@ -34,7 +34,7 @@ class ThinkUTest : public QObject {
 
   void showsAtDesignedPlaceAndSize() {
     QWidget owner;
-    auto* form = new ui::TForm2(&owner);
+    auto* form = new ui::ThinkingWindow(&owner);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QCOMPARE(form->frameGeometry(), QRect(385, 286, 141, 84));
@@ -42,7 +42,7 @@ class ThinkUTest : public QObject {
 
   void labelIsBoldWindowTextBlinkingAtItsPlace() {
     QWidget owner;
-    auto* form = new ui::TForm2(&owner);
+    auto* form = new ui::ThinkingWindow(&owner);
     ui::BlinkingLabel* label = form->RzLabel1;
     QCOMPARE(label->objectName(), QStringLiteral("RzLabel1"));
     QCOMPARE(label->text(), QStringLiteral("Thinking..."));
@@ -62,7 +62,7 @@ class ThinkUTest : public QObject {
 
   void closingHidesTheWindowAndStopsTheBlinking() {
     QWidget owner;
-    QPointer<ui::TForm2> form = new ui::TForm2(&owner);
+    QPointer<ui::ThinkingWindow> form = new ui::ThinkingWindow(&owner);
     form->show();
     QVERIFY(form->close());
     QCoreApplication::processEvents();
@@ -103,7 +103,7 @@ class ThinkUTest : public QObject {
     QFETCH(qint64, total);
     QFETCH(int, value);
     QFETCH(QString, tip);
-    ui::TForm2 form;
+    ui::ThinkingWindow form;
     ThinkProgress::Snapshot progress;
     const ThinkPhase* const kPhases[] = {nullptr, &kSorting, &kCounting};
     progress.phase = kPhases[phase];
@@ -119,14 +119,14 @@ class ThinkUTest : public QObject {
   }
 
   void aNewWindowIsGettingReady() {
-    ui::TForm2 form;
+    ui::ThinkingWindow form;
     QCOMPARE(form.progressBar->value(), 0);
     QCOMPARE(form.progressBar->toolTip(),
              QStringLiteral("Getting ready\nRules appended: 0, rescored: 0"));
   }
 
   void progressBarFitsUnderTheLabel() {
-    ui::TForm2 form;
+    ui::ThinkingWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect bar = form.progressBar->geometry();

@@ -84,43 +84,43 @@ struct Exchange {
 // `filler_copies` copies of `filler` in one write (fast for big histories).
 inline void WriteFixture(const std::vector<Exchange>& exchanges,
                          const Exchange& filler = {}, int filler_copies = 0) {
-  TOrvanelBrain brain;
+  Brain brain;
   brain.LoadDictionary();
   brain.OpenHistory();
   const auto record_of = [&brain](const Exchange& e) {
-    THistoryRec rec;
-    rec.Input = brain.TextToSentence(e.input);
-    rec.Response = brain.TextToSentence(e.response);
-    rec.Alternate = brain.TextToSentence(e.alternate);
-    rec.Rating = e.rating;
-    rec.ResponseID = 100;
+    HistoryRecord rec;
+    rec.input = brain.TextToSentence(e.input);
+    rec.response = brain.TextToSentence(e.response);
+    rec.alternate = brain.TextToSentence(e.alternate);
+    rec.rating = e.rating;
+    rec.response_id = 100;
     return rec;
   };
   for (const Exchange& e : exchanges) brain.AddHistory(record_of(e));
-  const THistoryRec filler_rec = record_of(filler);
+  const HistoryRecord filler_rec = record_of(filler);
   brain.SaveDictionary();
   brain.CloseHistory();
   if (filler_copies > 0) {
-    std::vector<unsigned char> image(kHistoryRecSize);
-    EncodeHistoryRec(filler_rec, image.data());
+    std::vector<unsigned char> image(kHistoryRecordSize);
+    EncodeHistoryRecord(filler_rec, image.data());
     std::vector<char> bytes;
     bytes.reserve(image.size() * static_cast<size_t>(filler_copies));
     for (int i = 0; i < filler_copies; ++i) {
       bytes.insert(bytes.end(), image.begin(), image.end());
     }
-    std::FILE* file = std::fopen(brain.HistoryFileName().c_str(), "ab");
+    std::FILE* file = std::fopen(brain.history_file_name().c_str(), "ab");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
 }
 
 // The records of the working directory's history file.
-inline std::vector<THistoryRec> ReadHistoryFile() {
-  TOrvanelBrain brain;
-  std::vector<THistoryRec> records;
+inline std::vector<HistoryRecord> ReadHistoryFile() {
+  Brain brain;
+  std::vector<HistoryRecord> records;
   if (!brain.OpenHistory()) return records;
   for (int32_t i = 0; i < brain.HistoryCount(); ++i) {
-    records.push_back(brain.GetHistory(i));
+    records.push_back(brain.ReadHistory(i));
   }
   brain.CloseHistory();
   return records;
@@ -128,9 +128,9 @@ inline std::vector<THistoryRec> ReadHistoryFile() {
 
 // The words of the working directory's dictionary file, in id order.
 inline std::vector<std::string> ReadDictionaryFile() {
-  TOrvanelBrain brain;
+  Brain brain;
   brain.LoadDictionary();
-  return brain.WordList().items();
+  return brain.word_list().items();
 }
 
 }  // namespace orvanel::testing

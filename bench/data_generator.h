@@ -36,9 +36,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dictionary.h"
-#include "records.h"
-#include "sentence.h"
+#include "records/dictionary.h"
+#include "records/records.h"
+#include "records/sentence.h"
 
 namespace orvanel::bench {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel::bench {
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "arules_theory.h"
 #include "bench_data.h"
-#include "fuzzy_matcher_theory.h"
-#include "random.h"
-#include "random_theory.h"
+#include "rules/rules_theory.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "theories/random_theory.h"
+#include "util/random.h"
 
 namespace orvanel::bench {
 namespace {

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "arules_theory.h"
 #include "bench_data.h"
+#include "rules/rules_theory.h"
 
 namespace orvanel::bench {
 namespace {

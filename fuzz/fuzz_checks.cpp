@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "brain.h"
-#include "coding.h"
-#include "data_directory_lock.h"
-#include "dictionary.h"
-#include "errors.h"
-#include "file_calls.h"
+#include "files/data_directory_lock.h"
+#include "files/file_calls.h"
+#include "files/record_file.h"
 #include "fuzz_input.h"
-#include "history_add.h"
+#include "history/history_add.h"
 #include "memory_files.h"
-#include "random.h"
-#include "record_file.h"
-#include "records.h"
+#include "records/dictionary.h"
+#include "records/records.h"
+#include "util/coding.h"
+#include "util/errors.h"
+#include "util/random.h"
 
 namespace orvanel::fuzz {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "dictionary.h"
+#include "records/dictionary.h"
 
 namespace orvanel::fuzz {
 

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "brain.h"
-#include "coding.h"
-#include "dictionary.h"
 #include "fuzz_input.h"
-#include "records.h"
+#include "records/dictionary.h"
+#include "records/records.h"
+#include "util/coding.h"
 
 namespace orvanel::fuzz {
 namespace {

@@ -31,7 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "file_calls.h"
+#include "files/file_calls.h"
 
 namespace orvanel::fuzz {
 

@@ -21,14 +21,14 @@
 
 #include "cli.h"
 #include "commands.h"
-#include "data_directory_handle.h"
-#include "decimal_numbers.h"
-#include "message_text.h"
+#include "files/data_directory_handle.h"
+#include "files/temporary_files.h"
 #include "option_errors.h"
 #include "program_version.h"
-#include "random.h"
-#include "temporary_files.h"
-#include "terminal_text.h"
+#include "util/decimal_numbers.h"
+#include "util/message_text.h"
+#include "util/random.h"
+#include "util/terminal_text.h"
 
 namespace orvanel::cli {
 

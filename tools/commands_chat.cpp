@@ -19,14 +19,14 @@
 #include <utility>
 
 #include "commands.h"
-#include "errors.h"
 #include "line_reader.h"
-#include "message_text.h"
-#include "ratings.h"
+#include "records/ratings.h"
 #include "session.h"
-#include "terminal_text.h"
-#include "think_runner.h"
+#include "terminal_think.h"
 #include "token_probe.h"
+#include "util/errors.h"
+#include "util/message_text.h"
+#include "util/terminal_text.h"
 
 namespace orvanel::cli {
 

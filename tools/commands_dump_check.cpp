@@ -18,19 +18,19 @@
 #include <vector>
 
 #include "commands.h"
-#include "data_directory_handle.h"
 #include "data_files.h"
 #include "directory_lock.h"
-#include "errors.h"
-#include "file_calls.h"
 #include "file_check.h"
+#include "files/data_directory_handle.h"
+#include "files/file_calls.h"
+#include "files/temporary_files.h"
 #include "json_output.h"
 #include "listing_text.h"
 #include "plural.h"
-#include "ratings.h"
+#include "records/ratings.h"
 #include "session.h"
-#include "temporary_files.h"
-#include "terminal_text.h"
+#include "util/errors.h"
+#include "util/terminal_text.h"
 
 namespace orvanel::cli {
 

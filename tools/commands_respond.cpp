@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "errors.h"
 #include "json_output.h"
 #include "response_explanation.h"
 #include "session.h"
+#include "util/errors.h"
 
 namespace orvanel::cli {
 

@@ -7,7 +7,7 @@
 
 #include "commands.h"
 #include "session.h"
-#include "think_runner.h"
+#include "terminal_think.h"
 
 namespace orvanel::cli {
 

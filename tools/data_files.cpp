@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "cli.h"
-#include "data_directory_handle.h"
-#include "errors.h"
+#include "files/data_directory_handle.h"
+#include "util/errors.h"
 
 namespace orvanel::cli {
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "record_blocks.h"
-#include "records.h"
+#include "files/record_blocks.h"
+#include "records/records.h"
 
 namespace orvanel::cli {
 

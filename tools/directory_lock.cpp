@@ -5,9 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "file_calls.h"
+#include "files/file_calls.h"
 #include "interruption.h"
-#include "terminal_text.h"
+#include "util/terminal_text.h"
 
 namespace orvanel::cli {
 

@@ -29,7 +29,7 @@
 #include <string>
 
 #include "cli.h"
-#include "data_directory_lock.h"
+#include "files/data_directory_lock.h"
 
 namespace orvanel::cli {
 

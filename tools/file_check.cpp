@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "dictionary.h"
-#include "ratings.h"
-#include "string_list.h"
-#include "terminal_text.h"
+#include "records/dictionary.h"
+#include "records/ratings.h"
 #include "token_probe.h"
+#include "util/string_list.h"
+#include "util/terminal_text.h"
 
 namespace orvanel::cli {
 

@@ -13,7 +13,7 @@
 
 #include "brain.h"
 #include "listing_text.h"
-#include "sentence.h"
+#include "records/sentence.h"
 
 namespace orvanel::cli {
 

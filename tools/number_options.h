@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "decimal_numbers.h"
+#include "util/decimal_numbers.h"
 
 namespace orvanel::cli {
 

@@ -5,11 +5,11 @@
 #include <cerrno>
 
 #include "cli.h"
-#include "dictionary.h"
 #include "directory_lock.h"
-#include "file_calls.h"
-#include "record_file.h"
-#include "temporary_files.h"
+#include "files/file_calls.h"
+#include "files/record_file.h"
+#include "files/temporary_files.h"
+#include "records/dictionary.h"
 
 namespace orvanel::cli {
 

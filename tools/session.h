@@ -36,7 +36,7 @@
 
 #include "brain.h"
 #include "cli.h"
-#include "data_directory_lock.h"
+#include "files/data_directory_lock.h"
 
 namespace orvanel::cli {
 

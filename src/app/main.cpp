@@ -16,11 +16,11 @@
 #include <string>
 
 #include "data_folder.h"
+#include "files/temporary_files.h"
+#include "main_window.h"
 #include "message_boxes.h"
-#include "orvanelu.h"
 #include "program_icon.h"
 #include "start_options.h"
-#include "temporary_files.h"
 #include "ui_text.h"
 
 int main(int argc, char* argv[]) {
@@ -47,9 +47,7 @@ int main(int argc, char* argv[]) {
 
   orvanel::ui::MainWindow form;  // runs FormCreate
   if (form.cancelled()) return 0;
-  orvanel::ui::Form1 = &form;
   form.show();
   const int status = QApplication::exec();
-  orvanel::ui::Form1 = nullptr;
   return status;  // destroying the window on the way out runs FormDestroy
 }

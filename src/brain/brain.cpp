@@ -3,12 +3,12 @@
 #include <chrono>
 #include <utility>
 
-#include "arules_theory.h"
-#include "errors.h"
-#include "fuzzy_matcher_theory.h"
-#include "random.h"
-#include "random_theory.h"
-#include "shared_history_scan.h"
+#include "history/shared_history_scan.h"
+#include "rules/rules_theory.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "theories/random_theory.h"
+#include "util/errors.h"
+#include "util/random.h"
 
 namespace orvanel {
 

@@ -41,16 +41,16 @@
 #include <string_view>
 #include <vector>
 
-#include "dictionary.h"
-#include "history_add.h"
-#include "record_file.h"
-#include "records.h"
+#include "files/record_file.h"
+#include "history/history_add.h"
+#include "records/dictionary.h"
+#include "records/records.h"
+#include "records/sentence.h"
 #include "response_explanation.h"
-#include "sentence.h"
-#include "string_list.h"
-#include "theorizer.h"
+#include "theories/theorizer.h"
 #include "think_progress.h"
 #include "think_report.h"
+#include "util/string_list.h"
 
 namespace orvanel {
 

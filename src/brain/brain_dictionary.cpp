@@ -11,10 +11,10 @@
 #include <type_traits>
 
 #include "brain.h"
-#include "buffer_lease.h"
-#include "coding.h"
-#include "errors.h"
-#include "file_calls.h"
+#include "files/file_calls.h"
+#include "util/buffer_lease.h"
+#include "util/coding.h"
+#include "util/errors.h"
 
 namespace orvanel {
 

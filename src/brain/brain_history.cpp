@@ -4,7 +4,7 @@
 #include <string>
 
 #include "brain.h"
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel {
 

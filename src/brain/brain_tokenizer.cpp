@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "brain.h"
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel {
 

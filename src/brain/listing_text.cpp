@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ratings.h"
-#include "terminal_text.h"
+#include "records/ratings.h"
+#include "util/terminal_text.h"
 
 namespace orvanel {
 

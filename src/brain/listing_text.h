@@ -24,8 +24,8 @@
 #include <string>
 
 #include "brain.h"
-#include "records.h"
-#include "sentence.h"
+#include "records/records.h"
+#include "records/sentence.h"
 
 namespace orvanel {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "sentence.h"
+#include "records/sentence.h"
 
 namespace orvanel {
 

@@ -1,7 +1,7 @@
 #include "token_probe.h"
 
-#include "dictionary.h"
-#include "sentence.h"
+#include "records/dictionary.h"
+#include "records/sentence.h"
 
 namespace orvanel {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <utility>
 
-#include "errors.h"
+#include "files/record_blocks.h"
 #include "knowledge_text.h"
 #include "listing_text.h"
-#include "ratings.h"
-#include "record_blocks.h"
+#include "records/ratings.h"
+#include "util/errors.h"
 #include "word_filter.h"
 
 namespace orvanel::ui {

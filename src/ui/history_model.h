@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "brain.h"
-#include "record_file.h"
-#include "records.h"
+#include "files/record_file.h"
+#include "records/records.h"
 
 namespace orvanel::ui {
 

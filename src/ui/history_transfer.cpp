@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "dictionary.h"
-#include "history_export.h"
-#include "history_import.h"
+#include "files/record_file.h"
+#include "history/history_export.h"
+#include "history/history_import.h"
 #include "knowledge_text.h"
-#include "line_spool.h"
-#include "record_file.h"
+#include "records/dictionary.h"
+#include "util/line_spool.h"
 
 namespace orvanel::ui {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "errors.h"
-#include "message_text.h"
 #include "ui_text.h"
+#include "util/errors.h"
+#include "util/message_text.h"
 
 namespace orvanel::ui {
 

@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <set>
 
-#include "history_forget.h"
+#include "history/history_forget.h"
 #include "knowledge_text.h"
 #include "last_answer.h"
-#include "ratings.h"
+#include "records/ratings.h"
 
 namespace orvanel::ui {
 

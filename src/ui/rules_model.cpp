@@ -1,9 +1,9 @@
 #include "rules_model.h"
 
-#include "errors.h"
+#include "files/record_file.h"
 #include "knowledge_text.h"
 #include "listing_text.h"
-#include "record_file.h"
+#include "util/errors.h"
 
 namespace orvanel::ui {
 

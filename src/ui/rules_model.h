@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "brain.h"
-#include "records.h"
+#include "records/records.h"
 #include "word_filter.h"
 
 namespace orvanel::ui {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "brain.h"
-#include "dictionary.h"
-#include "sentence.h"
+#include "records/dictionary.h"
+#include "records/sentence.h"
 
 namespace orvanel::ui {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "brain.h"
-#include "errors.h"
-#include "history_add.h"
+#include "history/history_add.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "arules_theory.h"
 #include "brain.h"
-#include "errors.h"
+#include "rules/rules_theory.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "arules_theory.h"
 #include "brain.h"
-#include "errors.h"
-#include "fuzzy_matcher_theory.h"
-#include "random.h"
-#include "random_theory.h"
+#include "rules/rules_theory.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "theories/random_theory.h"
+#include "util/errors.h"
+#include "util/random.h"
 
 namespace orvanel {
 namespace {

@@ -1,5 +1,5 @@
 // Overflow-checked 32-bit arithmetic.
-#include "checked_int.h"
+#include "util/checked_int.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {
@@ -19,9 +19,9 @@ TEST(CheckedIntTest, AddReturnsExactSumsInsideTheRange) {
   const struct {
     int32_t a, b, sum;
   } kCases[] = {
-      {1, 2, 3},         {-5, 3, -2},         {kMax, 0, kMax},
-      {kMax - 1, 1, kMax}, {kMin, 0, kMin},   {kMin + 1, -1, kMin},
-      {kMax, kMin, -1},  {-100000, 0, -100000},
+      {1, 2, 3},           {-5, 3, -2},           {kMax, 0, kMax},
+      {kMax - 1, 1, kMax}, {kMin, 0, kMin},       {kMin + 1, -1, kMin},
+      {kMax, kMin, -1},    {-100000, 0, -100000},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.a) + " + " + std::to_string(c.b));

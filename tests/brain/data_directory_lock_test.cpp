@@ -1,7 +1,7 @@
 // DataDirectoryLock: one holder at a time, its real holder named, waiting
 // with a limit, nothing in the directory able to dodge it, and one clear
 // sentence when it cannot be taken at all.
-#include "data_directory_lock.h"
+#include "files/data_directory_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@
 #include <string>
 #include <thread>
 
-#include "data_directory_handle.h"
-#include "errors.h"
+#include "files/data_directory_handle.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -1,7 +1,7 @@
 // The one reader of the numbers a user types: decimal digits only, the
 // range checked, and a refusal that quotes the text and says what was
 // expected.
-#include "decimal_numbers.h"
+#include "util/decimal_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The brain's dictionary and its file "orvanel.dic": load, save, lookup.
-#include "dictionary.h"
+#include "records/dictionary.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "brain.h"
-#include "errors.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "errors.h"
-#include "record_file.h"
+#include "files/record_file.h"
+#include "files/temporary_files.h"
 #include "temp_dir.h"
-#include "temporary_files.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "brain.h"
-#include "errors.h"
-#include "fuzzy_matcher_theory.h"
 #include "history_brain_test.h"
 #include "test_util.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

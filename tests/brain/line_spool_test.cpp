@@ -1,6 +1,6 @@
 // LineSpool: lines come back exactly as added, in order, as often as asked,
 // whatever bytes they hold and however long they are.
-#include "line_spool.h"
+#include "util/line_spool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Quoted user text cut to a readable length.
-#include "message_text.h"
+#include "util/message_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // PartnerKeyIndex: the roles mining pairs, one group at a time.
-#include "partner_key_index.h"
+#include "rules/partner_key_index.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "brain.h"
-#include "mining_candidates.h"
+#include "rules/mining_candidates.h"
 #include "temp_dir.h"
 #include "test_util.h"
 

@@ -1,6 +1,6 @@
 // The process-wide generator: ranges, repeatable seeding, and re-seeds that
 // never repeat each other.
-#include "random.h"
+#include "util/random.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // Response re-seeds the generator and then draws its mode first, so after
 // SeedRandom(seed) the mode of the next Response is the first draw of
 // the first re-seed. SeedForMode() uses that to pick a mode for a test.
-#include "random_theory.h"
+#include "theories/random_theory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "brain.h"
-#include "errors.h"
-#include "random.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
+#include "util/random.h"
 
 namespace orvanel {
 namespace {

@@ -1,7 +1,7 @@
 // RecordBlocks, the one block reader, and BufferLease, the one buffer
 // lease: block-wise reads give exactly what record-by-record reads give,
 // in every order and block size, and short files behave per source.
-#include "record_blocks.h"
+#include "files/record_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "brain.h"
-#include "buffer_lease.h"
-#include "errors.h"
-#include "history_scan.h"
-#include "record_file.h"
-#include "rules_file_scope.h"
+#include "files/record_file.h"
+#include "history/history_scan.h"
+#include "rules/rules_file_scope.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/buffer_lease.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

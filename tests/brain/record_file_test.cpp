@@ -1,5 +1,5 @@
 // RecordFile (files of fixed-size records) and WriteFileAtomically.
-#include "record_file.h"
+#include "files/record_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -1,5 +1,5 @@
 // The byte images of history and rule records.
-#include "records.h"
+#include "records/records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Sentence and the three operations that compare sentences by their ids.
-#include "sentence.h"
+#include "records/sentence.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "errors.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -1,7 +1,7 @@
 // SharedHistoryScan: within one BestResponse the fuzzy matchers take their
 // passes from one read of the history, and answer exactly as each does
 // alone, errors and partial answers included.
-#include "shared_history_scan.h"
+#include "history/shared_history_scan.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,12 +12,12 @@
 #include <string>
 
 #include "brain.h"
-#include "errors.h"
-#include "fuzzy_match.h"
-#include "fuzzy_matcher_theory.h"
 #include "history_brain_test.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "theories/fuzzy_match.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -1,10 +1,10 @@
 // End-to-end checks of the brain through the worked examples.
 #include <gtest/gtest.h>
 
-#include "arules_theory.h"
 #include "brain.h"
-#include "fuzzy_matcher_theory.h"
+#include "rules/rules_theory.h"
 #include "temp_dir.h"
+#include "theories/fuzzy_matcher_theory.h"
 
 namespace orvanel {
 namespace {

@@ -1,12 +1,12 @@
 // StringList: insertion order and lookup ignoring the case of A-Z only.
-#include "string_list.h"
+#include "util/string_list.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

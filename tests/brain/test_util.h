@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "brain.h"
-#include "record_file.h"
-#include "records.h"
-#include "sentence.h"
+#include "files/record_file.h"
+#include "records/records.h"
+#include "records/sentence.h"
 #include "temp_dir.h"
 
 namespace orvanel {

@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "arules_theory.h"
 #include "brain.h"
-#include "fuzzy_matcher_theory.h"
-#include "random.h"
-#include "random_theory.h"
+#include "rules/rules_theory.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "theories/random_theory.h"
+#include "util/random.h"
 
 namespace orvanel {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "brain.h"
-#include "errors.h"
 #include "temp_dir.h"
 #include "test_util.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

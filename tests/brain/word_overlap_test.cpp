@@ -2,7 +2,7 @@
 // positions whose word occurs in the input, for records of every length,
 // any 16-bit ids, stale ids after Count and inputs with repeated words; a
 // record that claims more than 30 words is reported.
-#include "word_overlap.h"
+#include "theories/word_overlap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel {
 namespace {

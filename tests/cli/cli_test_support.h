@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "brain/temp_dir.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel::testing {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "coding.h"
-#include "dictionary.h"
+#include "records/dictionary.h"
+#include "util/coding.h"
 
 namespace orvanel::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "dictionary.h"
 #include "file_safety_support.h"
+#include "records/dictionary.h"
 
 namespace orvanel::testing {
 namespace {

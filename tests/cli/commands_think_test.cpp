@@ -6,9 +6,9 @@
 #include <regex>
 #include <string>
 
-#include "arules_theory.h"
 #include "cli_test_support.h"
-#include "think_runner.h"
+#include "rules/rules_theory.h"
+#include "terminal_think.h"
 
 namespace orvanel::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Nothing hostile reaches the terminal: the escaping function, and the
 // commands that show text from files or from the user.
 
-#include "terminal_text.h"
+#include "util/terminal_text.h"
 
 #include <cstdint>
 #include <random>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
-#include "dictionary.h"
+#include "records/dictionary.h"
 
 namespace orvanel::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <vector>
 
-#include "dictionary.h"
-#include "records.h"
-#include "sentence.h"
+#include "records/dictionary.h"
+#include "records/records.h"
+#include "records/sentence.h"
 
 namespace orvanel::testing {
 

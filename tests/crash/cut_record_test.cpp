@@ -20,7 +20,7 @@
 #include "crash_checks.h"
 #include "data_snapshot.h"
 #include "family_history.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel::testing {
 namespace {

@@ -20,9 +20,9 @@
 #include "crash_checks.h"
 #include "data_snapshot.h"
 #include "family_history.h"
+#include "files/temporary_files.h"
 #include "kill_run.h"
-#include "records.h"
-#include "temporary_files.h"
+#include "records/records.h"
 
 namespace orvanel::testing {
 namespace {

@@ -24,7 +24,7 @@
 #include "data_snapshot.h"
 #include "family_history.h"
 #include "kill_run.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel::testing {
 namespace {

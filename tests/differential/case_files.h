@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../brain/temp_dir.h"
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel::differential {
 

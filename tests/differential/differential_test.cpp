@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../brain/temp_dir.h"
-#include "arules_theory.h"
 #include "brain.h"
 #include "case_files.h"
-#include "fuzzy_matcher_theory.h"
-#include "random.h"
 #include "reference.h"
+#include "rules/rules_theory.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "util/random.h"
 
 namespace orvanel {
 namespace {

@@ -14,9 +14,9 @@
 #include "../brain/test_util.h"
 #include "brain.h"
 #include "case_files.h"
-#include "errors.h"
-#include "fuzzy_matcher_theory.h"
 #include "reference.h"
+#include "theories/fuzzy_matcher_theory.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

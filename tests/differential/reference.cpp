@@ -1,6 +1,6 @@
 #include "reference.h"
 
-#include "sentence.h"
+#include "records/sentence.h"
 
 namespace orvanel::reference {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "records.h"
+#include "records/records.h"
 
 namespace orvanel::reference {
 

@@ -11,7 +11,7 @@
 
 #include "brain.h"
 #include "fault_injection.h"
-#include "records.h"
+#include "records/records.h"
 #include "temp_dir.h"
 
 namespace orvanel {

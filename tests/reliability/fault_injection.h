@@ -18,7 +18,7 @@
 #include <string>
 #include <utility>
 
-#include "record_file.h"
+#include "files/record_file.h"
 
 namespace orvanel::testing {
 
@@ -32,8 +32,7 @@ class ScopedIoFault {
         operation_(std::move(operation)),
         let_through_(let_through) {
     SetIoFaultHook([this](const std::string& path, const std::string& op) {
-      if (op != operation_ ||
-          std::filesystem::path(path).filename() != name_) {
+      if (op != operation_ || std::filesystem::path(path).filename() != name_) {
         return false;
       }
       return asked_.fetch_add(1) >= let_through_;
@@ -47,7 +46,9 @@ class ScopedIoFault {
   // How often the operation was asked for on the file, failed or not.
   int asked() const { return asked_.load(); }
   // How often it was made to fail.
-  int failed() const { return asked() > let_through_ ? asked() - let_through_ : 0; }
+  int failed() const {
+    return asked() > let_through_ ? asked() - let_through_ : 0;
+  }
 
  private:
   const std::string name_;

@@ -7,7 +7,7 @@
 
 #include "brain.h"
 #include "fault_injection.h"
-#include "records.h"
+#include "records/records.h"
 #include "temp_dir.h"
 
 namespace orvanel {

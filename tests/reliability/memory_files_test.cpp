@@ -12,7 +12,7 @@
 #include <string>
 
 #include "brain.h"
-#include "record_file.h"
+#include "files/record_file.h"
 #include "temp_dir.h"
 
 namespace orvanel {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "brain.h"
-#include "records.h"
+#include "records/records.h"
 #include "temp_dir.h"
 
 namespace orvanel {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "brain.h"
-#include "errors.h"
-#include "record_file.h"
-#include "records.h"
+#include "files/record_file.h"
+#include "records/records.h"
 #include "temp_dir.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "brain.h"
-#include "errors.h"
 #include "fault_injection.h"
-#include "records.h"
+#include "records/records.h"
 #include "temp_dir.h"
+#include "util/errors.h"
 
 namespace orvanel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "errors.h"
+#include "util/errors.h"
 
 namespace orvanel::testing {
 

@@ -20,8 +20,8 @@
 #include "history_model.h"
 #include "knowledge_menu.h"
 #include "lesson_folder.h"
-#include "orvanelu.h"
-#include "records.h"
+#include "main_window.h"
+#include "records/records.h"
 #include "rules_model.h"
 #include "ui_test_support.h"
 

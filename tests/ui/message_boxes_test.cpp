@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "errors.h"
 #include "ui_test_support.h"
+#include "util/errors.h"
 
 namespace orvanel::testing {
 

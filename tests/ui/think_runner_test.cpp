@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "brain.h"
-#include "errors.h"
-#include "theorizer.h"
+#include "theories/theorizer.h"
+#include "util/errors.h"
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(orvanel::ThinkProgress::Snapshot)

@@ -17,7 +17,7 @@
 
 #include "brain.h"
 #include "message_boxes.h"
-#include "records.h"
+#include "records/records.h"
 #include "temp_dir.h"
 
 namespace orvanel::testing {

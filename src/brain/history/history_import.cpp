@@ -1,0 +1,273 @@
+#include "history/history_import.h"
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "history/history_add.h"
+#include "history/history_lines.h"
+#include "history/import_undo.h"
+#include "records/dictionary.h"
+#include "token_probe.h"
+#include "util/errors.h"
+
+namespace orvanel {
+
+namespace {
+
+// Returns why `line` cannot be imported, or nothing when it can; then `out`
+// holds its fields. A line is judged as "Add To History" would judge it,
+// without touching the brain.
+std::string JudgeLine(std::string_view line, TokenProbe& probe,
+                      HistoryLine* out) {
+  std::string reason;
+  if (!ParseHistoryLine(line, out, &reason)) return reason;
+  if (probe.Tokens(out->input).empty()) {
+    return "the input yields no word (" + std::string(kAddRefusal) + ")";
+  }
+  if (probe.Tokens(out->response).empty()) {
+    return "the response yields no word (" + std::string(kAddRefusal) + ")";
+  }
+  return {};
+}
+
+// Tokenises texts with the brain and remembers the new words a full
+// dictionary dropped.
+class DroppedWordTracker {
+ public:
+  explicit DroppedWordTracker(Brain& brain) : brain_(brain) {}
+
+  Sentence Tokenise(const std::string& text) {
+    const Sentence sentence = brain_.TextToSentence(text);
+    if (brain_.word_count() >= kMaxDictionaryWords) {
+      for (const std::string& token : probe_.Tokens(text)) {
+        if (brain_.WordId(token) == 0 && seen_.insert(token).second) {
+          dropped_.push_back(token);
+        }
+      }
+    }
+    return sentence;
+  }
+
+  std::vector<std::string>& dropped() { return dropped_; }
+
+ private:
+  Brain& brain_;
+  TokenProbe probe_;
+  std::set<std::string> seen_;
+  std::vector<std::string> dropped_;
+};
+
+// Records between two progress reports.
+constexpr size_t kProgressStep = 256;
+
+// The buffer for reading an import file.
+constexpr size_t kReadBufferSize = 1 << 16;
+
+std::string StopReason(const ImportHooks& hooks) {
+  return hooks.stop_reason ? hooks.stop_reason() : std::string();
+}
+
+// Calls `take` with each line of `in` without its line break, numbered
+// from 1; `where` names the input in a read error. Asks `hooks` before
+// each line, and returns the first reason to stop, having read no further.
+template <typename Take>
+std::string ReadLines(std::FILE* in, const std::string& where,
+                      const ImportHooks& hooks, Take take) {
+  // getline's buffer, which it grows to the longest line.
+  struct LineBuffer {
+    char* data = nullptr;
+    size_t capacity = 0;
+    ~LineBuffer() { std::free(data); }
+  } buffer;
+  // The start of a line whose read a signal cut short.
+  std::string started;
+  int64_t number = 0;
+  while (true) {
+    if (std::string reason = StopReason(hooks); !reason.empty()) {
+      return reason;
+    }
+    errno = 0;
+    const ssize_t got = ::getline(&buffer.data, &buffer.capacity, in);
+    if (std::ferror(in) && errno == EINTR) {
+      // A signal came while a pipe was waited on. The read goes on unless
+      // the signal asked to stop, and what it gave is the line's start.
+      std::clearerr(in);
+      if (got > 0) started.append(buffer.data, static_cast<size_t>(got));
+      continue;
+    }
+    if (got < 0 && started.empty()) break;
+    std::string_view line(buffer.data, got < 0 ? 0 : static_cast<size_t>(got));
+    if (!started.empty()) {
+      started.append(line);
+      line = started;
+    }
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    take(++number, line);
+    started.clear();
+    if (got < 0) break;
+  }
+  if (std::ferror(in)) {
+    const int error = errno;
+    throw IoError(where + ": cannot read: " + std::strerror(error), error);
+  }
+  return {};
+}
+
+// The fields of a line CheckImportFile kept, which parse as they did then.
+HistoryLine HeldFields(int64_t number, const std::string& line) {
+  HistoryLine fields;
+  std::string reason;
+  if (!ParseHistoryLine(line, &fields, &reason)) {
+    throw IoError("cannot read the held lines back: line " +
+                  std::to_string(number) + " changed");
+  }
+  return fields;
+}
+
+}  // namespace
+
+ImportCheck CheckImportFile(const std::string& path, const std::string& name,
+                            const ImportHooks& hooks) {
+  ImportCheck check;
+  std::FILE* in = stdin;
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr,
+                                                          &std::fclose);
+  if (path != "-") {
+    // Opening a FIFO waits for its writer, and a signal ends the wait.
+    for (;;) {
+      file.reset(std::fopen(path.c_str(), "rb"));
+      if (file) break;
+      const int error = errno;
+      if (error != EINTR) {
+        throw IoError(path + ": cannot open: " + std::strerror(error), error);
+      }
+      check.stopped = StopReason(hooks);
+      if (!check.stopped.empty()) return check;
+    }
+    // Fewer, larger reads for a large file.
+    std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
+    in = file.get();
+  }
+  TokenProbe probe;
+  HistoryLine fields;
+  check.stopped = ReadLines(
+      in, path == "-" ? name : path, hooks,
+      [&](int64_t number, std::string_view line) {
+        if (IsSkippedLine(line)) return;
+        const std::string reason = JudgeLine(line, probe, &fields);
+        if (reason.empty()) {
+          check.lines.Add(number, line);
+        } else {
+          check.errors.Add(number,
+                           name + ":" + std::to_string(number) + ": " + reason);
+        }
+      });
+  return check;
+}
+
+TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
+                                    const std::string& name,
+                                    const ImportHooks& hooks) {
+  TokenisedImport result;
+  const int words_before = brain.word_count();
+  DroppedWordTracker tracker(brain);
+  int64_t number = 0;
+  std::string line;
+  check.lines.Rewind();
+  while (check.lines.Next(&number, &line)) {
+    if (std::string reason = StopReason(hooks); !reason.empty()) {
+      result.stopped = std::move(reason);
+      break;
+    }
+    const HistoryLine fields = HeldFields(number, line);
+    HistoryRecord rec;
+    rec.input = tracker.Tokenise(fields.input);
+    rec.response = tracker.Tokenise(fields.response);
+    rec.alternate = tracker.Tokenise(fields.alternate);
+    if (!IsAddable(rec)) {
+      result.errors.Add(number,
+                        name + ":" + std::to_string(number) + ": the " +
+                            (rec.input.count == 0 ? "input" : "response") +
+                            " lost every word to the full dictionary (" +
+                            kAddRefusal + ")");
+    }
+    ++result.records;
+  }
+  result.new_words = brain.word_count() - words_before;
+  result.dropped_words = std::move(tracker.dropped());
+  return result;
+}
+
+std::string ListSomeWords(const std::vector<std::string>& words) {
+  constexpr size_t kShown = 10;
+  std::string list;
+  for (size_t i = 0; i < words.size() && i < kShown; ++i) {
+    if (!list.empty()) list += ", ";
+    list += words[i];
+  }
+  if (words.size() > kShown) {
+    list += " and " + std::to_string(words.size() - kShown) + " more";
+  }
+  return list;
+}
+
+AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
+                                    const ImportHooks& hooks) {
+  // From here on the import is all or nothing: a stop or a failed write
+  // puts both files back as they were.
+  ImportUndo undo(brain);
+  AppendOutcome outcome;
+  auto give_up = [&](std::string reason, bool stopped) {
+    outcome.reason = std::move(reason);
+    outcome.stopped = stopped;
+    outcome.undo_problems = undo.Undo();
+    return outcome;
+  };
+  auto stop_reason = [&hooks] { return StopReason(hooks); };
+  const size_t total = check.lines.size();
+  try {
+    // One save for all the new words, rather than one inside each append.
+    brain.WriteDictionary();
+    int64_t number = 0;
+    std::string line;
+    size_t done = 0;
+    check.lines.Rewind();
+    while (check.lines.Next(&number, &line)) {
+      if (std::string reason = stop_reason(); !reason.empty()) {
+        return give_up(std::move(reason), true);
+      }
+      // Every word is known or turned away by now, so this adds none.
+      const HistoryLine fields = HeldFields(number, line);
+      const HistoryRecord rec =
+          brain.MakeHistoryRecord(fields.input, fields.response,
+                                  fields.alternate, fields.rating, fields.id);
+      const AddOutcome added =
+          brain.TryAddHistory(rec, Brain::Durability::kBatch);
+      if (!added.added()) return give_up(added.reason, false);
+      ++done;
+      if (hooks.progress && done % kProgressStep == 0) {
+        hooks.progress(done, total);
+      }
+    }
+    // Once for the whole import, before it is reported done.
+    brain.SyncHistory();
+  } catch (const IoError& error) {
+    return give_up(error.what(), false);
+  }
+  if (std::string reason = stop_reason(); !reason.empty()) {
+    return give_up(std::move(reason), true);
+  }
+  if (hooks.progress) hooks.progress(total, total);
+  outcome.imported = true;
+  return outcome;
+}
+
+}  // namespace orvanel

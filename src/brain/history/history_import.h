@@ -1,0 +1,114 @@
+// Importing a file of exchanges into the history, all or nothing.
+//
+// The window's Import... and "orvanel-cli import" both go through here, so
+// they accept the same lines, refuse the same ones with the same words and
+// leave the files the same way. An import runs in three steps:
+//
+//   1. CheckImportFile reads the file once and judges every line (the
+//      tab-separated format of history_lines.h) without touching the brain:
+//      a line whose fields are wrong, or whose input or response yields no
+//      word, gets one message "<name>:<line>: <reason>". Any message means
+//      nothing is imported.
+//   2. TokeniseImportLines makes the good lines' sentences with the brain's
+//      dictionary, in file order; their new words join it. A line that lost
+//      every word of its input or response to a full dictionary gets a
+//      message, and the words a full dictionary dropped are listed.
+//   3. AppendImportedRecords saves the dictionary once and appends the
+//      records; when asked to stop or when a write fails, every file is put
+//      back as it was (ImportUndo).
+//
+// Each step asks the hooks' stop_reason before each line or record, so an
+// import can be stopped (Ctrl-C) at any of them; steps 1 and 2 then end
+// early with the reason and nothing imported, and step 3 undoes what it
+// wrote. A read of a pipe that a signal interrupts is asked again, after
+// stop_reason had its say.
+//
+// Memory does not grow with the file: the good lines and the messages wait
+// in temporary files (LineSpool), and step 3 makes each record again from
+// its line, as it appends it. The dictionary already holds every word that
+// step 2 added, and a word a full dictionary dropped stays dropped, so the
+// second tokenising makes the same sentences and changes nothing. Only the
+// list of dropped words grows, with the distinct words a full dictionary
+// turned away.
+//
+// REQUIRES: the caller holds the data directory's lock from step 2 on. Use
+// on the brain's thread only; the hooks are called on that thread.
+#ifndef ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+#define ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "brain.h"
+#include "util/line_spool.h"
+
+namespace orvanel {
+
+struct ImportHooks {
+  // Asked before each line and record; a non-empty answer stops the
+  // import, undone, with that reason ("interrupted by SIGINT").
+  std::function<std::string()> stop_reason;
+  // Told how many records are in, out of how many, every few hundred.
+  std::function<void(size_t done, size_t total)> progress;
+};
+
+struct ImportCheck {
+  // The good lines as read, numbered by their 1-based line in the file.
+  LineSpool lines;
+  // "<name>:<line>: <reason>" for each bad line, in file order.
+  LineSpool errors;
+  // When stop_reason ended the check early, its answer: the lines past
+  // that point were not read, and nothing may be imported.
+  std::string stopped;
+};
+
+// Reads the file at `path`, or standard input for "-", and judges every
+// line; skipped lines (blank, "#") are neither kept nor errors. `name` is
+// how the messages name the file. Raises IoError ("<path>: cannot open:
+// ...", "<path>: cannot read: ...", with `name` for standard input), also
+// when no temporary file can hold the lines.
+ImportCheck CheckImportFile(const std::string& path, const std::string& name,
+                            const ImportHooks& hooks = {});
+
+struct TokenisedImport {
+  size_t records = 0;                      // the records the lines make
+  LineSpool errors;                        // lines emptied by a full dictionary
+  std::vector<std::string> dropped_words;  // new words a full dictionary lost
+  int new_words = 0;                       // words the dictionary gained
+  // When stop_reason ended it early, its answer; the dictionary holds the
+  // new words of the lines before, which the caller must not keep.
+  std::string stopped;
+};
+
+// Makes the sentences of `check`'s lines with `brain`'s dictionary, which
+// keeps their new words, and says what a full dictionary did to them.
+// Raises IoError when the held lines cannot be read back.
+TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
+                                    const std::string& name,
+                                    const ImportHooks& hooks = {});
+
+// "a, b, c and 3 more": at most ten of `words`, for a message.
+std::string ListSomeWords(const std::vector<std::string>& words);
+
+struct AppendOutcome {
+  bool imported = false;
+  bool stopped = false;  // stop_reason asked for the end
+  // When not imported: why ("orvanel.hst: cannot write: ..."), and what
+  // could not be put back, if anything.
+  std::string reason;
+  std::string undo_problems;
+};
+
+// Saves the dictionary and appends the records of `check`'s lines to the
+// history, all or nothing. Raises IoError only when the files cannot be
+// read before anything is written.
+// REQUIRES: TokeniseImportLines(brain, check, ...) came first and reported
+// no error, and the dictionary has not changed since.
+AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
+                                    const ImportHooks& hooks = {});
+
+}  // namespace orvanel
+
+#endif  // ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_

@@ -1,0 +1,76 @@
+#include "util/random.h"
+
+#include <chrono>
+#include <mutex>
+#include <random>
+
+namespace orvanel {
+
+namespace {
+
+// splitmix64: spreads a counter or clock reading over all 64 bits, so that
+// neighbouring seeds give unrelated generator states.
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+struct Generator {
+  std::mutex mutex;
+  std::mt19937_64 engine{Mix(static_cast<uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count()))};
+  bool repeatable = false;
+  uint64_t sequence = 0;  // next seed source for Randomize()
+  uint64_t calls = 0;     // mixed into clock seeds
+};
+
+Generator& TheGenerator() {
+  static Generator generator;
+  return generator;
+}
+
+void ReseedLocked(Generator& g) {
+  ++g.calls;
+  if (g.repeatable) {
+    g.engine.seed(Mix(g.sequence++));
+    return;
+  }
+  const auto ticks = static_cast<uint64_t>(
+      std::chrono::high_resolution_clock::now().time_since_epoch().count());
+  g.engine.seed(Mix(ticks ^ Mix(g.calls)));
+}
+
+}  // namespace
+
+void Randomize() {
+  Generator& g = TheGenerator();
+  std::lock_guard lock(g.mutex);
+  ReseedLocked(g);
+}
+
+int32_t Random(int32_t n) {
+  if (n <= 0) return 0;
+  Generator& g = TheGenerator();
+  std::lock_guard lock(g.mutex);
+  std::uniform_int_distribution<int32_t> draw(0, n - 1);
+  return draw(g.engine);
+}
+
+void SeedRandom(uint64_t seed) {
+  Generator& g = TheGenerator();
+  std::lock_guard lock(g.mutex);
+  g.repeatable = true;
+  g.sequence = Mix(seed);
+  g.engine.seed(Mix(seed ^ 0x5EEDull));
+}
+
+void UseClockSeeding() {
+  Generator& g = TheGenerator();
+  std::lock_guard lock(g.mutex);
+  g.repeatable = false;
+  ReseedLocked(g);
+}
+
+}  // namespace orvanel

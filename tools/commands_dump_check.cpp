@@ -22,10 +22,11 @@
 #include "directory_lock.h"
 #include "file_check.h"
 #include "files/data_directory_handle.h"
+#include "files/data_file_names.h"
 #include "files/file_calls.h"
 #include "files/temporary_files.h"
 #include "json_output.h"
-#include "listing_text.h"
+#include "operations/listing_text.h"
 #include "plural.h"
 #include "records/ratings.h"
 #include "session.h"
@@ -119,7 +120,7 @@ void DumpRecords(const GlobalOptions& global, RecordStream& file,
 void DumpHistory(const GlobalOptions& global, const Brain& brain,
                  RecordStream& history, bool json) {
   DumpRecords(
-      global, history, brain.history_file_name(), kHistoryRecordSize, json,
+      global, history, brain.files().history, kHistoryRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const HistoryRecord rec = DecodeHistoryRecord(image);
         if (!out.json()) {
@@ -142,7 +143,7 @@ void DumpHistory(const GlobalOptions& global, const Brain& brain,
 void DumpRules(const GlobalOptions& global, const Brain& brain,
                RecordStream& rules, bool json) {
   DumpRecords(
-      global, rules, brain.rules_file_name(), kRuleRecordSize, json,
+      global, rules, brain.files().rules, kRuleRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const RuleRecord rule = DecodeRuleRecord(image);
         if (!out.json()) {
@@ -163,13 +164,13 @@ int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   // saved before the records that name them, so every record counted names
   // a word the dictionary then holds, even while a writer runs. The stream
   // reads its file as large as it was when opened, a block at a time.
-  const Brain names(global.dir, Brain::TheorizerFactory{});
+  const DataFileNames names = DataFileNames::In(global.dir);
   if (options.what == "history") {
-    RecordStream history(names.history_file_name(), kHistoryRecordSize);
+    RecordStream history(names.history, kHistoryRecordSize);
     DumpHistory(global, *OpenDictionaryForReading(global.dir), history,
                 options.json);
   } else if (options.what == "rules") {
-    RecordStream rules(names.rules_file_name(), kRuleRecordSize);
+    RecordStream rules(names.rules, kRuleRecordSize);
     DumpRules(global, *OpenDictionaryForReading(global.dir), rules,
               options.json);
   } else {
@@ -233,8 +234,7 @@ void CheckLock(const GlobalOptions& global, std::vector<Problem>& problems) {
 }
 
 int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
-  // Only the file names are taken from the brain; nothing is loaded.
-  const Brain names(global.dir, Brain::TheorizerFactory{});
+  const DataFileNames names = DataFileNames::In(global.dir);
   // A file that cannot be read at all is one problem of its own, listed
   // before the others, and is looked at no further: it counts as empty.
   struct Unreadable {
@@ -261,15 +261,14 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   // before the rules mined from them, so files taken in this order agree
   // even while a writer runs. Each stream reads its file only as large as
   // it was when opened, a block at a time.
-  const auto rules =
-      open(names.rules_file_name(), kRuleRecordSize, unreadable.rules);
+  const auto rules = open(names.rules, kRuleRecordSize, unreadable.rules);
   const auto history =
-      open(names.history_file_name(), kHistoryRecordSize, unreadable.history);
+      open(names.history, kHistoryRecordSize, unreadable.history);
   std::optional<FileBytes> dictionary;
   try {
-    dictionary = ReadFileBytes(names.dict_file_name());
+    dictionary = ReadFileBytes(names.dictionary);
   } catch (const IoError& error) {
-    unreadable.dictionary = as_problem(names.dict_file_name(), error);
+    unreadable.dictionary = as_problem(names.dictionary, error);
   }
 
   std::optional<int> word_count;
@@ -278,14 +277,14 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
   if (dictionary && !dictionary->exists && history_count > 0) {
     // One line for the cause, rather than one per id it leaves unnamed.
     dictionary_problems.push_back(
-        {names.dict_file_name(), "",
-         "missing, but " + names.history_file_name() + " holds " +
+        {names.dictionary, "",
+         "missing, but " + names.history + " holds " +
              Plural(static_cast<size_t>(history_count), "record", "records") +
              " whose words it held; every command that writes refuses until "
              "it is back"});
   } else if (dictionary) {
     dictionary_problems =
-        CheckDictionary(names.dict_file_name(), *dictionary, &word_count);
+        CheckDictionary(names.dictionary, *dictionary, &word_count);
   }
 
   // Streams one file through `check`; a read that fails part-way makes the
@@ -312,17 +311,16 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     }
   };
   const auto [history_problems, history_records] = stream(
-      history, names.history_file_name(), kHistoryRecordSize,
-      unreadable.history,
+      history, names.history, kHistoryRecordSize, unreadable.history,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckHistoryRecord(names.history_file_name(), index,
-                           DecodeHistoryRecord(image), word_count, found);
+        CheckHistoryRecord(names.history, index, DecodeHistoryRecord(image),
+                           word_count, found);
       });
   const auto [rule_problems, rule_records] = stream(
-      rules, names.rules_file_name(), kRuleRecordSize, unreadable.rules,
+      rules, names.rules, kRuleRecordSize, unreadable.rules,
       [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckRule(names.rules_file_name(), index, DecodeRuleRecord(image),
-                  word_count, found);
+        CheckRule(names.rules, index, DecodeRuleRecord(image), word_count,
+                  found);
       });
 
   std::vector<Problem> problems;
@@ -347,9 +345,7 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     return kExitFailure;
   }
   // A folder without the files is clean, but seldom the one meant.
-  const std::string files[] = {names.dict_file_name(),
-                               names.history_file_name(),
-                               names.rules_file_name()};
+  const std::string files[] = {names.dictionary, names.history, names.rules};
   if (std::none_of(std::begin(files), std::end(files), [](const auto& file) {
         struct stat info;
         return Files().LStat(file.c_str(), &info) == 0 || errno != ENOENT;

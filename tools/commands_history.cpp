@@ -16,16 +16,17 @@
 #include "commands.h"
 #include "data_files.h"
 #include "directory_lock.h"
+#include "files/data_file_names.h"
 #include "files/record_file.h"
 #include "files/temporary_files.h"
-#include "history/history_export.h"
-#include "history/history_forget.h"
-#include "history/history_import.h"
 #include "history/history_lines.h"
 #include "interruption.h"
 #include "json_output.h"
-#include "listing_text.h"
 #include "number_options.h"
+#include "operations/history_export.h"
+#include "operations/history_forget.h"
+#include "operations/history_import.h"
+#include "operations/listing_text.h"
 #include "output_spool.h"
 #include "plural.h"
 #include "records/dictionary.h"
@@ -204,8 +205,7 @@ struct ExportOptions {
 };
 
 int RunExport(const GlobalOptions& global, const ExportOptions& options) {
-  const std::string path =
-      Brain(global.dir, Brain::TheorizerFactory{}).history_file_name();
+  const std::string path = DataFileNames::In(global.dir).history;
   std::unique_ptr<Brain> brain;
   // A refused record must leave the output empty, so the lines wait in a
   // spool until every record has been rendered.
@@ -260,7 +260,7 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
   }
   ForgetOutcome outcome;
   try {
-    outcome = ForgetHistoryRecords(brain->history_file_name(), indexes,
+    outcome = ForgetHistoryRecords(brain->files().history, indexes,
                                    [&answer] { return answer.Reason(); });
   } catch (const ForgetRefused& refusal) {
     throw CommandError(refusal.what());

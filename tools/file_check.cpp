@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "operations/token_probe.h"
 #include "records/dictionary.h"
 #include "records/ratings.h"
-#include "token_probe.h"
 #include "util/string_list.h"
 #include "util/terminal_text.h"
 

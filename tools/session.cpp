@@ -18,7 +18,7 @@ namespace {
 // Loads the dictionary of `brain`; a missing file means an empty one,
 // unless the history holds records that needed it.
 void LoadDictionaryOrRefuse(Brain& brain) {
-  const std::string& path = brain.dict_file_name();
+  const std::string& path = brain.files().dictionary;
   // Anything by that name counts, so that a directory is refused, not
   // taken for a missing dictionary.
   struct stat info;
@@ -73,7 +73,7 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
       writes_(lock_.held()),
       brain_(std::make_unique<Brain>(global.dir)) {
   using Access = Brain::HistoryAccess;
-  const std::string& history = brain_->history_file_name();
+  const std::string& history = brain_->files().history;
   if (kind == SessionKind::kAnswerer && !writes_) {
     // Another program may be writing: the history is taken as it is now,
     // before the dictionary, so that every record read names a saved word.
@@ -97,7 +97,7 @@ BrainSession::BrainSession(const GlobalOptions& global, SessionKind kind)
     return;
   }
   throw CommandError(problem.empty()
-                         ? brain_->history_file_name() +
+                         ? brain_->files().history +
                                ": cannot open or create the history for "
                                "reading and writing"
                          : problem);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "files/record_file.h"
-#include "history/history_export.h"
-#include "history/history_import.h"
 #include "knowledge_text.h"
+#include "operations/history_export.h"
+#include "operations/history_import.h"
 #include "records/dictionary.h"
 #include "util/line_spool.h"
 
@@ -127,7 +127,7 @@ void ExportHistoryTo(QWidget* parent, Brain& brain, MessageBoxes& boxes,
   ExportSummary summary;
   try {
     summary = ExportHistory(
-        brain.history_file_name(), [&brain]() -> const Brain& { return brain; },
+        brain.files().history, [&brain]() -> const Brain& { return brain; },
         ExportForm::kImportLines,
         [&out](int64_t, const HistoryLine& line) {
           out += FormatHistoryLine(line);

@@ -49,8 +49,8 @@ void RulesTheory::Consider(Sentence input) {
   response_ = Sentence{};
 
   RecordFile& file = brain_.rules_file();
-  file.Assign(brain_.rules_file_name(), kRuleRecordSize);
-  if (!RecordFile::Exists(brain_.rules_file_name())) {
+  file.Assign(brain_.files().rules, kRuleRecordSize);
+  if (!RecordFile::Exists(brain_.files().rules)) {
     if (!brain_.write_refusal().empty()) return;  // a brain that writes nothing
     try {
       file.OpenOrCreate();

@@ -33,8 +33,8 @@
 //
 // REQUIRES: the caller holds the data directory's lock from step 2 on. Use
 // on the brain's thread only; the hooks are called on that thread.
-#ifndef ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
-#define ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_
+#define ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_
 
 #include <cstddef>
 #include <functional>
@@ -111,4 +111,4 @@ AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_

@@ -1,4 +1,4 @@
-#include "history/history_import.h"
+#include "operations/history_import.h"
 
 #include <sys/types.h>
 
@@ -13,9 +13,9 @@
 
 #include "history/history_add.h"
 #include "history/history_lines.h"
-#include "history/import_undo.h"
+#include "operations/import_undo.h"
+#include "operations/token_probe.h"
 #include "records/dictionary.h"
-#include "token_probe.h"
 #include "util/errors.h"
 
 namespace orvanel {

@@ -216,7 +216,7 @@ class Chat {
 };
 
 int RunChat(const GlobalOptions& global) {
-  BrainSession session(global, SessionKind::kWriter);
+  DataSession session = OpenSession(global, SessionKind::kWriter);
   LineReader reader;
   Chat chat(session.brain(), reader, session.directory());
   chat.Run();

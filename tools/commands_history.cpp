@@ -95,7 +95,7 @@ struct AddOptions {
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
-  BrainSession session(global, SessionKind::kWriter);
+  DataSession session = OpenSession(global, SessionKind::kWriter);
   Brain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
       options.input, options.response, options.alternate,
@@ -137,8 +137,8 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   answer.StopIfAsked();
   if (!check.errors.empty()) return refuse(check.errors);
 
-  BrainSession session = answer.Locking(
-      [&global] { return BrainSession(global, SessionKind::kWriter); });
+  DataSession session = answer.Locking(
+      [&global] { return OpenSession(global, SessionKind::kWriter); });
   Brain& brain = session.brain();
   // Unless the records go in, the dictionary file keeps none of their
   // words, also when a step raises (the held lines cannot be read back,

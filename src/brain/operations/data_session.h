@@ -30,7 +30,8 @@
 // released the lock) and has no brain.
 //
 // Threads: one at a time. The owner must let any Think end before closing.
-// Movable, not copyable; the brain stays where it is when the session moves.
+// Movable, not copyable; the brain stays where it is when the session moves,
+// and the session moved from is closed, without a brain.
 #ifndef ORVANEL_BRAIN_OPERATIONS_DATA_SESSION_H_
 #define ORVANEL_BRAIN_OPERATIONS_DATA_SESSION_H_
 
@@ -116,7 +117,8 @@ class DataSession {
   DataSession& operator=(const DataSession&) = delete;
 
   SessionStatus status() const { return status_; }
-  bool open() const { return status_ == SessionStatus::kOpen; }
+  // True while the session has its brain: opened, and not moved from.
+  bool open() const { return status_ == SessionStatus::kOpen && brain_; }
 
   // Why the session was refused, or empty. For kDictionaryDamaged it is
   // what is wrong with the file ("is 12 bytes, shorter than 105002"); the

@@ -262,8 +262,7 @@ void KnowledgeWindow::SetThinking(bool thinking) {
 
 void KnowledgeWindow::UpdateHeader() {
   const QString directory =
-      QFileInfo(QString::fromStdString(brain_.files().history))
-          .absolutePath();
+      QFileInfo(QString::fromStdString(brain_.files().history)).absolutePath();
   header->setText(Text(text::kDataDirectory).arg(directory) + u'\n' +
                   LastThinkLine(brain_));
 }

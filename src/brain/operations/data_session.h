@@ -24,6 +24,11 @@
 //   closing       whether the dictionary is saved whatever happened, or only
 //                 when words were added and the session holds the lock.
 //
+// The directory itself is the caller's: a front end that names it by path
+// opens it once for its whole run (DataDirectoryHandle, as orvanel-cli's
+// --dir does for every command, sessions or not) before the session, so
+// the lock and every file are reached through that one opening.
+//
 // The session asks nobody anything itself: a question to the user comes in
 // as ask_retry, and everything else is a status or a reason the front end
 // words. A refused session has touched no data file (it may have taken and

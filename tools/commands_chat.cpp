@@ -20,10 +20,10 @@
 
 #include "commands.h"
 #include "line_reader.h"
+#include "operations/token_probe.h"
 #include "records/ratings.h"
 #include "session.h"
 #include "terminal_think.h"
-#include "token_probe.h"
 #include "util/errors.h"
 #include "util/message_text.h"
 #include "util/terminal_text.h"
@@ -216,7 +216,7 @@ class Chat {
 };
 
 int RunChat(const GlobalOptions& global) {
-  BrainSession session(global, SessionKind::kWriter);
+  DataSession session = OpenSession(global, SessionKind::kWriter);
   LineReader reader;
   Chat chat(session.brain(), reader, session.directory());
   chat.Run();

@@ -22,10 +22,11 @@
 #include "directory_lock.h"
 #include "file_check.h"
 #include "files/data_directory_handle.h"
+#include "files/data_file_names.h"
 #include "files/file_calls.h"
 #include "files/temporary_files.h"
 #include "json_output.h"
-#include "listing_text.h"
+#include "operations/listing_text.h"
 #include "plural.h"
 #include "records/ratings.h"
 #include "session.h"
@@ -119,7 +120,7 @@ void DumpRecords(const GlobalOptions& global, RecordStream& file,
 void DumpHistory(const GlobalOptions& global, const Brain& brain,
                  RecordStream& history, bool json) {
   DumpRecords(
-      global, history, brain.history_file_name(), kHistoryRecordSize, json,
+      global, history, brain.files().history, kHistoryRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const HistoryRecord rec = DecodeHistoryRecord(image);
         if (!out.json()) {
@@ -142,7 +143,7 @@ void DumpHistory(const GlobalOptions& global, const Brain& brain,
 void DumpRules(const GlobalOptions& global, const Brain& brain,
                RecordStream& rules, bool json) {
   DumpRecords(
-      global, rules, brain.rules_file_name(), kRuleRecordSize, json,
+      global, rules, brain.files().rules, kRuleRecordSize, json,
       [&](ListingPrinter& out, int64_t index, const uint8_t* image) {
         const RuleRecord rule = DecodeRuleRecord(image);
         if (!out.json()) {
@@ -163,13 +164,13 @@ int RunDump(const GlobalOptions& global, const DumpOptions& options) {
   // saved before the records that name them, so every record counted names
   // a word the dictionary then holds, even while a writer runs. The stream
   // reads its file as large as it was when opened, a block at a time.
-  const Brain names(global.dir, Brain::TheorizerFactory{});
+  const DataFileNames names = DataFileNames::In(global.dir);
   if (options.what == "history") {
-    RecordStream history(names.history_file_name(), kHistoryRecordSize);
+    RecordStream history(names.history, kHistoryRecordSize);
     DumpHistory(global, *OpenDictionaryForReading(global.dir), history,
                 options.json);
   } else if (options.what == "rules") {
-    RecordStream rules(names.rules_file_name(), kRuleRecordSize);
+    RecordStream rules(names.rules, kRuleRecordSize);
     DumpRules(global, *OpenDictionaryForReading(global.dir), rules,
               options.json);
   } else {
@@ -232,112 +233,92 @@ void CheckLock(const GlobalOptions& global, std::vector<Problem>& problems) {
   }
 }
 
-int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
-  // Only the file names are taken from the brain; nothing is loaded.
-  const Brain names(global.dir, Brain::TheorizerFactory{});
-  // A file that cannot be read at all is one problem of its own, listed
-  // before the others, and is looked at no further: it counts as empty.
-  struct Unreadable {
-    std::optional<Problem> rules, history, dictionary;
-  } unreadable;
-  auto as_problem = [](const std::string& path, const IoError& error) {
-    std::string what = error.what();  // "<path>: cannot read: ..."
-    if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
-    return Problem{path, "", what};
-  };
-  auto open =
-      [&](const std::string& path, size_t record_size,
-          std::optional<Problem>& problem) -> std::unique_ptr<RecordStream> {
-    try {
-      return std::make_unique<RecordStream>(path, record_size);
-    } catch (const IoError& error) {
-      problem = as_problem(path, error);
-      return nullptr;
-    }
-  };
-
-  // Open the rules, then the history, then read the dictionary: a writer
-  // saves the words before the records that name them, and the records
-  // before the rules mined from them, so files taken in this order agree
-  // even while a writer runs. Each stream reads its file only as large as
-  // it was when opened, a block at a time.
-  const auto rules =
-      open(names.rules_file_name(), kRuleRecordSize, unreadable.rules);
-  const auto history =
-      open(names.history_file_name(), kHistoryRecordSize, unreadable.history);
-  std::optional<FileBytes> dictionary;
-  try {
-    dictionary = ReadFileBytes(names.dict_file_name());
-  } catch (const IoError& error) {
-    unreadable.dictionary = as_problem(names.dict_file_name(), error);
-  }
-
-  std::optional<int> word_count;
-  std::vector<Problem> dictionary_problems;
-  const int64_t history_count = history ? history->records() : 0;
-  if (dictionary && !dictionary->exists && history_count > 0) {
-    // One line for the cause, rather than one per id it leaves unnamed.
-    dictionary_problems.push_back(
-        {names.dict_file_name(), "",
-         "missing, but " + names.history_file_name() + " holds " +
-             Plural(static_cast<size_t>(history_count), "record", "records") +
-             " whose words it held; every command that writes refuses until "
-             "it is back"});
-  } else if (dictionary) {
-    dictionary_problems =
-        CheckDictionary(names.dict_file_name(), *dictionary, &word_count);
-  }
-
-  // Streams one file through `check`; a read that fails part-way makes the
-  // file unreadable after all, and what was found in it is dropped. A
-  // partial record at the end is a problem unless it is being written.
-  auto stream = [&](const std::unique_ptr<RecordStream>& file,
-                    const std::string& path, size_t record_size,
-                    std::optional<Problem>& problem, auto check) {
-    std::vector<Problem> found;
-    if (!file) return std::pair{found, size_t{0}};
-    try {
-      const auto records = static_cast<size_t>(
-          file->ForEach([&](int64_t index, const uint8_t* image) {
-            check(static_cast<size_t>(index), image, found);
-          }));
-      if (file->trailing_bytes() > 0 &&
-          !PartialRecordBeingWritten(global, path, record_size)) {
-        CheckTrailingBytes(path, records, file->trailing_bytes(), found);
-      }
-      return std::pair{found, records};
-    } catch (const IoError& error) {
-      problem = as_problem(path, error);
-      return std::pair{std::vector<Problem>{}, size_t{0}};
-    }
-  };
-  const auto [history_problems, history_records] = stream(
-      history, names.history_file_name(), kHistoryRecordSize,
-      unreadable.history,
-      [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckHistoryRecord(names.history_file_name(), index,
-                           DecodeHistoryRecord(image), word_count, found);
-      });
-  const auto [rule_problems, rule_records] = stream(
-      rules, names.rules_file_name(), kRuleRecordSize, unreadable.rules,
-      [&](size_t index, const uint8_t* image, std::vector<Problem>& found) {
-        CheckRule(names.rules_file_name(), index, DecodeRuleRecord(image),
-                  word_count, found);
-      });
-
+// One record file as check sees it. A file that cannot be read at all is
+// one problem of its own, listed before the others, and is looked at no
+// further: it counts as empty.
+struct CheckedFile {
+  std::string path;
+  size_t record_size = 0;
+  std::unique_ptr<RecordStream> stream;
+  std::optional<Problem> unreadable;
   std::vector<Problem> problems;
-  for (const auto* problem :
-       {&unreadable.rules, &unreadable.history, &unreadable.dictionary}) {
-    if (*problem) problems.push_back(**problem);
-  }
-  for (const std::vector<Problem>* found :
-       std::array<const std::vector<Problem>*, 3>{
-           &dictionary_problems, &history_problems, &rule_problems}) {
-    problems.insert(problems.end(), found->begin(), found->end());
-  }
-  CheckLock(global, problems);
-  CheckLeftovers(global, options, problems);
+  size_t records = 0;
+};
 
+Problem UnreadableProblem(const std::string& path, const IoError& error) {
+  std::string what = error.what();  // "<path>: cannot read: ..."
+  if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
+  return Problem{path, "", what};
+}
+
+// Opens the file, as large as it is now, to be read a block at a time.
+CheckedFile OpenRecords(const std::string& path, size_t record_size) {
+  CheckedFile file;
+  file.path = path;
+  file.record_size = record_size;
+  try {
+    file.stream = std::make_unique<RecordStream>(path, record_size);
+  } catch (const IoError& error) {
+    file.unreadable = UnreadableProblem(path, error);
+  }
+  return file;
+}
+
+// Streams `file` through check(index, image, findings); a read that fails
+// part-way makes the file unreadable after all, and what was found in it
+// is dropped. A partial record at the end is a problem unless it is being
+// written.
+template <typename Check>
+void CheckRecords(const GlobalOptions& global, CheckedFile& file, Check check) {
+  if (!file.stream) return;
+  std::vector<RecordFinding> findings;
+  try {
+    file.records = static_cast<size_t>(
+        file.stream->ForEach([&](int64_t index, const uint8_t* image) {
+          check(static_cast<size_t>(index), image, findings);
+          AddFindings(file.path, findings, file.problems);
+        }));
+    if (file.stream->trailing_bytes() > 0 &&
+        !PartialRecordBeingWritten(global, file.path, file.record_size)) {
+      CheckTrailingBytes(file.records, file.stream->trailing_bytes(), findings);
+      AddFindings(file.path, findings, file.problems);
+    }
+  } catch (const IoError& error) {
+    file.unreadable = UnreadableProblem(file.path, error);
+    file.problems.clear();
+    file.records = 0;
+  }
+}
+
+// Reads and checks the dictionary; sets `word_count` as CheckDictionary
+// does.
+std::vector<Problem> CheckDictionaryFile(const DataFileNames& names,
+                                         int64_t history_count,
+                                         std::optional<Problem>& unreadable,
+                                         std::optional<int>* word_count) {
+  FileBytes dictionary;
+  try {
+    dictionary = ReadFileBytes(names.dictionary);
+  } catch (const IoError& error) {
+    unreadable = UnreadableProblem(names.dictionary, error);
+    return {};
+  }
+  if (dictionary.exists || history_count == 0) {
+    return CheckDictionary(names.dictionary, dictionary, word_count);
+  }
+  // One line for the cause, rather than one per id it leaves unnamed.
+  return {{names.dictionary, "",
+           "missing, but " + names.history + " holds " +
+               Plural(static_cast<size_t>(history_count), "record", "records") +
+               " whose words it held; every command that writes refuses "
+               "until it is back"}};
+}
+
+// Prints the verdict; returns the exit status.
+int ReportCheck(const DataFileNames& names,
+                const std::vector<Problem>& problems,
+                std::optional<int> word_count, size_t history_records,
+                size_t rule_records) {
   for (const Problem& problem : problems) {
     std::printf("%s\n", FormatProblem(problem).c_str());
   }
@@ -347,9 +328,7 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
     return kExitFailure;
   }
   // A folder without the files is clean, but seldom the one meant.
-  const std::string files[] = {names.dict_file_name(),
-                               names.history_file_name(),
-                               names.rules_file_name()};
+  const std::string files[] = {names.dictionary, names.history, names.rules};
   if (std::none_of(std::begin(files), std::end(files), [](const auto& file) {
         struct stat info;
         return Files().LStat(file.c_str(), &info) == 0 || errno != ENOENT;
@@ -368,6 +347,49 @@ int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
       Plural(history_records, "history record", "history records").c_str(),
       Plural(rule_records, "rule", "rules").c_str());
   return kExitOk;
+}
+
+int RunCheck(const GlobalOptions& global, const CheckOptions& options) {
+  const DataFileNames names = DataFileNames::In(global.dir);
+  // Open the rules, then the history, then read the dictionary: a writer
+  // saves the words before the records that name them, and the records
+  // before the rules mined from them, so files taken in this order agree
+  // even while a writer runs. Each stream reads its file only as large as
+  // it was when opened, a block at a time.
+  CheckedFile rules = OpenRecords(names.rules, kRuleRecordSize);
+  CheckedFile history = OpenRecords(names.history, kHistoryRecordSize);
+  std::optional<Problem> unreadable_dictionary;
+  std::optional<int> word_count;
+  const std::vector<Problem> dictionary_problems =
+      CheckDictionaryFile(names, history.stream ? history.stream->records() : 0,
+                          unreadable_dictionary, &word_count);
+  CheckRecords(global, history,
+               [&](size_t index, const uint8_t* image,
+                   std::vector<RecordFinding>& findings) {
+                 CheckHistoryRecord(index, DecodeHistoryRecord(image),
+                                    word_count, findings);
+               });
+  CheckRecords(global, rules,
+               [&](size_t index, const uint8_t* image,
+                   std::vector<RecordFinding>& findings) {
+                 CheckRuleRecord(index, DecodeRuleRecord(image), word_count,
+                                 findings);
+               });
+
+  std::vector<Problem> problems;
+  for (const auto* problem :
+       {&rules.unreadable, &history.unreadable, &unreadable_dictionary}) {
+    if (*problem) problems.push_back(**problem);
+  }
+  for (const std::vector<Problem>* found :
+       std::array<const std::vector<Problem>*, 3>{
+           &dictionary_problems, &history.problems, &rules.problems}) {
+    problems.insert(problems.end(), found->begin(), found->end());
+  }
+  CheckLock(global, problems);
+  CheckLeftovers(global, options, problems);
+  return ReportCheck(names, problems, word_count, history.records,
+                     rules.records);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,16 +17,17 @@
 #include "commands.h"
 #include "data_files.h"
 #include "directory_lock.h"
+#include "files/data_file_names.h"
 #include "files/record_file.h"
 #include "files/temporary_files.h"
-#include "history/history_export.h"
-#include "history/history_forget.h"
-#include "history/history_import.h"
 #include "history/history_lines.h"
 #include "interruption.h"
 #include "json_output.h"
-#include "listing_text.h"
 #include "number_options.h"
+#include "operations/history_export.h"
+#include "operations/history_forget.h"
+#include "operations/history_import.h"
+#include "operations/listing_text.h"
 #include "output_spool.h"
 #include "plural.h"
 #include "records/dictionary.h"
@@ -94,7 +96,7 @@ struct AddOptions {
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
-  BrainSession session(global, SessionKind::kWriter);
+  DataSession session = OpenSession(global, SessionKind::kWriter);
   Brain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
       options.input, options.response, options.alternate,
@@ -114,86 +116,76 @@ struct ImportOptions {
   std::string file;
 };
 
+// Prints the messages of a refused import's bad lines and says how many.
+int RefuseBadLines(LineSpool& errors) {
+  // The messages quote the file's name and fields.
+  int64_t line = 0;
+  std::string error;
+  while (errors.Next(&line, &error)) {
+    std::fprintf(stderr, "%s\n", EscapeForTerminal(error).c_str());
+  }
+  std::fprintf(stderr, "%s: import: nothing imported: %zu bad %s\n", kToolName,
+               errors.size(), errors.size() == 1 ? "line" : "lines");
+  return kExitFailure;
+}
+
 int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   const StopAnswer answer("import: nothing imported");
-  ImportHooks hooks;
-  hooks.stop_reason = [&answer] { return answer.Reason(); };
-  const std::string name = options.file == "-" ? "<stdin>" : options.file;
-  ImportCheck check = CheckImportFile(options.file, name, hooks);
-  if (!check.stopped.empty()) answer.Stop(check.stopped);
-  auto refuse = [](LineSpool& errors) {
-    // The messages quote the file's name and fields.
-    int64_t line = 0;
-    std::string error;
-    while (errors.Next(&line, &error)) {
-      std::fprintf(stderr, "%s\n", EscapeForTerminal(error).c_str());
-    }
-    std::fprintf(stderr, "%s: import: nothing imported: %zu bad %s\n",
-                 kToolName, errors.size(),
-                 errors.size() == 1 ? "line" : "lines");
-    return kExitFailure;
-  };
-  answer.StopIfAsked();
-  if (!check.errors.empty()) return refuse(check.errors);
-
-  BrainSession session = answer.Locking(
-      [&global] { return BrainSession(global, SessionKind::kWriter); });
-  Brain& brain = session.brain();
-  // Unless the records go in, the dictionary file keeps none of their
-  // words, also when a step raises (the held lines cannot be read back,
-  // the files cannot be read before the first write).
-  auto abandoning = [&session](auto step) {
-    try {
-      return step();
-    } catch (...) {
-      session.Abandon();
-      throw;
-    }
-  };
-  TokenisedImport tokenised = abandoning(
-      [&] { return TokeniseImportLines(brain, check, name, hooks); });
-  if (!tokenised.stopped.empty()) {
-    // The words of the lines tokenised so far are not kept.
-    session.Abandon();
-    answer.Stop(tokenised.stopped);
+  ImportRequest request;
+  request.path = options.file;
+  request.name = options.file == "-" ? "<stdin>" : options.file;
+  request.hooks.stop_reason = [&answer] { return answer.Reason(); };
+  // Taken only for a file worth importing.
+  std::optional<DataSession> session;
+  ImportResult result;
+  try {
+    result = ImportHistory(request, [&]() -> Brain& {
+      session.emplace(answer.Locking(
+          [&global] { return OpenSession(global, SessionKind::kWriter); }));
+      return session->brain();
+    });
+  } catch (...) {
+    // Unless the records go in, the dictionary file keeps none of their
+    // words.
+    if (session) session->Abandon();
+    throw;
   }
-  if (!tokenised.dropped_words.empty()) {
+  if (!result.dropped_words.empty()) {
     std::fprintf(stderr,
                  "%s: import: the dictionary is full (%d words): %s "
                  "dropped from the sentences: %s\n",
                  kToolName, kMaxDictionaryWords,
-                 Plural(static_cast<int64_t>(tokenised.dropped_words.size()),
+                 Plural(static_cast<int64_t>(result.dropped_words.size()),
                         "new word was", "new words were")
                      .c_str(),
-                 ListSomeWords(tokenised.dropped_words).c_str());
+                 ListSomeWords(result.dropped_words).c_str());
   }
-  if (!tokenised.errors.empty()) {
-    // Nothing is imported, so the words these lines brought are not kept.
-    session.Abandon();
-    return refuse(tokenised.errors);
+  if (result.status != ImportStatus::kImported && session) session->Abandon();
+  std::string reason = result.reason;
+  if (!result.undo_problems.empty()) {
+    reason +=
+        "; and the files could not all be put back: " + result.undo_problems;
   }
-
-  // An interruption or a failed write puts both files back as they were.
-  const AppendOutcome outcome =
-      abandoning([&] { return AppendImportedRecords(brain, check, hooks); });
-  if (!outcome.imported) {
-    session.Abandon();
-    std::string reason = outcome.reason;
-    if (!outcome.undo_problems.empty()) {
-      reason +=
-          "; and the files could not all be put back: " + outcome.undo_problems;
-    }
-    // A write that failed after a signal came still ends as interrupted.
-    if (outcome.stopped || !answer.Reason().empty()) answer.Stop(reason);
-    throw CommandError("import: nothing imported: " + reason);
+  switch (result.status) {
+    case ImportStatus::kImported:
+      break;
+    case ImportStatus::kBadLines:
+      return RefuseBadLines(result.errors);
+    case ImportStatus::kStopped:
+      answer.Stop(reason);
+    case ImportStatus::kUnreadable:
+      throw CommandError(reason);
+    case ImportStatus::kWriteFailed:
+      // A write that failed after a signal came still ends as interrupted.
+      if (!answer.Reason().empty()) answer.Stop(reason);
+      throw CommandError("import: nothing imported: " + reason);
   }
-  session.Close();
+  session->Close();
   std::printf(
       "imported %s; the dictionary got %s (%d of %d in use)\n",
-      Plural(static_cast<int64_t>(tokenised.records), "record", "records")
-          .c_str(),
-      Plural(tokenised.new_words, "new word", "new words").c_str(),
-      brain.word_count(), kMaxDictionaryWords);
+      Plural(static_cast<int64_t>(result.records), "record", "records").c_str(),
+      Plural(result.new_words, "new word", "new words").c_str(),
+      session->brain().word_count(), kMaxDictionaryWords);
   return kExitOk;
 }
 
@@ -204,8 +196,7 @@ struct ExportOptions {
 };
 
 int RunExport(const GlobalOptions& global, const ExportOptions& options) {
-  const std::string path =
-      Brain(global.dir, Brain::TheorizerFactory{}).history_file_name();
+  const std::string path = DataFileNames::In(global.dir).history;
   std::unique_ptr<Brain> brain;
   // A refused record must leave the output empty, so the lines wait in a
   // spool until every record has been rendered.
@@ -260,7 +251,7 @@ int RunForget(const GlobalOptions& global, const ForgetOptions& options) {
   }
   ForgetOutcome outcome;
   try {
-    outcome = ForgetHistoryRecords(brain->history_file_name(), indexes,
+    outcome = ForgetHistoryRecords(brain->files().history, indexes,
                                    [&answer] { return answer.Reason(); });
   } catch (const ForgetRefused& refusal) {
     throw CommandError(refusal.what());

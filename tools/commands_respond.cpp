@@ -38,7 +38,7 @@ std::string JoinWords(const std::vector<std::string>& words) {
 }
 
 int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
-  BrainSession session(global, SessionKind::kAnswerer);
+  DataSession session = OpenSession(global, SessionKind::kAnswerer);
   Brain& brain = session.brain();
   const Sentence input = brain.TextToSentence(JoinWords(options.text));
   std::string response;
@@ -173,7 +173,7 @@ void PrintExplanationJson(const Brain& brain, const Sentence& input,
 }
 
 int RunExplain(const GlobalOptions& global, const RespondOptions& options) {
-  BrainSession session(global, SessionKind::kAnswerer);
+  DataSession session = OpenSession(global, SessionKind::kAnswerer);
   Brain& brain = session.brain();
   const Sentence input = brain.TextToSentence(JoinWords(options.text));
   // What the explanation shows is the choice Best Response itself made.

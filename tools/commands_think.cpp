@@ -18,7 +18,7 @@ struct ThinkOptions {
 };
 
 int RunThinkCommand(const GlobalOptions& global, const ThinkOptions& options) {
-  BrainSession session(global, SessionKind::kThinker);
+  DataSession session = OpenSession(global, SessionKind::kThinker);
   const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) != 0;
   const ThinkOutcome outcome = RunThink(session.brain(), show_progress);
   session.Close();

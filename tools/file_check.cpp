@@ -1,51 +1,16 @@
 #include "file_check.h"
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <utility>
 
+#include "operations/token_probe.h"
 #include "records/dictionary.h"
-#include "records/ratings.h"
-#include "token_probe.h"
 #include "util/string_list.h"
 #include "util/terminal_text.h"
 
 namespace orvanel::cli {
 
 namespace {
-
-std::string Record(size_t index, const std::string& field) {
-  return "record " + std::to_string(index) + " field " + field;
-}
-
-std::string NamesNoWord(int id, int word_count) {
-  return "id " + std::to_string(id) +
-         " names no dictionary word (the dictionary holds " +
-         std::to_string(word_count) + ")";
-}
-
-// Checks a sentence's Count, then asks `check_id` about every id in use; it
-// returns what is wrong with the id, or nothing.
-template <typename IdCheck>
-void CheckSentence(const std::string& path, size_t index,
-                   const std::string& field, const Sentence& s,
-                   std::vector<Problem>& problems, IdCheck check_id) {
-  if (s.count > kMaxWords) {
-    // The ids are not worth judging when the count itself is wrong.
-    problems.push_back(
-        {path, Record(index, field + ".count"),
-         std::to_string(s.count) + " is above " + std::to_string(kMaxWords)});
-    return;
-  }
-  for (int position = 1; position <= s.count; ++position) {
-    std::string what = check_id(s.words[position - 1]);
-    if (what.empty()) continue;
-    problems.push_back(
-        {path,
-         Record(index, field + ".words[" + std::to_string(position) + "]"),
-         std::move(what)});
-  }
-}
 
 bool IsZero(const WordEntry& entry) { return entry == WordEntry{}; }
 
@@ -138,71 +103,13 @@ std::vector<Problem> CheckDictionary(const std::string& path,
   return problems;
 }
 
-void CheckTrailingBytes(const std::string& path, size_t records,
-                        size_t trailing, std::vector<Problem>& problems) {
-  if (trailing == 0) return;
-  problems.push_back({path, "record " + std::to_string(records),
-                      "trailing partial record of " + std::to_string(trailing) +
-                          " bytes (left by an interrupted write)"});
-}
-
-void CheckHistoryRecord(const std::string& path, size_t index,
-                        const HistoryRecord& rec, std::optional<int> word_count,
-                        std::vector<Problem>& problems) {
-  auto word_check = [&](int16_t id) -> std::string {
-    if (!word_count || (id >= 1 && id <= *word_count)) return {};
-    return NamesNoWord(id, *word_count);
-  };
-  CheckSentence(path, index, "Input", rec.input, problems, word_check);
-  CheckSentence(path, index, "Response", rec.response, problems, word_check);
-  if (rec.rating > kHighestRating) {
-    problems.push_back({path, Record(index, "Rating"),
-                        std::to_string(rec.rating) + " is above " +
-                            std::to_string(kHighestRating) + " (" +
-                            RatingName(kHighestRating) + ")"});
+void AddFindings(const std::string& path, std::vector<RecordFinding>& findings,
+                 std::vector<Problem>& problems) {
+  for (RecordFinding& finding : findings) {
+    problems.push_back(
+        {path, std::move(finding.where), std::move(finding.what)});
   }
-  CheckSentence(path, index, "Alternate", rec.alternate, problems, word_check);
-}
-
-void CheckRule(const std::string& path, size_t index, const RuleRecord& rule,
-               std::optional<int> word_count, std::vector<Problem>& problems) {
-  auto literal_check = [&](int16_t id) -> std::string {
-    if (!word_count || (id >= 1 && id <= *word_count)) return {};
-    return NamesNoWord(id, *word_count);
-  };
-  // In a pattern an id of 0 or less is a variable and matches any word.
-  CheckSentence(path, index, "Pattern", rule.pattern, problems,
-                [&](int16_t id) -> std::string {
-                  return id <= 0 ? std::string() : literal_check(id);
-                });
-  // In a template a negative id -k stands for the input's word k, which
-  // only makes sense where the pattern holds a variable.
-  const int pattern_words = std::min<int>(rule.pattern.count, kMaxWords);
-  CheckSentence(path, index, "Template", rule.response_template, problems,
-                [&](int16_t id) -> std::string {
-                  if (id >= 0) return literal_check(id);
-                  const int k = -id;
-                  const std::string ref =
-                      "reference <" + std::to_string(k) + ">";
-                  if (k > pattern_words) {
-                    return ref + " lies outside the pattern's " +
-                           std::to_string(pattern_words) + " words";
-                  }
-                  if (rule.pattern.words[k - 1] > 0) {
-                    return ref +
-                           " points at a literal word of the pattern, not a "
-                           "variable";
-                  }
-                  return {};
-                });
-  const int64_t surety = static_cast<int64_t>(rule.strength) * 10 + 120;
-  if (surety > std::numeric_limits<int32_t>::max() ||
-      surety < std::numeric_limits<int32_t>::min()) {
-    problems.push_back({path, Record(index, "Strength"),
-                        std::to_string(rule.strength) +
-                            " makes the surety (strength * 10 + 120) "
-                            "leave 32 bits"});
-  }
+  findings.clear();
 }
 
 }  // namespace orvanel::cli

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "brain.h"
-#include "listing_text.h"
+#include "operations/listing_text.h"
 #include "records/sentence.h"
 
 namespace orvanel::cli {

@@ -1,13 +1,12 @@
-// The brain of one command, opened and closed the way the window does it.
+// The brain of one command: the brain's DataSession with the tool's policy.
 //
-// BrainSession is for the commands that talk to the brain or change the
-// files (ask, explain, chat, add, import, think). Like the window at start
-// it takes the data directory's lock, creates the brain for the directory,
-// loads the dictionary and opens the history; like the window at the end it
-// saves the dictionary and closes the history, also when the command fails
-// half-way, so words that joined the dictionary are never lost. It saves
-// only when words were added, so a command that learned nothing leaves
-// "orvanel.dic" untouched. The lock is released last.
+// OpenSession is for the commands that talk to the brain or change the
+// files (ask, explain, chat, add, import, think). It opens the data
+// directory the way every front end does (lock, brain, dictionary,
+// history) and the session closes it the same way, also when the command
+// fails half-way, so words that joined the dictionary are never lost. It
+// saves only when words were added, so a command that learned nothing
+// leaves "orvanel.dic" untouched.
 //
 // What kind of session a command opens decides how it meets another
 // process that holds the lock:
@@ -36,47 +35,18 @@
 
 #include "brain.h"
 #include "cli.h"
-#include "files/data_directory_lock.h"
+#include "operations/data_session.h"
 
 namespace orvanel::cli {
 
 enum class SessionKind { kWriter, kThinker, kAnswerer };
 
-class BrainSession {
- public:
-  // Raises CommandError when the lock is kept by another process (not for
-  // kAnswerer), when the dictionary file exists but cannot be loaded, or
-  // when the history cannot be opened as the kind of session needs.
-  BrainSession(const GlobalOptions& global, SessionKind kind);
-
-  // Ends the session as Close() does.
-  ~BrainSession();
-
-  BrainSession(const BrainSession&) = delete;
-  BrainSession& operator=(const BrainSession&) = delete;
-
-  Brain& brain() { return *brain_; }
-
-  // The data directory as an absolute path, for messages.
-  const std::string& directory() const { return lock_.directory(); }
-
-  // True when the session may write: it holds the lock.
-  bool writes() const { return writes_; }
-
-  // Saves the dictionary when words were added and closes the history.
-  // Later calls do nothing. Never raises (the brain absorbs file errors).
-  void Close();
-
-  // Closes the history without saving the dictionary, for a command that
-  // gives up on all it did: the dictionary file stays as it was.
-  void Abandon();
-
- private:
-  DataDirectoryLock lock_;
-  bool writes_ = false;
-  std::unique_ptr<Brain> brain_;
-  bool closed_ = false;
-};
+// Opens the session of a command of `kind`. Raises CommandError when the
+// lock is kept by another process (not for kAnswerer), when the dictionary
+// file exists but cannot be loaded, or when the history cannot be opened
+// as the kind of session needs; CommandInterrupted when Ctrl-C ends the
+// wait for the lock.
+DataSession OpenSession(const GlobalOptions& global, SessionKind kind);
 
 // Returns a brain for `dir` without theorizers, its dictionary loaded (an
 // empty one when the file is missing). Raises CommandError when the file

@@ -14,12 +14,6 @@ namespace orvanel {
 
 namespace {
 
-std::string InDirectory(const std::string& directory, const char* name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
 Brain::TheorizerList MakeStandardTheorizers(Brain& brain) {
   Brain::TheorizerList list;
   list.push_back(std::make_unique<RandomTheory>(brain));
@@ -35,9 +29,7 @@ Brain::Brain(std::string directory)
     : Brain(std::move(directory), MakeStandardTheorizers) {}
 
 Brain::Brain(std::string directory, const TheorizerFactory& make_theorizers)
-    : dict_file_name_(InDirectory(directory, "orvanel.dic")),
-      history_file_name_(InDirectory(directory, "orvanel.hst")),
-      rules_file_name_(InDirectory(directory, "orvanel.ars")) {
+    : files_(DataFileNames::In(directory)) {
   if (make_theorizers) theorizers_ = make_theorizers(*this);
 }
 

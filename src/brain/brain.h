@@ -41,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/data_file_names.h"
 #include "files/record_file.h"
 #include "history/history_add.h"
 #include "records/dictionary.h"
@@ -300,9 +301,8 @@ class Brain {
   // bind, open and close it themselves.
   RecordFile& rules_file() { return rules_file_; }
 
-  const std::string& dict_file_name() const { return dict_file_name_; }
-  const std::string& history_file_name() const { return history_file_name_; }
-  const std::string& rules_file_name() const { return rules_file_name_; }
+  // Where the dictionary, the history and the rules are.
+  const DataFileNames& files() const { return files_; }
 
  private:
   // Think's steps; returns true when it stopped on stop_flag() between
@@ -332,9 +332,7 @@ class Brain {
 
   TheorizerList theorizers_;
 
-  std::string dict_file_name_;
-  std::string history_file_name_;
-  std::string rules_file_name_;
+  DataFileNames files_;
 
   std::atomic<bool> stop_thinking_{false};
   ThinkProgress progress_;

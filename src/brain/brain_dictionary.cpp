@@ -72,9 +72,9 @@ bool Brain::LoadDictionary() {
   // (nothing there, or a symbolic link to nothing) and whether a file is
   // there that a failed load would leave in place.
   struct stat info;
-  const bool found = Files().Stat(dict_file_name_.c_str(), &info) == 0;
+  const bool found = Files().Stat(files_.dictionary.c_str(), &info) == 0;
   if (!found && errno == ENOENT) {
-    int64_t records = HistoryRecordsOnDisk(history_file_name_);
+    int64_t records = HistoryRecordsOnDisk(files_.history);
     // A reader without the lock reads only the records its history held
     // when opened, before this look. A writer saves a record's words before
     // the record, so records appended since may name words saved after
@@ -84,9 +84,9 @@ bool Brain::LoadDictionary() {
     }
     if (records > 0) {
       dictionary_problem_ =
-          dict_file_name_ + " is missing, but " + history_file_name_ +
-          " holds " + std::to_string(records) +
-          (records == 1 ? " record" : " records") + " whose words it held";
+          files_.dictionary + " is missing, but " + files_.history + " holds " +
+          std::to_string(records) + (records == 1 ? " record" : " records") +
+          " whose words it held";
     }
   }
   // Until this load succeeds, an existing file is one that failed to load.
@@ -99,7 +99,7 @@ bool Brain::LoadDictionary() {
   uint8_t* const image = lease.Bytes(kDictionaryFileSize);
   try {
     RecordFile file;
-    file.Assign(dict_file_name_, kDictionaryFileSize);
+    file.Assign(files_.dictionary, kDictionaryFileSize);
     file.OpenForReading();
     file.Seek(0);
     file.Read(image);  // all or nothing: a short file fails here
@@ -149,10 +149,10 @@ void Brain::WriteDictionary() {
     // for a moment, or be damaged in a way a person can still repair: keep
     // it rather than write over it.
     try {
-      RenameFile(dict_file_name_, dict_file_name_ + ".damaged");
+      RenameFile(files_.dictionary, files_.dictionary + ".damaged");
     } catch (const IoError& error) {
-      if (RecordFile::Exists(dict_file_name_)) {
-        throw IoError(dict_file_name_ +
+      if (RecordFile::Exists(files_.dictionary)) {
+        throw IoError(files_.dictionary +
                       ": the dictionary file failed to load and cannot be "
                       "moved aside to keep it (" +
                       error.what() + "); not saved");
@@ -164,7 +164,7 @@ void Brain::WriteDictionary() {
   BufferLease lease(kDictionaryFileSize);
   uint8_t* const image = lease.Bytes(kDictionaryFileSize);
   dictionary_.Encode(image);
-  WriteFileAtomically(dict_file_name_, image, kDictionaryFileSize);
+  WriteFileAtomically(files_.dictionary, image, kDictionaryFileSize);
   dictionary_changed_ = false;
 }
 

@@ -12,7 +12,7 @@ bool Brain::OpenHistory(HistoryAccess access) {
   history_problem_.clear();
   if (!write_refusal_.empty()) access = HistoryAccess::kReadOnly;
   try {
-    history_file_.Assign(history_file_name_, kHistoryRecordSize);
+    history_file_.Assign(files_.history, kHistoryRecordSize);
     history_snapshot_ = -1;
     if (access == HistoryAccess::kReadOnly) {
       history_file_.OpenForReading();
@@ -67,7 +67,7 @@ AddOutcome Brain::TryAddHistory(const HistoryRecord& rec,
   if (!history_open_) {
     outcome.status = AddStatus::kHistoryNotOpen;
     outcome.reason = history_problem_.empty()
-                         ? history_file_name_ + ": the history is not open"
+                         ? files_.history + ": the history is not open"
                          : "the history is not open: " + history_problem_;
     return outcome;
   }
@@ -90,7 +90,7 @@ AddOutcome Brain::TryAddHistory(const HistoryRecord& rec,
     // would overwrite the first record.
     const int64_t index = history_file_.Size();
     if (index >= INT32_MAX) {
-      throw IoError(history_file_name_ + ": cannot write: the history holds " +
+      throw IoError(files_.history + ": cannot write: the history holds " +
                     std::to_string(index) + " records, the most it can");
     }
     history_file_.Seek(index);
@@ -106,8 +106,7 @@ AddOutcome Brain::TryAddHistory(const HistoryRecord& rec,
 
 void Brain::SyncHistory() {
   if (!history_open_) {
-    throw IoError(history_file_name_ +
-                  ": cannot flush: the history is not open");
+    throw IoError(files_.history + ": cannot flush: the history is not open");
   }
   history_file_.Sync();
 }

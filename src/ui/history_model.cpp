@@ -7,7 +7,7 @@
 
 #include "files/record_blocks.h"
 #include "knowledge_text.h"
-#include "listing_text.h"
+#include "operations/listing_text.h"
 #include "records/ratings.h"
 #include "util/errors.h"
 #include "word_filter.h"
@@ -37,8 +37,8 @@ void HistoryModel::OpenFile() {
   blocks_.clear();
   record_count_ = 0;
   try {
-    file_.Assign(brain_.history_file_name(), kHistoryRecordSize);
-    if (RecordFile::Exists(brain_.history_file_name())) {
+    file_.Assign(brain_.files().history, kHistoryRecordSize);
+    if (RecordFile::Exists(brain_.files().history)) {
       file_.OpenForReading();
       record_count_ = file_.Size();
     }
@@ -171,7 +171,7 @@ void HistoryModel::StopWorker() {
 
 void HistoryModel::StartFilter() {
   const WordFilter filter(brain_, filter_text_.toStdString());
-  const std::string path = brain_.history_file_name();
+  const std::string path = brain_.files().history;
   const int64_t count = record_count_;
   const uint64_t generation = ++generation_;
   filter_done_ = false;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "files/record_file.h"
-#include "history/history_export.h"
-#include "history/history_import.h"
 #include "knowledge_text.h"
+#include "operations/history_export.h"
+#include "operations/history_import.h"
 #include "records/dictionary.h"
 #include "util/line_spool.h"
 
@@ -45,44 +45,14 @@ constexpr size_t kQuietImport = 2000;
 
 bool ImportExchangesFrom(QWidget* parent, Brain& brain, MessageBoxes& boxes,
                          const QString& path) {
-  const std::string file = path.toStdString();
-  const std::string name = QFileInfo(path).fileName().toStdString();
-  ImportCheck check;
-  try {
-    check = CheckImportFile(file, name);
-  } catch (const IoError& error) {
-    boxes.ShowError(
-        parent,
-        WithFullStop(Text(text::kImportFailed).arg(Utf8(error.what()))));
-    return false;
-  }
-  if (!check.errors.empty()) {
-    boxes.ShowError(parent, BadLinesMessage(check.errors));
-    return false;
-  }
-  // Saved first, so that putting the dictionary back after a refusal
-  // (LoadDictionary) loses none of the words typed before.
-  if (brain.dictionary_changed()) brain.SaveDictionary();
-  TokenisedImport tokenised;
-  try {
-    tokenised = TokeniseImportLines(brain, check, name);
-  } catch (const IoError& error) {
-    brain.LoadDictionary();  // the lines' words are not kept
-    boxes.ShowError(
-        parent,
-        WithFullStop(Text(text::kImportFailed).arg(Utf8(error.what()))));
-    return false;
-  }
-  if (!tokenised.errors.empty()) {
-    brain.LoadDictionary();  // the refused lines' words are not kept
-    boxes.ShowError(parent, BadLinesMessage(tokenised.errors));
-    return false;
-  }
-
+  ImportRequest request;
+  request.path = path.toStdString();
+  request.name = QFileInfo(path).fileName().toStdString();
   // Only a long import shows progress; its Cancel puts everything back.
   std::optional<QProgressDialog> progress;
-  ImportHooks hooks;
-  if (tokenised.records > kQuietImport) {
+  request.append_hooks = [&](size_t records) {
+    ImportHooks hooks;
+    if (records <= kQuietImport) return hooks;
     progress.emplace(Text(text::kImporting), Text(text::kCancelFilter), 0, 1000,
                      parent);
     progress->setWindowModality(Qt::WindowModal);
@@ -94,28 +64,28 @@ bool ImportExchangesFrom(QWidget* parent, Brain& brain, MessageBoxes& boxes,
       progress->setValue(static_cast<int>(done * 1000 / total));
       QCoreApplication::processEvents();
     };
-  }
-  AppendOutcome outcome;
-  try {
-    outcome = AppendImportedRecords(brain, check, hooks);
-  } catch (const IoError& error) {
-    outcome.reason = error.what();
-  }
+    return hooks;
+  };
+  ImportResult result =
+      ImportHistory(request, [&brain]() -> Brain& { return brain; });
   progress.reset();  // closes the dialog
-  if (!outcome.imported) {
-    brain.LoadDictionary();  // the files are back as they were
-    QString why = Utf8(outcome.reason);
-    if (!outcome.undo_problems.empty()) {
-      why += QStringLiteral("; ") + Utf8(outcome.undo_problems);
+  if (result.status == ImportStatus::kBadLines) {
+    boxes.ShowError(parent, BadLinesMessage(result.errors));
+    return false;
+  }
+  if (result.status != ImportStatus::kImported) {
+    QString why = Utf8(result.reason);
+    if (!result.undo_problems.empty()) {
+      why += QStringLiteral("; ") + Utf8(result.undo_problems);
     }
     boxes.ShowError(parent, WithFullStop(Text(text::kImportFailed).arg(why)));
     return false;
   }
   QString message =
-      Text(text::kImported).arg(tokenised.records).arg(tokenised.new_words);
-  if (!tokenised.dropped_words.empty()) {
+      Text(text::kImported).arg(result.records).arg(result.new_words);
+  if (!result.dropped_words.empty()) {
     message += u'\n' + Text(text::kDroppedWords)
-                           .arg(Utf8(ListSomeWords(tokenised.dropped_words)));
+                           .arg(Utf8(ListSomeWords(result.dropped_words)));
   }
   boxes.ShowMessage(parent, message);
   return true;
@@ -127,7 +97,7 @@ void ExportHistoryTo(QWidget* parent, Brain& brain, MessageBoxes& boxes,
   ExportSummary summary;
   try {
     summary = ExportHistory(
-        brain.history_file_name(), [&brain]() -> const Brain& { return brain; },
+        brain.files().history, [&brain]() -> const Brain& { return brain; },
         ExportForm::kImportLines,
         [&out](int64_t, const HistoryLine& line) {
           out += FormatHistoryLine(line);

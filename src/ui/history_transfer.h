@@ -1,8 +1,9 @@
 // Import... and Export... of the main window: exchanges in and out of the
 // history in the tab-separated form "orvanel-cli import" and "export" use.
 //
-// Both go through the brain's history_import.h and history_export.h, so the
-// window and the tool accept, refuse and write exactly the same lines.
+// Both go through the brain's operations (ImportHistory, ExportHistory),
+// so the window and the tool accept, refuse and write exactly the same
+// lines; the window only words their results.
 // Import is all or nothing: a file with bad lines adds nothing and the
 // error box lists the first problems with their line numbers; a long
 // import shows a progress dialog whose Cancel puts everything back; a

@@ -9,9 +9,9 @@
 #include <initializer_list>
 #include <set>
 
-#include "history/history_forget.h"
 #include "knowledge_text.h"
 #include "last_answer.h"
+#include "operations/history_forget.h"
 #include "records/ratings.h"
 
 namespace orvanel::ui {
@@ -262,8 +262,7 @@ void KnowledgeWindow::SetThinking(bool thinking) {
 
 void KnowledgeWindow::UpdateHeader() {
   const QString directory =
-      QFileInfo(QString::fromStdString(brain_.history_file_name()))
-          .absolutePath();
+      QFileInfo(QString::fromStdString(brain_.files().history)).absolutePath();
   header->setText(Text(text::kDataDirectory).arg(directory) + u'\n' +
                   LastThinkLine(brain_));
 }
@@ -291,7 +290,7 @@ void KnowledgeWindow::ForgetSelected() {
           .arg(Text(doomed.size() == 1 ? text::kRecordOne : text::kRecordMany)
                    .arg(doomed.size()));
   if (!dialogs_->Confirm(this, question)) return;
-  const std::string path = brain_.history_file_name();
+  const std::string path = brain_.files().history;
   try {
     // Refused before the brain lets go of its history.
     RequireRewritableHistory(path);

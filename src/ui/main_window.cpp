@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "design_font.h"
-#include "files/temporary_files.h"
 #include "history/history_add.h"
 #include "int_text.h"
 #include "knowledge_menu.h"
@@ -142,8 +141,8 @@ MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent)
   edtInStr->setFocus();  // takes effect when the window is first activated
 
   Handle([this] { FormCreate(); });
-  if (brain_) {
-    knowledge_ = new KnowledgeMenu(*this, *lbDict, *brain_, boxes_,
+  if (session_) {
+    knowledge_ = new KnowledgeMenu(*this, *lbDict, session_->brain(), boxes_,
                                    [this] { FillDictionaryList(); });
   }
 }
@@ -155,8 +154,7 @@ MainWindow::~MainWindow() {
   if (!cancelled_) Handle([this] { FormDestroy(); });
   // Whatever FormDestroy got to: the brain goes before the lock does.
   thinker_.reset();
-  brain_.reset();
-  lock_.reset();
+  session_.reset();
 }
 
 bool MainWindow::IsThinking() const {
@@ -165,16 +163,9 @@ bool MainWindow::IsThinking() const {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   LetThinkEnd();
-  // Nothing to tell when the start already said the words cannot be saved
-  // and none came since, or that the window saves none at all.
-  const bool save_refused_and_said =
-      brain_ && ((!brain_->dictionary_problem().empty() &&
-                  !brain_->dictionary_changed()) ||
-                 !brain_->write_refusal().empty());
-  if (brain_ && !save_refused_and_said) {
-    dictionary_written_at_close_ = true;
+  if (session_ && session_->open()) {
     try {
-      brain_->WriteDictionary();
+      session_->SaveDictionaryBeforeClose();
     } catch (const std::exception& error) {
       // Said while the window is still there; FormDestroy will not try
       // again behind the user's back.
@@ -188,7 +179,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   // Shown again after a close: new words may come, so saving is due again.
-  dictionary_written_at_close_ = false;
+  if (session_ && session_->open()) session_->ExpectMoreWords();
   QWidget::showEvent(event);
 }
 
@@ -286,40 +277,54 @@ void MainWindow::Handle(const std::function<void()>& handler) {
 // ---- Event handlers ----
 
 void MainWindow::FormCreate() {
-  // Before the brain touches any file.
-  if (!LockDataDirectory()) {
+  SessionOptions options;
+  // No parent for the boxes: the window is not shown yet.
+  options.ask_retry = [this](const std::string& problem) {
+    return boxes_.AskRetry(nullptr, AsSentence(problem) +
+                                        QStringLiteral("\n\n") +
+                                        Text(text::kDataInUseChoice));
+  };
+  options.without_lock = WithoutLock::kWriteNothing;
+  options.dictionary = DictionaryTrouble::kGoOnEmpty;
+  options.history = HistoryNeed::kAny;
+  options.save_at_close = SaveAtClose::kAlways;
+  session_ = std::make_unique<DataSession>(options);
+  if (!session_->open()) {
+    session_.reset();
     cancelled_ = true;
     return;
   }
-  brain_ = std::make_unique<Brain>();
-  if (!read_only_reason_.empty()) brain_->RefuseWrites(read_only_reason_);
-  thinker_ = std::make_unique<ThinkRunner>(*brain_);
+  Brain& brain = session_->brain();
+  if (!session_->read_only_reason().empty()) {
+    // No other writer could be kept out: the window writes nothing.
+    boxes_.ShowError(
+        nullptr,
+        WithFullStop(Text(text::kDataReadOnly)
+                         .arg(AsSentence(session_->read_only_reason()))));
+  }
+  thinker_ = std::make_unique<ThinkRunner>(brain);
   connect(thinker_.get(), &ThinkRunner::Progressed, this,
           [this](const ThinkProgress::Snapshot& progress) {
             if (thinking_window_) thinking_window_->ShowProgress(progress);
           });
   connect(thinker_.get(), &ThinkRunner::Finished, this,
           &MainWindow::ThinkFinished);
-  brain_->LoadDictionary();  // a missing or damaged file leaves it empty
-  if (!brain_->dictionary_problem().empty()) {
+  if (!brain.dictionary_problem().empty()) {
     // The brain will save no words over the history's lost ones; say so
     // once, then go on: answering and thinking still work.
     boxes_.ShowError(
         nullptr,
         WithFullStop(Text(text::kDictionaryMissing)
-                         .arg(Text(brain_->dictionary_problem().c_str()))));
+                         .arg(Text(brain.dictionary_problem().c_str()))));
   }
   FillDictionaryList();
-  brain_->OpenHistory();  // without a history the rest still works
 }
 
 void MainWindow::FormDestroy() {
-  Brain& brain = TheBrain();
-  if (!dictionary_written_at_close_) brain.SaveDictionary();
-  brain.CloseHistory();
+  TheBrain();  // there is one to close
+  session_->Close();
   thinker_.reset();
-  brain_.reset();
-  lock_.reset();  // only now may another program write the files
+  session_.reset();  // only now may another program write the files
 }
 
 void MainWindow::btnBestClick() { Respond(Answer::kBest); }
@@ -383,43 +388,9 @@ void MainWindow::btnStopClick() { TheBrain().stop_flag() = true; }
 
 // ---- Helpers ----
 
-bool MainWindow::LockDataDirectory() {
-  for (;;) {
-    QString problem;
-    try {
-      DataDirectoryLock lock = DataDirectoryLock::TryAcquire("");
-      switch (lock.state()) {
-        case DataDirectoryLock::State::kHeld:
-          lock_.emplace(std::move(lock));
-          // Holding the lock, the window knows no writer still needs the
-          // temporary files an interrupted one left.
-          RemoveLeftoverTemporaryFiles("");
-          return true;
-        case DataDirectoryLock::State::kBusy:
-          problem = AsSentence(lock.BusyMessage());
-          break;
-      }
-    } catch (const LockError& error) {
-      // No other writer could be kept out: the window writes nothing.
-      const QString reason = AsSentence(error.what());
-      read_only_reason_ = error.what();
-      boxes_.ShowError(nullptr,
-                       WithFullStop(Text(text::kDataReadOnly).arg(reason)));
-      return true;
-    } catch (const std::exception& error) {
-      problem = AsSentence(error.what());
-    }
-    // No parent: the window is not shown yet.
-    if (!boxes_.AskRetry(nullptr, problem + QStringLiteral("\n\n") +
-                                      Text(text::kDataInUseChoice))) {
-      return false;
-    }
-  }
-}
-
 Brain& MainWindow::TheBrain() {
-  if (!brain_) throw std::logic_error("the brain is not there");
-  return *brain_;
+  if (!session_) throw std::logic_error("the brain is not there");
+  return session_->brain();
 }
 
 void MainWindow::Respond(Answer answer) {

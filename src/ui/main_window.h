@@ -1,12 +1,13 @@
 // MainWindow, the main window: where a user talks to the brain.
 //
-// The window owns the one Brain of the run. Its constructor builds
-// the controls and then runs FormCreate, which takes the data directory's
-// lock, creates the brain, loads the dictionary, fills the dictionary list
-// and opens the history; its destructor runs FormDestroy, which saves the
-// dictionary (unless closing the window already did), closes the history,
-// frees the brain and only then releases the lock. The data files live in
-// the working directory.
+// The window owns the one Brain of the run, by way of the DataSession that
+// opens and closes the data directory (operations/data_session.h). Its
+// constructor builds the controls and then runs FormCreate, which opens the
+// session (the lock, the brain, the dictionary, the history) and fills the
+// dictionary list; its destructor runs FormDestroy, which closes the
+// session: it saves the dictionary (unless closing the window already
+// did), closes the history, frees the brain and only then releases the
+// lock. The data files live in the working directory.
 //
 // The lock (DataDirectoryLock) makes the window the directory's only
 // writer for its whole run, so orvanel-cli never writes the files under it.
@@ -63,8 +64,8 @@
 #include <string>
 
 #include "brain.h"
-#include "files/data_directory_lock.h"
 #include "message_boxes.h"
+#include "operations/data_session.h"
 #include "radio_group.h"
 #include "think_runner.h"
 #include "thinking_window.h"
@@ -127,9 +128,9 @@ class MainWindow : public QWidget {
   QPushButton* btnQuit;
   QPushButton* btnStop;
 
-  // Lives from the first step of FormCreate to the last of FormDestroy.
-  // The brain, or null before the window was shown and after it closed.
-  Brain* brain() const { return brain_.get(); }
+  // The session's brain, or null before the window was shown and after it
+  // closed.
+  Brain* brain() const { return session_ ? &session_->brain() : nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,7 +156,6 @@ class MainWindow : public QWidget {
   void SetTabOrder();
   void ConnectHandlers();
 
-  bool LockDataDirectory();
   void LetThinkEnd();
   Brain& TheBrain();
   void Respond(Answer answer);
@@ -166,19 +166,13 @@ class MainWindow : public QWidget {
   void ThinkFinished(std::exception_ptr error);
 
   MessageBoxes& boxes_;
-  std::unique_ptr<Brain> brain_;
+  // The lock, the brain and its files, from FormCreate to FormDestroy;
+  // null after Cancel.
+  std::unique_ptr<DataSession> session_;
   std::unique_ptr<ThinkRunner> thinker_;
-  // Held from the start of FormCreate until FormDestroy has freed the
-  // brain; empty where the directory allows no lock or after Cancel.
-  std::optional<DataDirectoryLock> lock_;
-  // Why the window writes nothing (the lock could not be taken), or empty.
-  std::string read_only_reason_;
   bool cancelled_ = false;
   KnowledgeMenu* knowledge_ = nullptr;        // a child of the window
   QPointer<ThinkingWindow> thinking_window_;  // a child of the window
-  // Set when closing the window wrote (or failed to write) the dictionary,
-  // so FormDestroy does not write it again; showing the window clears it.
-  bool dictionary_written_at_close_ = false;
 };
 
 // The application's main window, once created.

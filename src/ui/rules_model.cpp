@@ -2,7 +2,7 @@
 
 #include "files/record_file.h"
 #include "knowledge_text.h"
-#include "listing_text.h"
+#include "operations/listing_text.h"
 #include "util/errors.h"
 
 namespace orvanel::ui {
@@ -16,9 +16,9 @@ void RulesModel::Reload() {
   beginResetModel();
   rules_.clear();
   try {
-    if (RecordFile::Exists(brain_.rules_file_name())) {
+    if (RecordFile::Exists(brain_.files().rules)) {
       RecordFile file;
-      file.Assign(brain_.rules_file_name(), kRuleRecordSize);
+      file.Assign(brain_.files().rules, kRuleRecordSize);
       file.OpenForReading();
       const auto count = static_cast<size_t>(file.Size());
       std::vector<uint8_t> bytes(count * kRuleRecordSize);

@@ -131,18 +131,18 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_FALSE(brain.stop_flag());
   EXPECT_EQ(brain.word_count(), 0);
   EXPECT_FALSE(brain.history_open());
-  EXPECT_EQ(brain.dict_file_name(), dir.File("orvanel.dic"));
-  EXPECT_EQ(brain.history_file_name(), dir.File("orvanel.hst"));
-  EXPECT_EQ(brain.rules_file_name(), dir.File("orvanel.ars"));
+  EXPECT_EQ(brain.files().dictionary, dir.File("orvanel.dic"));
+  EXPECT_EQ(brain.files().history, dir.File("orvanel.hst"));
+  EXPECT_EQ(brain.files().rules, dir.File("orvanel.ars"));
   // Creating the brain touches no file.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BrainRegistryTest, WithoutADirectoryTheFilesAreFoundByBareName) {
   Brain brain;
-  EXPECT_EQ(brain.dict_file_name(), "orvanel.dic");
-  EXPECT_EQ(brain.history_file_name(), "orvanel.hst");
-  EXPECT_EQ(brain.rules_file_name(), "orvanel.ars");
+  EXPECT_EQ(brain.files().dictionary, "orvanel.dic");
+  EXPECT_EQ(brain.files().history, "orvanel.hst");
+  EXPECT_EQ(brain.files().rules, "orvanel.ars");
 }
 
 TEST_F(BrainSelectionTest, EqualBestSuretiesAreDrawnEvenly) {

@@ -47,7 +47,7 @@ class RecordBlocksTest : public ::testing::Test {
     }
     testing::WriteRulesFile(dir_, rules);
     RecordFile file;
-    file.Assign(brain_.rules_file_name(), kRuleRecordSize);
+    file.Assign(brain_.files().rules, kRuleRecordSize);
     file.OpenForReading();
     return file;
   }

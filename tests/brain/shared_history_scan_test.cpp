@@ -123,7 +123,7 @@ TEST_F(SharedHistoryScanTest, BothMatchersAnswerAsTheyDoAlone) {
     SCOPED_TRACE(c.name);
     // Each case in a fresh history of its own.
     brain_.CloseHistory();
-    ASSERT_EQ(::truncate(brain_.history_file_name().c_str(), 0), 0);
+    ASSERT_EQ(::truncate(brain_.files().history.c_str(), 0), 0);
     ASSERT_TRUE(brain_.OpenHistory());
     c.fill(*this);
     ExpectSharedEqualsAlone(c.input);

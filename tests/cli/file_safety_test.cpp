@@ -363,13 +363,14 @@ TEST_F(StrangeFileTest, CommandsThatNeedTheFileRefuseIt) {
   if (!taken_for_missing.empty()) {
     std::string list;
     for (const std::string& run : taken_for_missing) list += "\n  " + run;
-    ADD_FAILURE() << "fault: ask, explain and think take anything at "
-                     "orvanel.hst that is not a regular file for a missing "
-                     "history (tools/session.cpp, BrainSession::BrainSession: "
-                     "!RecordFile::Exists() is true for a FIFO or a device), "
-                     "answer as if there were no records and exit 0; think "
-                     "then rescores every rule against no records:"
-                  << list;
+    ADD_FAILURE()
+        << "fault: ask, explain and think take anything at "
+           "orvanel.hst that is not a regular file for a missing "
+           "history (operations/data_session.cpp, DataSession::OpenHistory: "
+           "!RecordFile::Exists() is true for a FIFO or a device), "
+           "answer as if there were no records and exit 0; think "
+           "then rescores every rule against no records:"
+        << list;
   }
 }
 

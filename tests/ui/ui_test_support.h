@@ -108,7 +108,7 @@ inline void WriteFixture(const std::vector<Exchange>& exchanges,
     for (int i = 0; i < filler_copies; ++i) {
       bytes.insert(bytes.end(), image.begin(), image.end());
     }
-    std::FILE* file = std::fopen(brain.history_file_name().c_str(), "ab");
+    std::FILE* file = std::fopen(brain.files().history.c_str(), "ab");
     std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }

@@ -124,7 +124,7 @@ void RulesTheory::Think() {
   if (brain_.stop_flag().load()) return;
 
   RecordFile& file = brain_.rules_file();
-  file.Assign(brain_.rules_file_name(), kRuleRecordSize);
+  file.Assign(brain_.files().rules, kRuleRecordSize);
   file.OpenOrCreate();
   RulesFileScope scope(file);
   // The stored patterns live as long as this Think, whichever way it ends.

@@ -49,8 +49,8 @@ void RulesTheory::Consider(Sentence input) {
   response_ = Sentence{};
 
   RecordFile& file = brain_.rules_file();
-  file.Assign(brain_.rules_file_name(), kRuleRecordSize);
-  if (!RecordFile::Exists(brain_.rules_file_name())) {
+  file.Assign(brain_.files().rules, kRuleRecordSize);
+  if (!RecordFile::Exists(brain_.files().rules)) {
     if (!brain_.write_refusal().empty()) return;  // a brain that writes nothing
     try {
       file.OpenOrCreate();
@@ -77,7 +77,7 @@ void RulesTheory::Consider(Sentence input) {
         return false;
       }
       id_ = CheckedAdd(kID, static_cast<int32_t>(index));
-      surety_ = CheckedAdd(CheckedMul(strength, 10), 120);
+      surety_ = SuretyOf(strength);
       best_strength = strength;
       response_ = InstantiateTemplate(
           DecodeSentence(image + rule_layout::kTemplate), input);
@@ -87,6 +87,10 @@ void RulesTheory::Consider(Sentence input) {
     return false;
   });
   scope.Close();
+}
+
+int32_t RulesTheory::SuretyOf(int32_t strength) {
+  return CheckedAdd(CheckedMul(strength, 10), 120);
 }
 
 }  // namespace orvanel

@@ -46,6 +46,11 @@ class RulesTheory : public Theorizer {
   explicit RulesTheory(Brain& brain);
   ~RulesTheory() override;
 
+  // The surety of an answer from a rule of `strength`: strength * 10 + 120.
+  // Raises OverflowError when that leaves 32 bits. The one statement of
+  // the rule, for the answers and for the checker of the rules file.
+  static int32_t SuretyOf(int32_t strength);
+
   Sentence Response() override { return response_; }
   int32_t surety() const override { return surety_; }
   void Consider(Sentence input) override;

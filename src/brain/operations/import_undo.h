@@ -10,8 +10,8 @@
 //
 // REQUIRES: the caller holds the data directory's lock for the whole
 // import, so nobody else appended meanwhile.
-#ifndef ORVANEL_BRAIN_HISTORY_IMPORT_UNDO_H_
-#define ORVANEL_BRAIN_HISTORY_IMPORT_UNDO_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_IMPORT_UNDO_H_
+#define ORVANEL_BRAIN_OPERATIONS_IMPORT_UNDO_H_
 
 #include <sys/types.h>
 
@@ -42,4 +42,4 @@ class ImportUndo {
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_HISTORY_IMPORT_UNDO_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_IMPORT_UNDO_H_

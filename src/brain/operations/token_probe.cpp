@@ -1,4 +1,4 @@
-#include "token_probe.h"
+#include "operations/token_probe.h"
 
 #include "records/dictionary.h"
 #include "records/sentence.h"

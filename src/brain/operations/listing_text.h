@@ -17,8 +17,8 @@
 // A rule reads `#0  my colour is *4  =>  i like <4>   strength 4`.
 //
 // The functions only read the brain's dictionary.
-#ifndef ORVANEL_BRAIN_LISTING_TEXT_H_
-#define ORVANEL_BRAIN_LISTING_TEXT_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_LISTING_TEXT_H_
+#define ORVANEL_BRAIN_OPERATIONS_LISTING_TEXT_H_
 
 #include <cstdint>
 #include <string>
@@ -49,4 +49,4 @@ int UsedWords(const Sentence& s);
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_LISTING_TEXT_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_LISTING_TEXT_H_

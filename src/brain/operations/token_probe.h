@@ -7,8 +7,8 @@
 // theorizers and never loads or saves a file, and reads the tokens back
 // from its dictionary. The scratch dictionary is renewed before it could
 // fill up, so the probe never drops a token itself.
-#ifndef ORVANEL_BRAIN_TOKEN_PROBE_H_
-#define ORVANEL_BRAIN_TOKEN_PROBE_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_TOKEN_PROBE_H_
+#define ORVANEL_BRAIN_OPERATIONS_TOKEN_PROBE_H_
 
 #include <memory>
 #include <string>
@@ -37,4 +37,4 @@ class TokenProbe {
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_TOKEN_PROBE_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_TOKEN_PROBE_H_

@@ -1,4 +1,4 @@
-#include "listing_text.h"
+#include "operations/listing_text.h"
 
 #include <algorithm>
 #include <cstdio>

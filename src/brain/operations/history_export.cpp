@@ -1,4 +1,4 @@
-#include "history/history_export.h"
+#include "operations/history_export.h"
 
 #include <sys/stat.h>
 

@@ -31,10 +31,14 @@
 // list of dropped words grows, with the distinct words a full dictionary
 // turned away.
 //
+// ImportHistory runs the three steps as one transaction and returns what
+// happened; the front ends only word its result. The steps stay callable
+// one by one for the tests that take them apart.
+//
 // REQUIRES: the caller holds the data directory's lock from step 2 on. Use
 // on the brain's thread only; the hooks are called on that thread.
-#ifndef ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
-#define ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_
+#define ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_
 
 #include <cstddef>
 #include <functional>
@@ -109,6 +113,51 @@ struct AppendOutcome {
 AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
                                     const ImportHooks& hooks = {});
 
+// ---- The whole transaction ----
+
+struct ImportRequest {
+  std::string path;  // the file to read, or "-" for standard input
+  std::string name;  // how the messages name it
+  // Asked in every step.
+  ImportHooks hooks;
+  // When set, gives the hooks of step 3 instead of `hooks`, told how many
+  // records are to go in (a front end shows progress only for many).
+  std::function<ImportHooks(size_t records)> append_hooks;
+};
+
+enum class ImportStatus {
+  kImported,     // every record is in
+  kBadLines,     // refused: `errors` holds a message for each bad line
+  kStopped,      // stop_reason ended it: `reason`, and nothing is in
+  kUnreadable,   // an IoError before anything was written: `reason`
+  kWriteFailed,  // a write failed and was undone: `reason`
+};
+
+struct ImportResult {
+  ImportStatus status = ImportStatus::kImported;
+  LineSpool errors;
+  std::string reason;
+  // What could not be put back after a stop or a failed write, or empty.
+  std::string undo_problems;
+  // Once the lines were tokenised: the records they make, the words the
+  // dictionary gained (kept only when imported), and the new words a full
+  // dictionary dropped.
+  size_t records = 0;
+  int new_words = 0;
+  std::vector<std::string> dropped_words;
+};
+
+// Imports the file of `request` all or nothing. Checks the file first,
+// then asks `open_brain` for the brain to import into (so a front end may
+// take the lock only for a file worth importing) and tokenises and
+// appends. Words typed before are saved first; unless the records go in,
+// the dictionary is loaded again, so it keeps none of the lines' words.
+// Errors of the files come back as the result; what `open_brain` raises,
+// and anything but an IoError, passes out, and the brain's dictionary may
+// then hold the lines' words (the caller must not save it).
+ImportResult ImportHistory(const ImportRequest& request,
+                           const std::function<Brain&()>& open_brain);
+
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_HISTORY_HISTORY_IMPORT_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_HISTORY_IMPORT_H_

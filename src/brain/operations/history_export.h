@@ -11,8 +11,8 @@
 //
 // The history file is read in blocks, as large as it was when opened, and
 // never created or changed. Use on one thread.
-#ifndef ORVANEL_BRAIN_HISTORY_HISTORY_EXPORT_H_
-#define ORVANEL_BRAIN_HISTORY_HISTORY_EXPORT_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_HISTORY_EXPORT_H_
+#define ORVANEL_BRAIN_OPERATIONS_HISTORY_EXPORT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ ExportSummary ExportHistory(
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_HISTORY_HISTORY_EXPORT_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_HISTORY_EXPORT_H_

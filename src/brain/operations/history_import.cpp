@@ -1,4 +1,4 @@
-#include "history/history_import.h"
+#include "operations/history_import.h"
 
 #include <sys/types.h>
 
@@ -13,9 +13,9 @@
 
 #include "history/history_add.h"
 #include "history/history_lines.h"
-#include "history/import_undo.h"
+#include "operations/import_undo.h"
+#include "operations/token_probe.h"
 #include "records/dictionary.h"
-#include "token_probe.h"
 #include "util/errors.h"
 
 namespace orvanel {
@@ -268,6 +268,91 @@ AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
   if (hooks.progress) hooks.progress(total, total);
   outcome.imported = true;
   return outcome;
+}
+
+namespace {
+
+ImportResult Refused(ImportStatus status, std::string reason) {
+  ImportResult result;
+  result.status = status;
+  result.reason = std::move(reason);
+  return result;
+}
+
+// Steps 2 and 3 on `brain`, for ImportHistory.
+ImportResult TokeniseAndAppend(Brain& brain, ImportCheck& check,
+                               const ImportRequest& request) {
+  ImportResult result;
+  // Saved first, so that putting the dictionary back after a refusal
+  // (LoadDictionary) loses none of the words typed before.
+  if (brain.dictionary_changed()) brain.SaveDictionary();
+  TokenisedImport tokenised;
+  try {
+    tokenised = TokeniseImportLines(brain, check, request.name, request.hooks);
+  } catch (const IoError& error) {
+    brain.LoadDictionary();  // the lines' words are not kept
+    return Refused(ImportStatus::kUnreadable, error.what());
+  }
+  if (!tokenised.stopped.empty()) {
+    brain.LoadDictionary();  // the words of the lines so far are not kept
+    return Refused(ImportStatus::kStopped, std::move(tokenised.stopped));
+  }
+  result.records = tokenised.records;
+  result.new_words = tokenised.new_words;
+  result.dropped_words = std::move(tokenised.dropped_words);
+  if (!tokenised.errors.empty()) {
+    brain.LoadDictionary();  // the refused lines' words are not kept
+    result.status = ImportStatus::kBadLines;
+    result.errors = std::move(tokenised.errors);
+    return result;
+  }
+  const ImportHooks hooks = request.append_hooks
+                                ? request.append_hooks(tokenised.records)
+                                : request.hooks;
+  AppendOutcome outcome;
+  try {
+    outcome = AppendImportedRecords(brain, check, hooks);
+  } catch (const IoError& error) {
+    // Nothing was written: the files could not be read first.
+    brain.LoadDictionary();
+    result.status = ImportStatus::kUnreadable;
+    result.reason = error.what();
+    return result;
+  }
+  if (!outcome.imported) {
+    brain.LoadDictionary();  // the files are back as they were
+    result.status =
+        outcome.stopped ? ImportStatus::kStopped : ImportStatus::kWriteFailed;
+    result.reason = std::move(outcome.reason);
+    result.undo_problems = std::move(outcome.undo_problems);
+  }
+  return result;
+}
+
+}  // namespace
+
+ImportResult ImportHistory(const ImportRequest& request,
+                           const std::function<Brain&()>& open_brain) {
+  ImportCheck check;
+  try {
+    check = CheckImportFile(request.path, request.name, request.hooks);
+  } catch (const IoError& error) {
+    return Refused(ImportStatus::kUnreadable, error.what());
+  }
+  if (!check.stopped.empty()) {
+    return Refused(ImportStatus::kStopped, std::move(check.stopped));
+  }
+  // A stop asked for while the last line was judged.
+  if (std::string reason = StopReason(request.hooks); !reason.empty()) {
+    return Refused(ImportStatus::kStopped, std::move(reason));
+  }
+  if (!check.errors.empty()) {
+    ImportResult result;
+    result.status = ImportStatus::kBadLines;
+    result.errors = std::move(check.errors);
+    return result;
+  }
+  return TokeniseAndAppend(open_brain(), check, request);
 }
 
 }  // namespace orvanel

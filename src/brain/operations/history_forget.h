@@ -35,8 +35,8 @@
 // REQUIRES: the caller holds the data directory's lock. A brain that keeps
 // the history open must close it before and reopen it after, since the
 // file is replaced.
-#ifndef ORVANEL_BRAIN_HISTORY_HISTORY_FORGET_H_
-#define ORVANEL_BRAIN_HISTORY_HISTORY_FORGET_H_
+#ifndef ORVANEL_BRAIN_OPERATIONS_HISTORY_FORGET_H_
+#define ORVANEL_BRAIN_OPERATIONS_HISTORY_FORGET_H_
 
 #include <cstdint>
 #include <functional>
@@ -83,4 +83,4 @@ int64_t RequireRewritableHistory(const std::string& history_path);
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_HISTORY_HISTORY_FORGET_H_
+#endif  // ORVANEL_BRAIN_OPERATIONS_HISTORY_FORGET_H_

@@ -1,4 +1,4 @@
-#include "history/import_undo.h"
+#include "operations/import_undo.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,8 +46,8 @@ FileBytes ReadFileBytes(const std::string& path) {
 }  // namespace
 
 ImportUndo::ImportUndo(const Brain& brain)
-    : history_path_(brain.history_file_name()),
-      dictionary_path_(brain.dict_file_name()) {
+    : history_path_(brain.files().history),
+      dictionary_path_(brain.files().dictionary) {
   struct stat info;
   if (Files().Stat(history_path_.c_str(), &info) == 0)
     history_size_ = info.st_size;

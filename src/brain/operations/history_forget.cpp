@@ -1,4 +1,4 @@
-#include "history/history_forget.h"
+#include "operations/history_forget.h"
 
 #include <sys/stat.h>
 

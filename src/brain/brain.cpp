@@ -21,11 +21,12 @@ std::string InDirectory(const std::string& directory, const char* name) {
 }
 
 Brain::TheorizerList MakeStandardTheorizers(Brain& brain) {
+  const TheoryContext& context = brain.theory_context();
   Brain::TheorizerList list;
-  list.push_back(std::make_unique<RandomTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<RulesTheory>(brain));
+  list.push_back(std::make_unique<RandomTheory>(context));
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(context));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(context));
+  list.push_back(std::make_unique<RulesTheory>(context));
   return list;
 }
 
@@ -49,7 +50,7 @@ void Brain::BestResponse(const Sentence& input) {
   response_id_ = 0;
   // Nothing writes the files until this returns, so the theories may share
   // one read of the history.
-  const SharedHistoryScan shared_scan(*this);
+  const SharedHistoryScan shared_scan(context_.shared_scan_slot());
   explanation_ = ResponseExplanation{};
   explanation_.kind = ResponseExplanation::Kind::kBest;
 

@@ -32,7 +32,9 @@ class FakeTheorizer : public Theorizer {
  public:
   FakeTheorizer(Brain& brain, int32_t id, int32_t surety,
                 std::vector<int32_t>* think_log)
-      : Theorizer(brain), surety_(surety), think_log_(think_log) {
+      : Theorizer(brain.theory_context()),
+        surety_(surety),
+        think_log_(think_log) {
     id_ = id;
   }
 
@@ -122,7 +124,9 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_EQ(brain.explanation().kind, ResponseExplanation::Kind::kNone);
   EXPECT_FALSE(brain.last_think().has_value());
   for (const auto& theorizer : theorizers) {
-    EXPECT_EQ(&theorizer->brain(), &brain);
+    // Each theory sees this brain: its context, and through it the history.
+    EXPECT_EQ(&theorizer->context(), &brain.theory_context());
+    EXPECT_EQ(&theorizer->context().history(), &brain);
   }
 
   EXPECT_EQ(brain.response(), Sentence{});

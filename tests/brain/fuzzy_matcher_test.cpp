@@ -31,7 +31,7 @@ class FuzzyMatcherTest : public testing::HistoryBrainTest {
     if (with_alternate) Add("hi you", "go away", kBad, "hello friend");
   }
 
-  Matcher matcher_{brain_};
+  Matcher matcher_{brain_.theory_context()};
 };
 
 using Matchers = ::testing::Types<FuzzyMatcherTheory, FuzzyMatcher2Theory>;
@@ -172,7 +172,7 @@ TYPED_TEST(FuzzyMatcherTest, AChosenAlternateClaiming31WordsRaisesInSupport) {
 class FuzzyMatcherOrderTest : public FuzzyMatcherTest<FuzzyMatcherTheory> {
  protected:
   // Both matchers on the same history.
-  FuzzyMatcher2Theory backwards_{brain_};
+  FuzzyMatcher2Theory backwards_{brain_.theory_context()};
 };
 
 TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {

@@ -77,7 +77,7 @@ class TheorizerContractTest : public ::testing::Test {
 
   TempDir dir_;
   Brain brain_{dir_.path(), {}};
-  Theory theory_{brain_};
+  Theory theory_{brain_.theory_context()};
 };
 
 using Theories = ::testing::Types<RandomTheory, FuzzyMatcherTheory,
@@ -86,7 +86,8 @@ TYPED_TEST_SUITE(TheorizerContractTest, Theories);
 
 TYPED_TEST(TheorizerContractTest, ConstructionSetsTheIdAndTouchesNoFile) {
   EXPECT_EQ(this->theory_.id(), TestFixture::T::kID);
-  EXPECT_EQ(&this->theory_.brain(), &this->brain_);
+  EXPECT_EQ(&this->theory_.context(), &this->brain_.theory_context());
+  EXPECT_EQ(&this->theory_.context().history(), &this->brain_);
   EXPECT_TRUE(std::filesystem::is_empty(this->dir_.path()));
 }
 
@@ -134,7 +135,7 @@ TYPED_TEST(TheorizerContractTest, TheAnswerDescribesTheLastConsiderOnly) {
   this->theory_.Consider(this->S("my colour is red"));
   this->theory_.Consider(this->S("my colour is blue"));
 
-  TypeParam fresh(this->brain_);
+  TypeParam fresh(this->brain_.theory_context());
   fresh.Consider(this->S("my colour is blue"));
   if constexpr (TestFixture::T::kKeepsItsResponse) {
     EXPECT_EQ(this->theory_.surety(), fresh.surety());

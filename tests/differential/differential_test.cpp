@@ -111,9 +111,9 @@ class RandomCase {
 // The three theories whose answers are not random.
 Brain::TheorizerList DeterministicTheories(Brain& brain) {
   Brain::TheorizerList list;
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<RulesTheory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain.theory_context()));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain.theory_context()));
+  list.push_back(std::make_unique<RulesTheory>(brain.theory_context()));
   return list;
 }
 

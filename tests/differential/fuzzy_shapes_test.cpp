@@ -90,8 +90,8 @@ class FuzzyCase {
 
 Brain::TheorizerList FuzzyMatchers(Brain& brain) {
   Brain::TheorizerList list;
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
+  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain.theory_context()));
+  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain.theory_context()));
   return list;
 }
 

@@ -15,18 +15,20 @@
 // rules file is created empty.
 //
 // Think mines the history for new rules and rescores every rule from the
-// ratings (arules_mining.cpp). It watches the brain's stop_flag() at every
+// ratings (rules_mining.cpp). It watches the context's stop_flag() at every
 // step and on a stop leaves a valid rules file: each write is one whole
 // record.
 //
-// Both operations open the rules file themselves and close it before they
-// return. File failures raise IoError, damaged records RangeError, and a
-// strength whose surety leaves 32 bits OverflowError; none is absorbed.
+// The theory owns the rules file (the context names it); both operations
+// open it themselves and close it before they return. File failures raise
+// IoError, damaged records RangeError, and a strength whose surety leaves 32
+// bits OverflowError; none is absorbed.
 #ifndef ORVANEL_BRAIN_RULES_RULES_THEORY_H_
 #define ORVANEL_BRAIN_RULES_RULES_THEORY_H_
 
 #include <memory>
 
+#include "files/record_file.h"
 #include "records/records.h"
 #include "theories/theorizer.h"
 #include "think_progress.h"
@@ -43,7 +45,7 @@ class RulesTheory : public Theorizer {
   static constexpr ThinkPhase kMiningPhase{"mining pairs", "pairs"};
   static constexpr ThinkPhase kRescoringPhase{"rescoring rules", "rules"};
 
-  explicit RulesTheory(Brain& brain);
+  explicit RulesTheory(const TheoryContext& context);
   ~RulesTheory() override;
 
   Sentence Response() override { return response_; }
@@ -90,9 +92,14 @@ class RulesTheory : public Theorizer {
   // Think).
   bool RuleExists(const Sentence& pattern);
 
+  // The rules file, bound and opened by Consider and Think only while they
+  // run.
+  const RecordFile& rules_file() const { return rules_file_; }
+
  private:
   int32_t surety_ = 0;
   Sentence response_;
+  RecordFile rules_file_;
 
   // The mining pass over history records 0..history_count-1, appending new
   // rules to the open rules file. Returns false when stopped.

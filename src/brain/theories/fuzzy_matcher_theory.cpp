@@ -7,11 +7,11 @@ namespace orvanel {
 namespace {
 
 // Runs the match and keeps whatever it reached, also when it raises.
-void Run(Brain& brain, const Sentence& input, ScanOrder order, int32_t& surety,
-         Sentence& response) {
+void Run(const TheoryContext& context, const Sentence& input, ScanOrder order,
+         int32_t& surety, Sentence& response) {
   FuzzyAnswer answer;
   try {
-    FuzzyMatch(brain, input, order, answer);
+    FuzzyMatch(context, input, order, answer);
   } catch (...) {
     surety = answer.surety;
     response = answer.response;
@@ -23,20 +23,22 @@ void Run(Brain& brain, const Sentence& input, ScanOrder order, int32_t& surety,
 
 }  // namespace
 
-FuzzyMatcherTheory::FuzzyMatcherTheory(Brain& brain) : Theorizer(brain) {
+FuzzyMatcherTheory::FuzzyMatcherTheory(const TheoryContext& context)
+    : Theorizer(context) {
   id_ = kID;
 }
 
 void FuzzyMatcherTheory::Consider(Sentence input) {
-  Run(brain_, input, ScanOrder::kFirstToLast, surety_, response_);
+  Run(context_, input, ScanOrder::kFirstToLast, surety_, response_);
 }
 
-FuzzyMatcher2Theory::FuzzyMatcher2Theory(Brain& brain) : Theorizer(brain) {
+FuzzyMatcher2Theory::FuzzyMatcher2Theory(const TheoryContext& context)
+    : Theorizer(context) {
   id_ = kID;
 }
 
 void FuzzyMatcher2Theory::Consider(Sentence input) {
-  Run(brain_, input, ScanOrder::kLastToFirst, surety_, response_);
+  Run(context_, input, ScanOrder::kLastToFirst, surety_, response_);
 }
 
 }  // namespace orvanel

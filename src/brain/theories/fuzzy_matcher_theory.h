@@ -28,7 +28,7 @@ class FuzzyMatcherTheory : public Theorizer {
  public:
   static constexpr int32_t kID = 200;
 
-  explicit FuzzyMatcherTheory(Brain& brain);
+  explicit FuzzyMatcherTheory(const TheoryContext& context);
 
   Sentence Response() override { return response_; }
   int32_t surety() const override { return surety_; }
@@ -45,7 +45,7 @@ class FuzzyMatcher2Theory : public Theorizer {
  public:
   static constexpr int32_t kID = 300;
 
-  explicit FuzzyMatcher2Theory(Brain& brain);
+  explicit FuzzyMatcher2Theory(const TheoryContext& context);
 
   Sentence Response() override { return response_; }
   int32_t surety() const override { return surety_; }

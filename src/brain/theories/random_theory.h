@@ -26,7 +26,7 @@ class RandomTheory : public Theorizer {
   static constexpr int kMaxFreshWords = 20;
   static constexpr int kAlternateAttempts = 100;
 
-  explicit RandomTheory(Brain& brain);
+  explicit RandomTheory(const TheoryContext& context);
 
   Sentence Response() override;
   int32_t surety() const override { return surety_; }

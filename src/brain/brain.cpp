@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "history/shared_history_scan.h"
-#include "rules/rules_theory.h"
-#include "theories/fuzzy_matcher_theory.h"
-#include "theories/random_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 #include "util/random.h"
 
@@ -21,13 +19,7 @@ std::string InDirectory(const std::string& directory, const char* name) {
 }
 
 Brain::TheorizerList MakeStandardTheorizers(Brain& brain) {
-  const TheoryContext& context = brain.theory_context();
-  Brain::TheorizerList list;
-  list.push_back(std::make_unique<RandomTheory>(context));
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(context));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(context));
-  list.push_back(std::make_unique<RulesTheory>(context));
-  return list;
+  return MakeRegisteredTheories(brain.theory_context());
 }
 
 }  // namespace

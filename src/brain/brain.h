@@ -61,9 +61,9 @@ class Brain : public HistorySource {
   using TheorizerList = std::vector<std::unique_ptr<Theorizer>>;
   using TheorizerFactory = std::function<TheorizerList(Brain&)>;
 
-  // Creates the brain with the four theories, registered in the order
-  // random (100), fuzzy matcher (200), fuzzy matcher 2 (300) and
-  // association rules (4000). Touches no file.
+  // Creates the brain with the theories of the registry, in its order
+  // (theory_registry.h): random (100), fuzzy matcher (200), fuzzy matcher 2
+  // (300) and association rules (4000). Touches no file.
   explicit Brain(std::string directory = "");
 
   // Creates the brain with the theorizers `make_theorizers` returns, in

@@ -110,8 +110,13 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   const auto& theorizers = brain.theorizers();
   ASSERT_EQ(theorizers.size(), 4u);
   EXPECT_NE(dynamic_cast<RandomTheory*>(theorizers[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<FuzzyMatcherTheory*>(theorizers[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<FuzzyMatcher2Theory*>(theorizers[2].get()), nullptr);
+  // The one matcher class, once for each scan order.
+  const auto* first = dynamic_cast<FuzzyMatcherTheory*>(theorizers[1].get());
+  const auto* last = dynamic_cast<FuzzyMatcherTheory*>(theorizers[2].get());
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(last, nullptr);
+  if (first != nullptr) EXPECT_EQ(first->order(), ScanOrder::kFirstToLast);
+  if (last != nullptr) EXPECT_EQ(last->order(), ScanOrder::kLastToFirst);
   EXPECT_NE(dynamic_cast<RulesTheory*>(theorizers[3].get()), nullptr);
   EXPECT_EQ(theorizers[0]->id(), 100);
   EXPECT_EQ(theorizers[1]->id(), 200);

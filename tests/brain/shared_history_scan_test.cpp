@@ -17,6 +17,7 @@
 #include "test_util.h"
 #include "theories/fuzzy_match.h"
 #include "theories/fuzzy_matcher_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 
 namespace orvanel {
@@ -182,8 +183,8 @@ TEST(SharedHistoryScanBrainTest, BestResponseReadsTheHistoryOnce) {
   TempDir dir;
   Brain brain(dir.path(), [](Brain& b) {
     Brain::TheorizerList list;
-    list.push_back(std::make_unique<FuzzyMatcherTheory>(b.theory_context()));
-    list.push_back(std::make_unique<FuzzyMatcher2Theory>(b.theory_context()));
+    list.push_back(MakeTheory(kFuzzyMatcherID, b.theory_context()));
+    list.push_back(MakeTheory(kFuzzyMatcher2ID, b.theory_context()));
     return list;
   });
   ASSERT_TRUE(brain.OpenHistory());

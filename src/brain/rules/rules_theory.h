@@ -27,6 +27,7 @@
 #define ORVANEL_BRAIN_RULES_RULES_THEORY_H_
 
 #include <memory>
+#include <string_view>
 
 #include "files/record_file.h"
 #include "records/records.h"
@@ -39,6 +40,7 @@ class PatternIndex;
 
 class RulesTheory : public Theorizer {
  public:
+  static constexpr std::string_view kShortName = "rules";
   static constexpr int32_t kID = 4000;
 
   // The phases of Think, in the order they come (think_progress.h).
@@ -52,7 +54,7 @@ class RulesTheory : public Theorizer {
   int32_t surety() const override { return surety_; }
   void Consider(Sentence input) override;
   void Think() override;
-  std::string_view ShortName() const override { return "rules"; }
+  std::string_view ShortName() const override { return kShortName; }
 
   // True when `sentence` has the pattern's length and every literal of the
   // pattern (id above 0) equals the sentence's word at its position.

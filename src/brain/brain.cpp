@@ -125,8 +125,7 @@ void Brain::Think() {
   const auto record = [&](ThinkReport::End end) {
     const ThinkProgress::Snapshot progress = progress_.Read();
     report.end = end;
-    report.rules_appended = progress.rules_appended;
-    report.rules_rescored = progress.rules_rescored;
+    report.counts = progress.counts;
     report.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     last_think_ = report;

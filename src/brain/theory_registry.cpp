@@ -22,12 +22,17 @@ std::unique_ptr<Theorizer> MakeFuzzyMatcher(const TheoryContext& context,
 }
 
 constexpr TheoryEntry kRegistry[] = {
-    {RandomTheory::kID, RandomTheory::kShortName, Make<RandomTheory>},
-    {kFuzzyMatcherID, "fuzzy matcher",
-     MakeFuzzyMatcher<ScanOrder::kFirstToLast>},
-    {kFuzzyMatcher2ID, "fuzzy matcher 2",
-     MakeFuzzyMatcher<ScanOrder::kLastToFirst>},
-    {RulesTheory::kID, RulesTheory::kShortName, Make<RulesTheory>},
+    {RandomTheory::kID, RandomTheory::kShortName, Make<RandomTheory>, {}},
+    {kFuzzyMatcherID,
+     "fuzzy matcher",
+     MakeFuzzyMatcher<ScanOrder::kFirstToLast>,
+     {}},
+    {kFuzzyMatcher2ID,
+     "fuzzy matcher 2",
+     MakeFuzzyMatcher<ScanOrder::kLastToFirst>,
+     {}},
+    {RulesTheory::kID, RulesTheory::kShortName, Make<RulesTheory>,
+     RulesTheory::kCounters},
 };
 
 }  // namespace
@@ -45,6 +50,16 @@ std::unique_ptr<Theorizer> MakeTheory(int32_t id,
                                       const TheoryContext& context) {
   const TheoryEntry* entry = FindTheory(id);
   return entry == nullptr ? nullptr : entry->make(context, *entry);
+}
+
+std::vector<ThinkCount> RegisteredThinkCounts() {
+  std::vector<ThinkCount> counts;
+  for (const TheoryEntry& entry : kRegistry) {
+    for (const ThinkCounter* counter : entry.counters) {
+      counts.push_back({counter, 0});
+    }
+  }
+  return counts;
 }
 
 std::vector<std::unique_ptr<Theorizer>> MakeRegisteredTheories(

@@ -5,9 +5,10 @@
 // them for a Wild Response): random (100), fuzzy matcher (200), fuzzy
 // matcher 2 (300) and rules (4000). A row's factory makes its theory over a
 // TheoryContext (theories/theory_context.h) with the row's ID and short
-// name. Adding a theory to the brain takes one row here; the brain, the
-// window and the tool read the list and need not know which theories
-// exist.
+// name, and the row names the counters the theory keeps while it thinks
+// (think_progress.h), so a display can show them before any Think. Adding a
+// theory to the brain takes one row here; the brain, the window and the
+// tool read the list and need not know which theories exist.
 //
 // The table is a constant; the theories made from it belong to the caller
 // and must not outlive the context they were made over.
@@ -22,6 +23,7 @@
 
 #include "theories/theorizer.h"
 #include "theories/theory_context.h"
+#include "think_progress.h"
 
 namespace orvanel {
 
@@ -35,6 +37,7 @@ struct TheoryEntry {
   std::string_view short_name;
   std::unique_ptr<Theorizer> (*make)(const TheoryContext& context,
                                      const TheoryEntry& entry);
+  std::span<const ThinkCounter* const> counters;  // declared in this order
 };
 
 // Every registered theory, in registry order.
@@ -46,6 +49,10 @@ const TheoryEntry* FindTheory(int32_t id);
 // The theory registered under `id`, made over `context`, or nullptr when
 // no theory has that ID.
 std::unique_ptr<Theorizer> MakeTheory(int32_t id, const TheoryContext& context);
+
+// The counters of every registered theory at 0, in registry order: what a
+// standard brain's progress holds before its first Think.
+std::vector<ThinkCount> RegisteredThinkCounts();
 
 // Every registered theory, made over `context`, in registry order.
 std::vector<std::unique_ptr<Theorizer>> MakeRegisteredTheories(

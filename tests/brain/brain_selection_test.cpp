@@ -115,8 +115,12 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   const auto* last = dynamic_cast<FuzzyMatcherTheory*>(theorizers[2].get());
   EXPECT_NE(first, nullptr);
   EXPECT_NE(last, nullptr);
-  if (first != nullptr) EXPECT_EQ(first->order(), ScanOrder::kFirstToLast);
-  if (last != nullptr) EXPECT_EQ(last->order(), ScanOrder::kLastToFirst);
+  if (first != nullptr) {
+    EXPECT_EQ(first->order(), ScanOrder::kFirstToLast);
+  }
+  if (last != nullptr) {
+    EXPECT_EQ(last->order(), ScanOrder::kLastToFirst);
+  }
   EXPECT_NE(dynamic_cast<RulesTheory*>(theorizers[3].get()), nullptr);
   EXPECT_EQ(theorizers[0]->id(), 100);
   EXPECT_EQ(theorizers[1]->id(), 200);
@@ -494,7 +498,7 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     MakeBrain({0, 0});
     const auto step = [this](Step what) {
       ThinkProgress& progress = brain_->progress();
-      progress.RuleAppended();
+      progress.Add(RulesTheory::kRulesAppended);
       switch (what) {
         case Step::kNothing:
           break;
@@ -503,12 +507,12 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
           break;
         case Step::kStopInPhase:
           progress.BeginPhase(kTestPhase, 10);
-          progress.RuleRescored();
+          progress.Add(RulesTheory::kRulesRescored);
           brain_->stop_flag() = true;
           break;
         case Step::kFinishPhaseThenStop:
           progress.BeginPhase(kTestPhase, 10);
-          progress.RuleRescored();
+          progress.Add(RulesTheory::kRulesRescored);
           progress.EndPhase();
           brain_->stop_flag() = true;
           break;
@@ -527,10 +531,18 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     const ThinkReport& report = *brain_->last_think();
     EXPECT_EQ(report.end, c.end);
     const ThinkProgress::Snapshot progress = brain_->progress().Read();
-    EXPECT_EQ(report.rules_appended, progress.rules_appended);
-    EXPECT_EQ(report.rules_rescored, progress.rules_rescored);
+    EXPECT_EQ(report.Count(RulesTheory::kRulesAppended),
+              progress.Count(RulesTheory::kRulesAppended));
+    EXPECT_EQ(report.Count(RulesTheory::kRulesRescored),
+              progress.Count(RulesTheory::kRulesRescored));
     EXPECT_GE(report.duration.count(), 0);
   }
+}
+
+// The rules theory's counts, as its Think leaves them.
+std::vector<ThinkCount> Counts(int64_t appended, int64_t rescored) {
+  return {{&RulesTheory::kRulesAppended, appended},
+          {&RulesTheory::kRulesRescored, rescored}};
 }
 
 TEST(ThinkReportTest, DescribesItselfInOneLine) {
@@ -538,11 +550,14 @@ TEST(ThinkReportTest, DescribesItselfInOneLine) {
     ThinkReport report;
     const char* text;
   } kCases[] = {
-      {{ThinkReport::End::kFinished, 3, 40, std::chrono::milliseconds(1234)},
+      {{ThinkReport::End::kFinished, Counts(3, 40),
+        std::chrono::milliseconds(1234)},
        "finished in 1.2 s: rules appended 3, rescored 40"},
-      {{ThinkReport::End::kStopped, 0, 0, std::chrono::milliseconds(49)},
+      {{ThinkReport::End::kStopped, Counts(0, 0),
+        std::chrono::milliseconds(49)},
        "stopped after 0.0 s: rules appended 0, rescored 0"},
-      {{ThinkReport::End::kFailed, 1, 2, std::chrono::milliseconds(61950)},
+      {{ThinkReport::End::kFailed, Counts(1, 2),
+        std::chrono::milliseconds(61950)},
        "failed after 62.0 s: rules appended 1, rescored 2"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.report.Describe(), c.text);

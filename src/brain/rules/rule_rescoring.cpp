@@ -202,7 +202,7 @@ bool RescoreRules(const TheoryContext& context, RecordFile& rules_file,
       EncodeRuleRecord(rule, image);
       rules_file.Seek(first + static_cast<int64_t>(n));
       rules_file.Write(image);
-      progress.RuleRescored();
+      progress.Add(RulesTheory::kRulesRescored);
     }
     if (error) std::rethrow_exception(error);
     progress.SetDone(first + static_cast<int64_t>(chunk.size()));

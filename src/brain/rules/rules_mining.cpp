@@ -116,7 +116,7 @@ void RulesTheory::AppendRule(const RuleRecord& rule) {
   file.Seek(file.Size());
   file.Write(image);
   if (stored_patterns_) stored_patterns_->Add(rule.pattern);
-  context_.progress().RuleAppended();
+  context_.progress().Add(kRulesAppended);
 }
 
 void RulesTheory::Think() {

@@ -12,6 +12,9 @@ namespace orvanel {
 
 RulesTheory::RulesTheory(const TheoryContext& context) : Theorizer(context) {
   id_ = kID;
+  for (const ThinkCounter* counter : kCounters) {
+    context.progress().Declare(*counter);
+  }
 }
 
 RulesTheory::~RulesTheory() = default;

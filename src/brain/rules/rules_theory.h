@@ -47,6 +47,14 @@ class RulesTheory : public Theorizer {
   static constexpr ThinkPhase kMiningPhase{"mining pairs", "pairs"};
   static constexpr ThinkPhase kRescoringPhase{"rescoring rules", "rules"};
 
+  // What Think counts (think_progress.h), declared in this order when the
+  // theory is made.
+  static constexpr ThinkCounter kRulesAppended{"rules appended",
+                                               "rules appended"};
+  static constexpr ThinkCounter kRulesRescored{"rescored", "rules rescored"};
+  static constexpr const ThinkCounter* kCounters[] = {&kRulesAppended,
+                                                      &kRulesRescored};
+
   explicit RulesTheory(const TheoryContext& context);
   ~RulesTheory() override;
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "test_util.h"
 #include "theories/fuzzy_matcher_theory.h"
 #include "theories/random_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 #include "util/random.h"
 
@@ -149,6 +151,24 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_EQ(brain.rules_file_name(), dir.File("orvanel.ars"));
   // Creating the brain touches no file.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(BrainRegistryTest, TheBrainIsMadeFromTheRegistryTable) {
+  TempDir dir;
+  Brain brain(dir.path());
+  const std::span<const TheoryEntry> registry = TheoryRegistry();
+  ASSERT_EQ(registry.size(), brain.theorizers().size());
+  for (size_t i = 0; i < registry.size(); ++i) {
+    SCOPED_TRACE(registry[i].short_name);
+    EXPECT_EQ(brain.theorizers()[i]->id(), registry[i].id);
+    EXPECT_EQ(brain.theorizers()[i]->ShortName(), registry[i].short_name);
+    EXPECT_EQ(FindTheory(registry[i].id), &registry[i]);
+  }
+  EXPECT_EQ(FindTheory(4001), nullptr);
+  EXPECT_EQ(MakeTheory(4001, brain.theory_context()), nullptr);
+  // A display shows the same counters before any Think as the brain does.
+  EXPECT_EQ(RegisteredThinkCounts(), brain.progress().Read().counts);
+  EXPECT_FALSE(RegisteredThinkCounts().empty());
 }
 
 TEST(BrainRegistryTest, WithoutADirectoryTheFilesAreFoundByBareName) {

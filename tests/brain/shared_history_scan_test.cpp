@@ -162,7 +162,7 @@ TEST_F(SharedHistoryScanTest, AnotherInputInTheSameRequestIsScannedAfresh) {
             S("see you"));
 }
 
-TEST_F(SharedHistoryScanTest, ActiveFindsTheInnermostScanOfTheBrain) {
+TEST_F(SharedHistoryScanTest, TheContextHoldsTheInnermostScanOfItsBrain) {
   TempDir other_dir;
   Brain other(other_dir.path(), {});
   EXPECT_EQ(brain_.theory_context().shared_scan(), nullptr);

@@ -3,8 +3,11 @@
 // The brain owns the dictionary (WordCount, the word entries and WordList),
 // the tokenizer and renderer that work on it, the history file, the names
 // of the three data files and the registry of theorizers. It keeps the
-// current response with its surety and source ID. Three operations drive
-// the theorizers:
+// current response with its surety and source ID. The theorizers see the
+// brain only through its TheoryContext (theory_context()): the words, the
+// history (the brain is the HistorySource they read), the stop flag, the
+// progress, the write refusal and the rules file's name. Three operations
+// drive the theorizers:
 //
 //   BestResponse(input)  asks every theorizer and keeps the surest answer,
 //                        breaking ties at random;
@@ -339,7 +342,8 @@ class Brain : public HistorySource {
   ResponseExplanation explanation_;
   std::optional<ThinkReport> last_think_;
 
-  // Made after everything they refer to; the theorizers go first.
+  // Made after everything they refer to; the theorizers, made last, are
+  // destroyed first.
   const DictionaryWords words_{dictionary_, word_list_};
   TheoryContext context_{words_,    *this,          stop_thinking_,
                          progress_, write_refusal_, rules_file_name_};

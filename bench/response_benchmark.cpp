@@ -10,12 +10,12 @@
 
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "bench_data.h"
 #include "rules/rules_theory.h"
-#include "theories/fuzzy_matcher_theory.h"
-#include "theories/random_theory.h"
+#include "theories/theorizer.h"
 #include "util/random.h"
 
 namespace orvanel::bench {
@@ -56,11 +56,10 @@ class Answering : public benchmark::Fixture {
     }
   }
 
-  template <typename Theory>
-  void RunConsider(benchmark::State& state) {
-    Theory* theory = nullptr;
+  void RunConsider(benchmark::State& state, std::string_view short_name) {
+    Theorizer* theory = nullptr;
     for (const auto& t : data_->brain().theorizers()) {
-      if (auto* found = dynamic_cast<Theory*>(t.get())) theory = found;
+      if (t->ShortName() == short_name) theory = t.get();
     }
     if (theory == nullptr) {
       state.SkipWithError("the brain has no such theory");
@@ -107,16 +106,16 @@ BENCHMARK_DEFINE_F(BestResponse, Brain)(benchmark::State& state) {
 }
 
 BENCHMARK_DEFINE_F(Consider, Random)(benchmark::State& state) {
-  RunConsider<RandomTheory>(state);
+  RunConsider(state, "random");
 }
 BENCHMARK_DEFINE_F(Consider, FuzzyMatcher)(benchmark::State& state) {
-  RunConsider<FuzzyMatcherTheory>(state);
+  RunConsider(state, "fuzzy matcher");
 }
 BENCHMARK_DEFINE_F(Consider, FuzzyMatcher2)(benchmark::State& state) {
-  RunConsider<FuzzyMatcher2Theory>(state);
+  RunConsider(state, "fuzzy matcher 2");
 }
 BENCHMARK_DEFINE_F(Consider, ARules)(benchmark::State& state) {
-  RunConsider<RulesTheory>(state);
+  RunConsider(state, "rules");
 }
 
 // History records: a small history, a large one, and one well beyond what

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,8 +55,12 @@ BENCHMARK_DEFINE_F(Think, Brain)(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() *
                           data_->options().history_records);
-  state.counters["rules_appended"] = static_cast<double>(last.rules_appended);
-  state.counters["rules_rescored"] = static_cast<double>(last.rules_rescored);
+  // Each counter under its name with underscores: "rules_appended".
+  for (const ThinkCount& count : last.counts) {
+    std::string name = count.counter->name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    state.counters[name] = static_cast<double>(count.value);
+  }
 }
 
 // Think at a size where the pairs of the mining pass are few, many, very

@@ -195,9 +195,8 @@ class Chat {
     try {
       const ThinkOutcome outcome =
           RunThink(brain_, ::isatty(STDERR_FILENO) != 0);
-      std::printf("  rules appended: %lld, rules rescored: %lld\n",
-                  static_cast<long long>(outcome.progress.rules_appended),
-                  static_cast<long long>(outcome.progress.rules_rescored));
+      const std::string counts = DescribeCountsInLine(outcome);
+      if (!counts.empty()) std::printf("  %s\n", counts.c_str());
       if (outcome.interrupted) {
         std::printf("  %s\n", DescribeStop(outcome).c_str());
       }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace orvanel::cli {
 
@@ -94,10 +95,30 @@ ThinkOutcome RunThink(Brain& brain, bool show_progress) {
   return outcome;
 }
 
+namespace {
+
+// Each counter as "name: value", each followed by `after` but the last,
+// which is followed by `end`.
+std::string JoinCounts(const ThinkOutcome& outcome, const char* after,
+                       const char* end) {
+  std::string text;
+  const std::vector<ThinkCount>& counts = outcome.progress.counts;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    text += counts[i].counter->name;
+    text += ": " + std::to_string(counts[i].value);
+    text += i + 1 < counts.size() ? after : end;
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string DescribeCounts(const ThinkOutcome& outcome) {
-  return "rules appended: " + std::to_string(outcome.progress.rules_appended) +
-         "\nrules rescored: " +
-         std::to_string(outcome.progress.rules_rescored) + "\n";
+  return JoinCounts(outcome, "\n", "\n");
+}
+
+std::string DescribeCountsInLine(const ThinkOutcome& outcome) {
+  return JoinCounts(outcome, ", ", "");
 }
 
 std::string DescribeStop(const ThinkOutcome& outcome) {

@@ -31,8 +31,13 @@ struct ThinkOutcome {
 // Think as described above.
 ThinkOutcome RunThink(Brain& brain, bool show_progress);
 
-// "rules appended: 1" and "rules rescored: 1", one per line.
+// Every counter of the thinking theories by its name, one per line:
+// "rules appended: 1\nrules rescored: 1\n".
 std::string DescribeCounts(const ThinkOutcome& outcome);
+
+// The same on one line, without an end of line: "rules appended: 1, rules
+// rescored: 1"; empty when no theory counts anything.
+std::string DescribeCountsInLine(const ThinkOutcome& outcome);
 
 // How far an interrupted Think got, in one sentence, in the words of the
 // phase it was in: "stopped while rescoring rules, after 12 of 40 rules",

@@ -4,9 +4,7 @@
 #include <utility>
 
 #include "history/shared_history_scan.h"
-#include "rules/rules_theory.h"
-#include "theories/fuzzy_matcher_theory.h"
-#include "theories/random_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 #include "util/random.h"
 
@@ -15,12 +13,7 @@ namespace orvanel {
 namespace {
 
 Brain::TheorizerList MakeStandardTheorizers(Brain& brain) {
-  Brain::TheorizerList list;
-  list.push_back(std::make_unique<RandomTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<RulesTheory>(brain));
-  return list;
+  return MakeRegisteredTheories(brain.theory_context());
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ void Brain::BestResponse(const Sentence& input) {
   response_id_ = 0;
   // Nothing writes the files until this returns, so the theories may share
   // one read of the history.
-  const SharedHistoryScan shared_scan(*this);
+  const SharedHistoryScan shared_scan(context_.shared_scan_slot());
   explanation_ = ResponseExplanation{};
   explanation_.kind = ResponseExplanation::Kind::kBest;
 
@@ -124,8 +117,7 @@ void Brain::Think() {
   const auto record = [&](ThinkReport::End end) {
     const ThinkProgress::Snapshot progress = progress_.Read();
     report.end = end;
-    report.rules_appended = progress.rules_appended;
-    report.rules_rescored = progress.rules_rescored;
+    report.counts = progress.counts;
     report.duration = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
     last_think_ = report;

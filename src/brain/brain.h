@@ -3,8 +3,11 @@
 // The brain owns the dictionary (WordCount, the word entries and WordList),
 // the tokenizer and renderer that work on it, the history file, the names
 // of the three data files and the registry of theorizers. It keeps the
-// current response with its surety and source ID. Three operations drive
-// the theorizers:
+// current response with its surety and source ID. The theorizers see the
+// brain only through its TheoryContext (theory_context()): the words, the
+// history (the brain is the HistorySource they read), the stop flag, the
+// progress, the write refusal and the rules file's name. Three operations
+// drive the theorizers:
 //
 //   BestResponse(input)  asks every theorizer and keeps the surest answer,
 //                        breaking ties at random;
@@ -44,27 +47,27 @@
 #include "files/data_file_names.h"
 #include "files/record_file.h"
 #include "history/history_add.h"
+#include "history/history_source.h"
 #include "records/dictionary.h"
 #include "records/records.h"
 #include "records/sentence.h"
 #include "response_explanation.h"
 #include "theories/theorizer.h"
+#include "theories/theory_context.h"
 #include "think_progress.h"
 #include "think_report.h"
 #include "util/string_list.h"
 
 namespace orvanel {
 
-inline constexpr int32_t kNoSurety = -100000;
-
-class Brain {
+class Brain : public HistorySource {
  public:
   using TheorizerList = std::vector<std::unique_ptr<Theorizer>>;
   using TheorizerFactory = std::function<TheorizerList(Brain&)>;
 
-  // Creates the brain with the four theories, registered in the order
-  // random (100), fuzzy matcher (200), fuzzy matcher 2 (300) and
-  // association rules (4000). Touches no file.
+  // Creates the brain with the theories of the registry, in its order
+  // (theory_registry.h): random (100), fuzzy matcher (200), fuzzy matcher 2
+  // (300) and association rules (4000). Touches no file.
   explicit Brain(std::string directory = "");
 
   // Creates the brain with the theorizers `make_theorizers` returns, in
@@ -73,7 +76,7 @@ class Brain {
 
   // Frees the theorizers. Neither saves the dictionary nor closes the
   // history; the owner does that first.
-  ~Brain();
+  ~Brain() override;
 
   Brain(const Brain&) = delete;
   Brain& operator=(const Brain&) = delete;
@@ -196,7 +199,7 @@ class Brain {
   // The number of whole records in the file, asked afresh (for a read-only
   // history, at most the number it held when opened); 0 when the history
   // is closed or the size cannot be read.
-  int32_t HistoryCount();
+  int32_t HistoryCount() override;
 
   // Appends `rec` after the last whole record (overwriting a trailing
   // partial record). When words were added to the dictionary since it was
@@ -241,12 +244,12 @@ class Brain {
 
   // The record at 0-based `index`, or the all-zero record when the history
   // is closed, the index is out of range or the read fails.
-  HistoryRecord ReadHistory(int32_t index);
+  HistoryRecord ReadHistory(int32_t index) override;
 
   // Reads up to `count` records from `first` into `out` (188 bytes each) in
   // one call and returns how many whole records it read; 0 on any failure.
   // The block form of ReadHistory for the theories' scans.
-  size_t ReadHistoryRecords(int32_t first, size_t count, uint8_t* out);
+  size_t ReadHistoryRecords(int32_t first, size_t count, uint8_t* out) override;
 
   // ---- Response selection and thinking ----
 
@@ -297,9 +300,10 @@ class Brain {
 
   const TheorizerList& theorizers() const { return theorizers_; }
 
-  // The rules file, shared by the rules theory's Consider and Think, which
-  // bind, open and close it themselves.
-  RecordFile& rules_file() { return rules_file_; }
+  // What the theorizers see of this brain: its words, its history, the stop
+  // flag, the progress, the write refusal and the rules file's name. A
+  // factory makes its theorizers with it.
+  TheoryContext& theory_context() { return context_; }
 
   // Where the dictionary, the history and the rules are.
   const DataFileNames& files() const { return files_; }
@@ -324,13 +328,10 @@ class Brain {
   int32_t response_id_ = 0;
 
   RecordFile history_file_;
-  RecordFile rules_file_;
   bool history_open_ = false;
   int64_t history_snapshot_ = -1;  // records at a read-only open, else -1
   std::string history_problem_;
   std::string write_refusal_;
-
-  TheorizerList theorizers_;
 
   DataFileNames files_;
 
@@ -338,6 +339,13 @@ class Brain {
   ThinkProgress progress_;
   ResponseExplanation explanation_;
   std::optional<ThinkReport> last_think_;
+
+  // Made after everything they refer to; the theorizers, made last, are
+  // destroyed first.
+  const DictionaryWords words_{dictionary_, word_list_};
+  TheoryContext context_{words_,    *this,          stop_thinking_,
+                         progress_, write_refusal_, files_.rules};
+  TheorizerList theorizers_;
 };
 
 }  // namespace orvanel

@@ -168,15 +168,8 @@ void Brain::WriteDictionary() {
   dictionary_changed_ = false;
 }
 
-std::string_view Brain::WordText(int id) const {
-  if (id < 1 || id > kMaxDictionaryWords) {
-    ThrowOutOfRange("word id", id, 1, kMaxDictionaryWords);
-  }
-  return dictionary_.words[static_cast<size_t>(id - 1)].text();
-}
+std::string_view Brain::WordText(int id) const { return words_.WordText(id); }
 
-int Brain::WordId(std::string_view text) const {
-  return word_list_.IndexOf(text) + 1;
-}
+int Brain::WordId(std::string_view text) const { return words_.WordId(text); }
 
 }  // namespace orvanel

@@ -1,7 +1,8 @@
 // ThinkReport: what the last Think did, for whoever shows it afterwards.
 //
-// Brain::Think leaves one behind (Brain::LastThink()): how
-// it ended, how many rules it appended and rescored, and how long it took.
+// Brain::Think leaves one behind (Brain::last_think()): how it ended, what
+// the thinking theories counted (their counters, think_progress.h, such as
+// the rules theory's rules appended and rescored), and how long it took.
 // The knowledge window's header and orvanel-cli show it, so a finished
 // Think and a stopped one no longer look the same. A plain value.
 #ifndef ORVANEL_BRAIN_THINK_REPORT_H_
@@ -10,6 +11,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "think_progress.h"
 
 namespace orvanel {
 
@@ -21,21 +25,32 @@ struct ThinkReport {
   };
 
   End end = End::kFinished;
-  int64_t rules_appended = 0;
-  int64_t rules_rescored = 0;
+  std::vector<ThinkCount> counts;  // every declared counter, in order
   std::chrono::milliseconds duration{0};
 
+  // The value of `counter`, or 0 when nothing declared it.
+  int64_t Count(const ThinkCounter& counter) const {
+    return CountOf(counts, counter);
+  }
+
   // One line for a person: "finished in 1.2 s: rules appended 3, rescored
-  // 40" (or "stopped after 0.4 s: ...", "failed after ...").
+  // 40" (or "stopped after 0.4 s: ...", "failed after ..."), each counter
+  // by its label, in order; without counters the line ends after "s".
   std::string Describe() const {
     const char* how = end == End::kFinished  ? "finished in "
                       : end == End::kStopped ? "stopped after "
                                              : "failed after ";
     const int64_t tenths = (duration.count() + 50) / 100;
-    return how + std::to_string(tenths / 10) + "." +
-           std::to_string(tenths % 10) + " s: rules appended " +
-           std::to_string(rules_appended) + ", rescored " +
-           std::to_string(rules_rescored);
+    std::string line = how + std::to_string(tenths / 10) + "." +
+                       std::to_string(tenths % 10) + " s";
+    const char* between = ": ";
+    for (const ThinkCount& count : counts) {
+      line += between;
+      line += count.counter->label;
+      line += " " + std::to_string(count.value);
+      between = ", ";
+    }
+    return line;
   }
 };
 

@@ -7,6 +7,7 @@
 #include "design_font.h"
 #include "outer_geometry.h"
 #include "program_icon.h"
+#include "theory_registry.h"
 #include "ui_text.h"
 
 namespace orvanel::ui {
@@ -23,6 +24,19 @@ constexpr int kBarSteps = 1000;
 
 constexpr int kWindowFontHeight = 24;
 constexpr int kLabelFontHeight = 21;
+
+// The counts as one line: "Rules appended: 3, rescored: 7".
+QString CountsText(const std::vector<ThinkCount>& counts) {
+  QString line;
+  for (const ThinkCount& count : counts) {
+    if (!line.isEmpty()) line += QString::fromUtf8(text::kCountSeparator);
+    line += QString::fromUtf8(text::kCountProgress)
+                .arg(QString::fromUtf8(count.counter->label))
+                .arg(count.value);
+  }
+  if (!line.isEmpty()) line[0] = line[0].toUpper();
+  return line;
+}
 
 }  // namespace
 
@@ -54,16 +68,17 @@ ThinkingWindow::ThinkingWindow(QWidget* owner)
   progressBar->setTextVisible(false);
   progressBar->setRange(0, kBarSteps);
   progressBar->setValue(0);
-  ShowProgress(ThinkProgress::Snapshot{});
+  // Before the first report: the counters of the standard theories, at 0.
+  ThinkProgress::Snapshot ready;
+  ready.counts = RegisteredThinkCounts();
+  ShowProgress(ready);
   progressBar->setGeometry(kLabelPlace.x(),
                            RzLabel1->geometry().bottom() + 1 + kBarGap,
                            kBarWidth, kBarHeight);
 }
 
 void ThinkingWindow::ShowProgress(const ThinkProgress::Snapshot& progress) {
-  const QString rules = QString::fromUtf8(text::kRulesProgress)
-                            .arg(progress.rules_appended)
-                            .arg(progress.rules_rescored);
+  const QString rules = CountsText(progress.counts);
   if (!progress.InPhase() || progress.total <= 0) {
     progressBar->setValue(0);
     progressBar->setToolTip(QString::fromUtf8(text::kPreparingProgress) +

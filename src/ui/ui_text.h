@@ -60,10 +60,13 @@ inline constexpr char kThinkingCaption[] = "Thinking...";
 inline constexpr char kThinkingLabel[] = "Thinking...";
 // The progress bar's tooltip while Think runs: the phase that the thinking
 // theory is in (%1 its label, %2 work done, %3 work in all), or "Getting
-// ready" between phases; then the rules so far.
+// ready" between phases; then, on a line of their own, the thinking
+// theories' counts so far, each as kCountProgress (%1 its label, %2 its
+// value) joined by kCountSeparator, the first letter a capital.
 inline constexpr char kPhaseProgress[] = "%1: %2 of %3";
+inline constexpr char kCountProgress[] = "%1: %2";
+inline constexpr char kCountSeparator[] = ", ";
 inline constexpr char kPreparingProgress[] = "Getting ready";
-inline constexpr char kRulesProgress[] = "Rules appended: %1, rescored: %2";
 
 // The surety box's tooltip after "Best Response", from the brain's
 // explanation: one line per theory, then how the answer was chosen.

@@ -43,7 +43,7 @@ class ARulesMatchingTest : public ::testing::Test {
 
   TempDir dir_;
   Brain brain_{dir_.path(), {}};
-  RulesTheory theory_{brain_};
+  RulesTheory theory_{brain_.theory_context()};
 };
 
 TEST_F(ARulesMatchingTest, TheExampleRuleAnswersWithTheInputsOwnWord) {
@@ -73,7 +73,7 @@ TEST_F(ARulesMatchingTest, WithoutARulesFileConsiderCreatesAnEmptyOne) {
   EXPECT_EQ(theory_.id(), 4000);
   ASSERT_TRUE(dir_.Exists("orvanel.ars"));
   EXPECT_EQ(dir_.Size("orvanel.ars"), 0u);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
 }
 
 TEST_F(ARulesMatchingTest, AnEmptyOrPartialRulesFileIsLikeNoRulesAndIsKept) {
@@ -85,7 +85,7 @@ TEST_F(ARulesMatchingTest, AnEmptyOrPartialRulesFileIsLikeNoRulesAndIsKept) {
     EXPECT_EQ(theory_.surety(), 0);
     EXPECT_EQ(theory_.Response(), Sentence{});
     EXPECT_EQ(dir_.ReadBytes("orvanel.ars"), bytes);
-    EXPECT_FALSE(brain_.rules_file().IsOpen());
+    EXPECT_FALSE(theory_.rules_file().IsOpen());
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ARulesMatchingTest, ASuretyBeyond32BitsRaisesOverflowError) {
   EXPECT_THROW(Consider("my colour is green"), OverflowError);
   WriteRulesFile(dir_, {ExampleRule(INT32_MAX)});
   EXPECT_THROW(Consider("my colour is green"), OverflowError);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
 }
 
 TEST_F(ARulesMatchingTest, ANoMatchAfterAMatchKeepsTheIdButNotTheAnswer) {
@@ -251,7 +251,7 @@ TEST_F(ARulesMatchingTest, ADamagedRuleThatMatchesEndsConsiderWithRangeError) {
   EXPECT_THROW(Consider("my colour is green"), RangeError);
   // The better rule had been taken up to the failing template.
   EXPECT_EQ(theory_.id(), 4001);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
 
   // A damaged rule that does not match is harmless.
   WriteRulesFile(dir_,
@@ -267,7 +267,7 @@ TEST_F(ARulesMatchingTest, FileErrorsPassOutAsIoErrorAndCloseTheFile) {
     SCOPED_TRACE(operation);
     ScopedIoFault fault("orvanel.ars", operation);
     EXPECT_THROW(Consider("my colour is green"), IoError);
-    EXPECT_FALSE(brain_.rules_file().IsOpen());
+    EXPECT_FALSE(theory_.rules_file().IsOpen());
   }
   EXPECT_EQ(ReadRulesFile(dir_).size(), 1u);
 }

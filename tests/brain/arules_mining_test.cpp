@@ -73,7 +73,7 @@ class ARulesMiningTest : public ::testing::Test {
 
   TempDir dir_;
   Brain brain_{dir_.path(), {}};
-  RulesTheory theory_{brain_};
+  RulesTheory theory_{brain_.theory_context()};
 };
 
 TEST_F(ARulesMiningTest, TheColourHistoryMinesOneRuleOfStrengthFour) {
@@ -81,7 +81,7 @@ TEST_F(ARulesMiningTest, TheColourHistoryMinesOneRuleOfStrengthFour) {
   theory_.Think();
   ASSERT_EQ(Rules(), std::vector<RuleRecord>{ExampleRule(4)});
   EXPECT_EQ(dir_.Size("orvanel.ars"), 126u);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
 
   theory_.Consider(S("my colour is pink"));
   EXPECT_EQ(brain_.SentenceToText(theory_.Response()), "i like pink");
@@ -178,7 +178,7 @@ TEST_F(ARulesMiningTest, PairsThatMustNotGeneraliseAddNoRule) {
     SCOPED_TRACE(k.name);
     TempDir dir;
     Brain brain(dir.path(), {});
-    RulesTheory theory(brain);
+    RulesTheory theory(brain.theory_context());
     ASSERT_TRUE(brain.OpenHistory());
     for (const TextRecord& r : k.records) {
       brain.AddHistory(MakeHistoryRecord(
@@ -264,7 +264,7 @@ TEST(ARulesRescoringTest, AResponseWithoutAlternateCountsByItsRating) {
     SCOPED_TRACE(static_cast<int>(k.rating));
     TempDir dir;
     Brain brain(dir.path(), {});
-    RulesTheory theory(brain);
+    RulesTheory theory(brain.theory_context());
     ASSERT_TRUE(brain.OpenHistory());
     const Sentence input = brain.TextToSentence("my x");         // 1 2
     const Sentence response = brain.TextToSentence("i like x");  // 3 4 2
@@ -342,7 +342,7 @@ TEST_F(ARulesMiningStopTest, AStopWhileMiningKeepsTheAppendedRuleWhole) {
   EXPECT_EQ(dir_.Size("orvanel.ars"), 3 * 126u);
   EXPECT_EQ(Strengths(), (std::vector<int32_t>{50, 60, 1}));
   EXPECT_EQ(Rules()[2], ExampleRule(1));
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
 }
 
 TEST_F(ARulesMiningStopTest, AStopWhileRescoringKeepsTheRulesAlreadyPassed) {
@@ -355,7 +355,7 @@ TEST_F(ARulesMiningStopTest, AStopWhileRescoringKeepsTheRulesAlreadyPassed) {
   EXPECT_EQ(Strengths(), (std::vector<int32_t>{1, 60, 1}));
   EXPECT_EQ(Rules()[1].pattern, stored_[1].pattern);
   EXPECT_EQ(Rules()[1].response_template, stored_[1].response_template);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
   EXPECT_TRUE(brain_.stop_flag());
 }
 
@@ -381,7 +381,7 @@ TEST_F(ARulesMiningTest, InputsClaiming31WordsRaiseRangeErrorWhileMining) {
   brain_.AddHistory(MakeHistoryRecord(DamagedSentence(31, b), Sentence{}, kGood,
                                       Sentence::Of({b})));
   EXPECT_THROW(theory_.Think(), RangeError);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
   EXPECT_EQ(dir_.Size("orvanel.ars") % 126, 0u);
 }
 
@@ -392,7 +392,7 @@ TEST_F(ARulesMiningTest,
   brain_.AddHistory(MakeHistoryRecord(DamagedSentence(31, W("b")),
                                       Sentence::Of({W("a")}), kGood));
   EXPECT_THROW(theory_.Think(), RangeError);
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
   EXPECT_EQ(dir_.Size("orvanel.ars"), 126u);
 }
 
@@ -402,7 +402,7 @@ TEST_F(ARulesMiningTest, AFailingWriteRaisesIoErrorAndClosesTheFile) {
     ScopedIoFault fault("orvanel.ars", "write");
     EXPECT_THROW(theory_.Think(), IoError);
   }
-  EXPECT_FALSE(brain_.rules_file().IsOpen());
+  EXPECT_FALSE(theory_.rules_file().IsOpen());
   EXPECT_EQ(dir_.Size("orvanel.ars"), 0u);
 }
 
@@ -462,7 +462,9 @@ TEST(ARulesMiningThreadTest, AStopFromAnotherThreadEndsThinkWithWholeRules) {
   EXPECT_TRUE(brain.stop_flag());  // set during the last theorizer's step
   ASSERT_TRUE(brain.last_think().has_value());
   EXPECT_EQ(brain.last_think()->end, ThinkReport::End::kStopped);
-  EXPECT_FALSE(brain.rules_file().IsOpen());
+  EXPECT_FALSE(static_cast<const RulesTheory&>(*brain.theorizers()[3])
+                   .rules_file()
+                   .IsOpen());
 
   const uintmax_t size = dir.Size("orvanel.ars");
   EXPECT_EQ(size % 126, 0u);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "test_util.h"
 #include "theories/fuzzy_matcher_theory.h"
 #include "theories/random_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 #include "util/random.h"
 
@@ -32,7 +34,9 @@ class FakeTheorizer : public Theorizer {
  public:
   FakeTheorizer(Brain& brain, int32_t id, int32_t surety,
                 std::vector<int32_t>* think_log)
-      : Theorizer(brain), surety_(surety), think_log_(think_log) {
+      : Theorizer(brain.theory_context()),
+        surety_(surety),
+        think_log_(think_log) {
     id_ = id;
   }
 
@@ -108,8 +112,17 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   const auto& theorizers = brain.theorizers();
   ASSERT_EQ(theorizers.size(), 4u);
   EXPECT_NE(dynamic_cast<RandomTheory*>(theorizers[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<FuzzyMatcherTheory*>(theorizers[1].get()), nullptr);
-  EXPECT_NE(dynamic_cast<FuzzyMatcher2Theory*>(theorizers[2].get()), nullptr);
+  // The one matcher class, once for each scan order.
+  const auto* first = dynamic_cast<FuzzyMatcherTheory*>(theorizers[1].get());
+  const auto* last = dynamic_cast<FuzzyMatcherTheory*>(theorizers[2].get());
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(last, nullptr);
+  if (first != nullptr) {
+    EXPECT_EQ(first->order(), ScanOrder::kFirstToLast);
+  }
+  if (last != nullptr) {
+    EXPECT_EQ(last->order(), ScanOrder::kLastToFirst);
+  }
   EXPECT_NE(dynamic_cast<RulesTheory*>(theorizers[3].get()), nullptr);
   EXPECT_EQ(theorizers[0]->id(), 100);
   EXPECT_EQ(theorizers[1]->id(), 200);
@@ -122,7 +135,9 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_EQ(brain.explanation().kind, ResponseExplanation::Kind::kNone);
   EXPECT_FALSE(brain.last_think().has_value());
   for (const auto& theorizer : theorizers) {
-    EXPECT_EQ(&theorizer->brain(), &brain);
+    // Each theory sees this brain: its context, and through it the history.
+    EXPECT_EQ(&theorizer->context(), &brain.theory_context());
+    EXPECT_EQ(&theorizer->context().history(), &brain);
   }
 
   EXPECT_EQ(brain.response(), Sentence{});
@@ -136,6 +151,24 @@ TEST(BrainRegistryTest, AFreshBrainHoldsTheFourTheoriesInRegistryOrder) {
   EXPECT_EQ(brain.files().rules, dir.File("orvanel.ars"));
   // Creating the brain touches no file.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(BrainRegistryTest, TheBrainIsMadeFromTheRegistryTable) {
+  TempDir dir;
+  Brain brain(dir.path());
+  const std::span<const TheoryEntry> registry = TheoryRegistry();
+  ASSERT_EQ(registry.size(), brain.theorizers().size());
+  for (size_t i = 0; i < registry.size(); ++i) {
+    SCOPED_TRACE(registry[i].short_name);
+    EXPECT_EQ(brain.theorizers()[i]->id(), registry[i].id);
+    EXPECT_EQ(brain.theorizers()[i]->ShortName(), registry[i].short_name);
+    EXPECT_EQ(FindTheory(registry[i].id), &registry[i]);
+  }
+  EXPECT_EQ(FindTheory(4001), nullptr);
+  EXPECT_EQ(MakeTheory(4001, brain.theory_context()), nullptr);
+  // A display shows the same counters before any Think as the brain does.
+  EXPECT_EQ(RegisteredThinkCounts(), brain.progress().Read().counts);
+  EXPECT_FALSE(RegisteredThinkCounts().empty());
 }
 
 TEST(BrainRegistryTest, WithoutADirectoryTheFilesAreFoundByBareName) {
@@ -485,7 +518,7 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     MakeBrain({0, 0});
     const auto step = [this](Step what) {
       ThinkProgress& progress = brain_->progress();
-      progress.RuleAppended();
+      progress.Add(RulesTheory::kRulesAppended);
       switch (what) {
         case Step::kNothing:
           break;
@@ -494,12 +527,12 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
           break;
         case Step::kStopInPhase:
           progress.BeginPhase(kTestPhase, 10);
-          progress.RuleRescored();
+          progress.Add(RulesTheory::kRulesRescored);
           brain_->stop_flag() = true;
           break;
         case Step::kFinishPhaseThenStop:
           progress.BeginPhase(kTestPhase, 10);
-          progress.RuleRescored();
+          progress.Add(RulesTheory::kRulesRescored);
           progress.EndPhase();
           brain_->stop_flag() = true;
           break;
@@ -518,10 +551,18 @@ TEST_F(BrainSelectionTest, ThinkReportsHowItEndedAndWhatItDid) {
     const ThinkReport& report = *brain_->last_think();
     EXPECT_EQ(report.end, c.end);
     const ThinkProgress::Snapshot progress = brain_->progress().Read();
-    EXPECT_EQ(report.rules_appended, progress.rules_appended);
-    EXPECT_EQ(report.rules_rescored, progress.rules_rescored);
+    EXPECT_EQ(report.Count(RulesTheory::kRulesAppended),
+              progress.Count(RulesTheory::kRulesAppended));
+    EXPECT_EQ(report.Count(RulesTheory::kRulesRescored),
+              progress.Count(RulesTheory::kRulesRescored));
     EXPECT_GE(report.duration.count(), 0);
   }
+}
+
+// The rules theory's counts, as its Think leaves them.
+std::vector<ThinkCount> Counts(int64_t appended, int64_t rescored) {
+  return {{&RulesTheory::kRulesAppended, appended},
+          {&RulesTheory::kRulesRescored, rescored}};
 }
 
 TEST(ThinkReportTest, DescribesItselfInOneLine) {
@@ -529,11 +570,14 @@ TEST(ThinkReportTest, DescribesItselfInOneLine) {
     ThinkReport report;
     const char* text;
   } kCases[] = {
-      {{ThinkReport::End::kFinished, 3, 40, std::chrono::milliseconds(1234)},
+      {{ThinkReport::End::kFinished, Counts(3, 40),
+        std::chrono::milliseconds(1234)},
        "finished in 1.2 s: rules appended 3, rescored 40"},
-      {{ThinkReport::End::kStopped, 0, 0, std::chrono::milliseconds(49)},
+      {{ThinkReport::End::kStopped, Counts(0, 0),
+        std::chrono::milliseconds(49)},
        "stopped after 0.0 s: rules appended 0, rescored 0"},
-      {{ThinkReport::End::kFailed, 1, 2, std::chrono::milliseconds(61950)},
+      {{ThinkReport::End::kFailed, Counts(1, 2),
+        std::chrono::milliseconds(61950)},
        "failed after 62.0 s: rules appended 1, rescored 2"},
   };
   for (const auto& c : kCases) EXPECT_EQ(c.report.Describe(), c.text);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "brain.h"
 #include "history_brain_test.h"
 #include "test_util.h"
 #include "theories/fuzzy_matcher_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 
 namespace orvanel {
@@ -16,7 +18,19 @@ namespace {
 using testing::DamagedSentence;
 using testing::MakeHistoryRecord;
 
-template <typename Matcher>
+// The one matcher class as the registry makes it for `order`.
+FuzzyMatcherTheory MatcherFor(const TheoryContext& context, ScanOrder order) {
+  if (order == ScanOrder::kFirstToLast) {
+    return FuzzyMatcherTheory(context, kFuzzyMatcherID, "fuzzy matcher", order);
+  }
+  return FuzzyMatcherTheory(context, kFuzzyMatcher2ID, "fuzzy matcher 2",
+                            order);
+}
+
+template <ScanOrder kOrder>
+using Scanning = std::integral_constant<ScanOrder, kOrder>;
+
+template <typename Order>
 class FuzzyMatcherTest : public testing::HistoryBrainTest {
  protected:
   void Consider(const char* text) { matcher_.Consider(S(text)); }
@@ -31,10 +45,12 @@ class FuzzyMatcherTest : public testing::HistoryBrainTest {
     if (with_alternate) Add("hi you", "go away", kBad, "hello friend");
   }
 
-  Matcher matcher_{brain_};
+  FuzzyMatcherTheory matcher_ =
+      MatcherFor(brain_.theory_context(), Order::value);
 };
 
-using Matchers = ::testing::Types<FuzzyMatcherTheory, FuzzyMatcher2Theory>;
+using Matchers = ::testing::Types<Scanning<ScanOrder::kFirstToLast>,
+                                  Scanning<ScanOrder::kLastToFirst>>;
 TYPED_TEST_SUITE(FuzzyMatcherTest, Matchers);
 
 TYPED_TEST(FuzzyMatcherTest,
@@ -169,10 +185,12 @@ TYPED_TEST(FuzzyMatcherTest, AChosenAlternateClaiming31WordsRaisesInSupport) {
   EXPECT_EQ(this->matcher_.Response().count, 31);
 }
 
-class FuzzyMatcherOrderTest : public FuzzyMatcherTest<FuzzyMatcherTheory> {
+class FuzzyMatcherOrderTest
+    : public FuzzyMatcherTest<Scanning<ScanOrder::kFirstToLast>> {
  protected:
   // Both matchers on the same history.
-  FuzzyMatcher2Theory backwards_{brain_};
+  FuzzyMatcherTheory backwards_ =
+      MatcherFor(brain_.theory_context(), ScanOrder::kLastToFirst);
 };
 
 TEST_F(FuzzyMatcherOrderTest, EqualScoresGoToTheFirstOrTheLastRecord) {

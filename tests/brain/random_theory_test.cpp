@@ -77,7 +77,7 @@ class RandomTheoryTest : public ::testing::Test {
 
   TempDir dir_;
   Brain brain_{dir_.path(), {}};
-  RandomTheory theory_{brain_};
+  RandomTheory theory_{brain_.theory_context()};
 };
 
 TEST_F(RandomTheoryTest, BeforeAnyConsiderTheSuretyIsZeroAndTheInputEmpty) {
@@ -249,7 +249,7 @@ TEST(RandomTheoryPronounSwapTest, SwapsEachPositionOnceByTheTable) {
     SCOPED_TRACE(std::string(c.input) + " with known: " + c.dictionary);
     TempDir dir;
     Brain brain(dir.path(), {});
-    RandomTheory theory(brain);
+    RandomTheory theory(brain.theory_context());
     brain.TextToSentence(c.dictionary);
     theory.Consider(brain.TextToSentence(c.input));
     SeedRandom(SeedForMode(kPronounSwapMode));

@@ -17,6 +17,7 @@
 #include "test_util.h"
 #include "theories/fuzzy_match.h"
 #include "theories/fuzzy_matcher_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 
 namespace orvanel {
@@ -48,7 +49,7 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 Outcome Match(Brain& brain, const Sentence& input, ScanOrder order) {
   Outcome outcome;
   try {
-    FuzzyMatch(brain, input, order, outcome.answer);
+    FuzzyMatch(brain.theory_context(), input, order, outcome.answer);
   } catch (const OrvanelError& e) {
     outcome.error = e.what();
   }
@@ -64,7 +65,7 @@ class SharedHistoryScanTest : public testing::HistoryBrainTest {
     const Sentence input = S(input_text);
     const Outcome first_alone = Match(brain_, input, ScanOrder::kFirstToLast);
     const Outcome last_alone = Match(brain_, input, ScanOrder::kLastToFirst);
-    const SharedHistoryScan scan(brain_);
+    const SharedHistoryScan scan(brain_.theory_context().shared_scan_slot());
     EXPECT_EQ(Match(brain_, input, ScanOrder::kFirstToLast), first_alone);
     EXPECT_EQ(Match(brain_, input, ScanOrder::kLastToFirst), last_alone);
     // Asked again within the same request, in the other order.
@@ -139,7 +140,7 @@ TEST_F(SharedHistoryScanTest,
   brain_.AddHistory(damaged);
   Add("hi", "hey", kFair);
   ExpectSharedEqualsAlone("hi");
-  const SharedHistoryScan scan(brain_);
+  const SharedHistoryScan scan(brain_.theory_context().shared_scan_slot());
   EXPECT_TRUE(Match(brain_, S("hi"), ScanOrder::kFirstToLast).error);
 }
 
@@ -154,36 +155,36 @@ TEST_F(SharedHistoryScanTest, AnAnswerOfADamagedLengthIsSettledByAScan) {
 TEST_F(SharedHistoryScanTest, AnotherInputInTheSameRequestIsScannedAfresh) {
   Add("hi", "hello", kGood);
   Add("bye", "see you", kGood);
-  const SharedHistoryScan scan(brain_);
+  const SharedHistoryScan scan(brain_.theory_context().shared_scan_slot());
   EXPECT_EQ(Match(brain_, S("hi"), ScanOrder::kFirstToLast).answer.response,
             S("hello"));
   EXPECT_EQ(Match(brain_, S("bye"), ScanOrder::kLastToFirst).answer.response,
             S("see you"));
 }
 
-TEST_F(SharedHistoryScanTest, ActiveFindsTheInnermostScanOfTheBrain) {
+TEST_F(SharedHistoryScanTest, TheContextHoldsTheInnermostScanOfItsBrain) {
   TempDir other_dir;
-  const Brain other(other_dir.path(), {});
-  EXPECT_EQ(SharedHistoryScan::Active(brain_), nullptr);
+  Brain other(other_dir.path(), {});
+  EXPECT_EQ(brain_.theory_context().shared_scan(), nullptr);
   {
-    const SharedHistoryScan outer(brain_);
-    EXPECT_EQ(SharedHistoryScan::Active(brain_), &outer);
+    const SharedHistoryScan outer(brain_.theory_context().shared_scan_slot());
+    EXPECT_EQ(brain_.theory_context().shared_scan(), &outer);
     {
-      const SharedHistoryScan inner(other);
-      EXPECT_EQ(SharedHistoryScan::Active(brain_), &outer);
-      EXPECT_EQ(SharedHistoryScan::Active(other), &inner);
+      const SharedHistoryScan inner(other.theory_context().shared_scan_slot());
+      EXPECT_EQ(brain_.theory_context().shared_scan(), &outer);
+      EXPECT_EQ(other.theory_context().shared_scan(), &inner);
     }
-    EXPECT_EQ(SharedHistoryScan::Active(other), nullptr);
+    EXPECT_EQ(other.theory_context().shared_scan(), nullptr);
   }
-  EXPECT_EQ(SharedHistoryScan::Active(brain_), nullptr);
+  EXPECT_EQ(brain_.theory_context().shared_scan(), nullptr);
 }
 
 TEST(SharedHistoryScanBrainTest, BestResponseReadsTheHistoryOnce) {
   TempDir dir;
   Brain brain(dir.path(), [](Brain& b) {
     Brain::TheorizerList list;
-    list.push_back(std::make_unique<FuzzyMatcherTheory>(b));
-    list.push_back(std::make_unique<FuzzyMatcher2Theory>(b));
+    list.push_back(MakeTheory(kFuzzyMatcherID, b.theory_context()));
+    list.push_back(MakeTheory(kFuzzyMatcher2ID, b.theory_context()));
     return list;
   });
   ASSERT_TRUE(brain.OpenHistory());

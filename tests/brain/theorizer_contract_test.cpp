@@ -12,8 +12,8 @@
 #include "rules/rules_theory.h"
 #include "temp_dir.h"
 #include "test_util.h"
-#include "theories/fuzzy_matcher_theory.h"
 #include "theories/random_theory.h"
+#include "theory_registry.h"
 #include "util/random.h"
 
 namespace orvanel {
@@ -24,38 +24,33 @@ using testing::MakeRule;
 using testing::TempDir;
 using testing::WriteRulesFile;
 
-// What sets one theory apart from the others in this suite.
-template <typename Theory>
-struct Traits;
-template <>
-struct Traits<RandomTheory> {
+// What sets one theory apart from the others in this suite; the theory is
+// the one the registry makes under kID.
+struct RandomTraits {
   static constexpr int32_t kID = 100;
   static constexpr bool kKeepsItsResponse = false;  // makes one per call
   static constexpr bool kLearns = false;
 };
-template <>
-struct Traits<FuzzyMatcherTheory> {
+struct FuzzyMatcherTraits {
   static constexpr int32_t kID = 200;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = false;
 };
-template <>
-struct Traits<FuzzyMatcher2Theory> {
+struct FuzzyMatcher2Traits {
   static constexpr int32_t kID = 300;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = false;
 };
-template <>
-struct Traits<RulesTheory> {
+struct RulesTraits {
   static constexpr int32_t kID = 4000;
   static constexpr bool kKeepsItsResponse = true;
   static constexpr bool kLearns = true;
 };
 
-template <typename Theory>
+template <typename Traits>
 class TheorizerContractTest : public ::testing::Test {
  protected:
-  using T = Traits<Theory>;
+  using T = Traits;
 
   // A history and a rules file that every theory can answer from.
   void GiveSomethingToAnswerFrom() {
@@ -77,16 +72,19 @@ class TheorizerContractTest : public ::testing::Test {
 
   TempDir dir_;
   Brain brain_{dir_.path(), {}};
-  Theory theory_{brain_};
+  const std::unique_ptr<Theorizer> made_ =
+      MakeTheory(T::kID, brain_.theory_context());
+  Theorizer& theory_ = *made_;
 };
 
-using Theories = ::testing::Types<RandomTheory, FuzzyMatcherTheory,
-                                  FuzzyMatcher2Theory, RulesTheory>;
+using Theories = ::testing::Types<RandomTraits, FuzzyMatcherTraits,
+                                  FuzzyMatcher2Traits, RulesTraits>;
 TYPED_TEST_SUITE(TheorizerContractTest, Theories);
 
 TYPED_TEST(TheorizerContractTest, ConstructionSetsTheIdAndTouchesNoFile) {
   EXPECT_EQ(this->theory_.id(), TestFixture::T::kID);
-  EXPECT_EQ(&this->theory_.brain(), &this->brain_);
+  EXPECT_EQ(&this->theory_.context(), &this->brain_.theory_context());
+  EXPECT_EQ(&this->theory_.context().history(), &this->brain_);
   EXPECT_TRUE(std::filesystem::is_empty(this->dir_.path()));
 }
 
@@ -134,7 +132,9 @@ TYPED_TEST(TheorizerContractTest, TheAnswerDescribesTheLastConsiderOnly) {
   this->theory_.Consider(this->S("my colour is red"));
   this->theory_.Consider(this->S("my colour is blue"));
 
-  TypeParam fresh(this->brain_);
+  const std::unique_ptr<Theorizer> made_fresh =
+      MakeTheory(TestFixture::T::kID, this->brain_.theory_context());
+  Theorizer& fresh = *made_fresh;
   fresh.Consider(this->S("my colour is blue"));
   if constexpr (TestFixture::T::kKeepsItsResponse) {
     EXPECT_EQ(this->theory_.surety(), fresh.surety());

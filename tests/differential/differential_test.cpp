@@ -15,7 +15,7 @@
 #include "case_files.h"
 #include "reference.h"
 #include "rules/rules_theory.h"
-#include "theories/fuzzy_matcher_theory.h"
+#include "theory_registry.h"
 #include "util/random.h"
 
 namespace orvanel {
@@ -111,9 +111,9 @@ class RandomCase {
 // The three theories whose answers are not random.
 Brain::TheorizerList DeterministicTheories(Brain& brain) {
   Brain::TheorizerList list;
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
-  list.push_back(std::make_unique<RulesTheory>(brain));
+  list.push_back(MakeTheory(kFuzzyMatcherID, brain.theory_context()));
+  list.push_back(MakeTheory(kFuzzyMatcher2ID, brain.theory_context()));
+  list.push_back(std::make_unique<RulesTheory>(brain.theory_context()));
   return list;
 }
 

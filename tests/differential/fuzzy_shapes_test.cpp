@@ -15,7 +15,7 @@
 #include "brain.h"
 #include "case_files.h"
 #include "reference.h"
-#include "theories/fuzzy_matcher_theory.h"
+#include "theory_registry.h"
 #include "util/errors.h"
 
 namespace orvanel {
@@ -90,8 +90,8 @@ class FuzzyCase {
 
 Brain::TheorizerList FuzzyMatchers(Brain& brain) {
   Brain::TheorizerList list;
-  list.push_back(std::make_unique<FuzzyMatcherTheory>(brain));
-  list.push_back(std::make_unique<FuzzyMatcher2Theory>(brain));
+  list.push_back(MakeTheory(kFuzzyMatcherID, brain.theory_context()));
+  list.push_back(MakeTheory(kFuzzyMatcher2ID, brain.theory_context()));
   return list;
 }
 

@@ -1109,11 +1109,14 @@ void OrvanelUTest::stopBeforeThinkHasNoEffect() {
   QVERIFY(boxes_->errors.isEmpty());
   // The rule was mined and rescored: Think ran to its end.
   QCOMPARE(RulesFileSize(), int64_t{126});
-  QCOMPARE(form.brain()->progress().Read().rules_rescored, int64_t{1});
+  QCOMPARE(form.brain()->progress().Read().Count(RulesTheory::kRulesRescored),
+           int64_t{1});
   QVERIFY(form.brain()->last_think().has_value());
   QCOMPARE(form.brain()->last_think()->end, ThinkReport::End::kFinished);
-  QCOMPARE(form.brain()->last_think()->rules_appended, int64_t{1});
-  QCOMPARE(form.brain()->last_think()->rules_rescored, int64_t{1});
+  QCOMPARE(form.brain()->last_think()->Count(RulesTheory::kRulesAppended),
+           int64_t{1});
+  QCOMPARE(form.brain()->last_think()->Count(RulesTheory::kRulesRescored),
+           int64_t{1});
 }
 
 void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
@@ -1130,14 +1133,14 @@ void OrvanelUTest::stopDuringLongThinkEndsItEarly() {
   QVERIFY(form.brain()->last_think().has_value());
   QCOMPARE(form.brain()->last_think()->end, ThinkReport::End::kStopped);
   QVERIFY(progress.done < progress.total);
-  QCOMPARE(progress.rules_rescored, int64_t{0});
+  QCOMPARE(progress.Count(RulesTheory::kRulesRescored), int64_t{0});
   // The rules file holds whole records only: mining appends its rules in
   // the order of their first pairs once it has found them, so a stop while
   // it looks leaves none, and one after leaves the pair's one rule.
   const int64_t rules_size = RulesFileSize();
   QVERIFY2(rules_size == 0 || rules_size == 126,
            qPrintable(QString::number(rules_size)));
-  QCOMPARE(progress.rules_appended, rules_size / 126);
+  QCOMPARE(progress.Count(RulesTheory::kRulesAppended), rules_size / 126);
   QVERIFY(!form.thinking_window()->isVisible());
   QVERIFY(form.btnBest->isEnabled());
   QVERIFY(boxes_->errors.isEmpty());

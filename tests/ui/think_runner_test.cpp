@@ -28,16 +28,19 @@ constexpr ThinkPhase kScriptedPhase{"scripting", "lines"};
 class ScriptedTheory : public Theorizer {
  public:
   ScriptedTheory(Brain& brain, std::function<void(Brain&)> think)
-      : Theorizer(brain), think_(std::move(think)) {
+      : Theorizer(brain.theory_context()),
+        brain_(brain),
+        think_(std::move(think)) {
     id_ = 1;
   }
   Sentence Response() override { return {}; }
   int32_t surety() const override { return 0; }
   void Consider(Sentence) override {}
-  void Think() override { think_(brain()); }
+  void Think() override { think_(brain_); }
   std::string_view ShortName() const override { return "scripted"; }
 
  private:
+  Brain& brain_;
   std::function<void(Brain&)> think_;
 };
 

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include "rules/rules_theory.h"
+
 namespace orvanel::testing {
 
 // Phases of a made-up theory: the window shows whatever label the
@@ -109,8 +111,8 @@ class ThinkUTest : public QObject {
     progress.phase = kPhases[phase];
     progress.done = done;
     progress.total = total;
-    progress.rules_appended = 3;
-    progress.rules_rescored = 7;
+    progress.counts = {{&RulesTheory::kRulesAppended, 3},
+                       {&RulesTheory::kRulesRescored, 7}};
     form.ShowProgress(progress);
     QCOMPARE(form.progressBar->value(), value);
     // The counts of rules follow on a line of their own.

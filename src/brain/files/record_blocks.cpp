@@ -3,20 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "brain.h"
 #include "files/record_file.h"
-#include "records/records.h"
 #include "util/errors.h"
 
 namespace orvanel {
 
 namespace {
-
-size_t ReadHistory(void* source, int64_t first, size_t count, uint8_t* out) {
-  // A history index is 32-bit; HistoryCount() never exceeds that range.
-  return static_cast<Brain*>(source)->ReadHistoryRecords(
-      static_cast<int32_t>(first), count, out);
-}
 
 size_t ReadFile(void* source, int64_t first, size_t count, uint8_t* out) {
   return static_cast<RecordFile*>(source)->ReadRecords(first, count, out);
@@ -37,12 +29,6 @@ RecordBlocks::RecordBlocks(ReadFn read, void* source, size_t record_size,
                       count_)))),
       zero_fill_(zero_fill),
       lease_(block_records_ * record_size) {}
-
-RecordBlocks RecordBlocks::History(Brain& brain, int64_t count,
-                                   size_t block_records) {
-  return RecordBlocks(ReadHistory, &brain, kHistoryRecordSize, count,
-                      block_records, /*zero_fill=*/true);
-}
 
 RecordBlocks RecordBlocks::File(RecordFile& file, int64_t count,
                                 size_t block_records) {

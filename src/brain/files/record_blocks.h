@@ -11,10 +11,11 @@
 // Two sources (and any other a caller supplies, read like a file), which
 // differ in what a read that falls short means:
 //
-//   History(brain, count)  the brain's history, through ReadHistoryRecords.
-//                          A record the file cannot supply (a failed or
-//                          short read) reads as 188 zero bytes, the
-//                          all-zero record of ReadHistory; nothing raises.
+//   History(source, count) a history (history/history_source.h), a block
+//                          per ReadHistoryRecords call. A record the source
+//                          cannot supply (a failed or short read) reads as
+//                          188 zero bytes, the all-zero record of
+//                          ReadHistory; nothing raises.
 //   File(file, count)      an open RecordFile (the rules file). A failed
 //                          read raises IoError; a short read ends the
 //                          records there (the file shrank meanwhile).
@@ -22,8 +23,8 @@
 // Records are visited in either order (ForEach) or fetched by index
 // (Record), which reloads only when the index leaves the current block.
 //
-// Use on one thread; the reader borrows the brain or file, which must
-// outlive it.
+// Use on one thread; the reader borrows the history source or file, which
+// must outlive it.
 #ifndef ORVANEL_BRAIN_FILES_RECORD_BLOCKS_H_
 #define ORVANEL_BRAIN_FILES_RECORD_BLOCKS_H_
 
@@ -36,8 +37,8 @@
 
 namespace orvanel {
 
+class HistorySource;
 class RecordFile;
-class Brain;
 
 enum class ScanOrder { kFirstToLast, kLastToFirst };
 
@@ -47,9 +48,10 @@ class RecordBlocks {
   static constexpr size_t kHistoryBlockRecords = 4096;
   static constexpr size_t kRulesBlockRecords = 1024;
 
-  // Reads history records 0..count-1 of `brain` (count is normally
+  // Reads history records 0..count-1 of `history` (count is normally
   // HistoryCount(), asked when the scan starts; a negative one means none).
-  static RecordBlocks History(Brain& brain, int64_t count,
+  // Defined with the interface, in history/history_source.cpp.
+  static RecordBlocks History(HistorySource& history, int64_t count,
                               size_t block_records = kHistoryBlockRecords);
 
   // Reads records 0..count-1 of the open `file`.

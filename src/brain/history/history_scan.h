@@ -10,7 +10,7 @@
 //
 // A record the file cannot supply (a failed read) reads as 188 zero bytes,
 // the all-zero record of ReadHistory; ScanHistory itself never raises. Use
-// on the brain's thread only.
+// on the thread of the history source only.
 #ifndef ORVANEL_BRAIN_HISTORY_HISTORY_SCAN_H_
 #define ORVANEL_BRAIN_HISTORY_HISTORY_SCAN_H_
 
@@ -18,18 +18,18 @@
 #include <type_traits>
 
 #include "files/record_blocks.h"
+#include "history/history_source.h"
 
 namespace orvanel {
 
-class Brain;
-
 // Calls visit(index, image) for history records 0..count-1 in `order`.
-// `count` is normally brain.HistoryCount(), asked when the scan starts.
+// `count` is normally history.HistoryCount(), asked when the scan starts.
 // Stops early when visit returns false (a visitor returning void never
 // stops). Returns false when stopped early.
 template <typename Visit>
-bool ScanHistory(Brain& brain, int32_t count, ScanOrder order, Visit&& visit) {
-  RecordBlocks blocks = RecordBlocks::History(brain, count);
+bool ScanHistory(HistorySource& history, int32_t count, ScanOrder order,
+                 Visit&& visit) {
+  RecordBlocks blocks = RecordBlocks::History(history, count);
   return blocks.ForEach(order, [&](int64_t index, const uint8_t* image) {
     const auto i = static_cast<int32_t>(index);
     if constexpr (std::is_void_v<decltype(visit(i, image))>) {

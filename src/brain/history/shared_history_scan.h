@@ -7,16 +7,17 @@
 // matchers compute both scan orders in one pass, and the second matcher
 // takes the answer the first one's scan left for it.
 //
-// BestResponse makes a SharedHistoryScan that lives for the whole request.
-// While it lives, Active(brain) returns it on the thread that made it; a
-// theory keeps what it computed in an Entry of its own, found by a key the
-// theory owns. Outside a BestResponse Active() returns nullptr and every
-// theory reads for itself, so each stays usable alone. Entries die with the
-// scan, so nothing computed for one request reaches the next.
+// BestResponse makes a SharedHistoryScan that lives for the whole request
+// and enters it in the slot its theories look in (the shared scan of their
+// TheoryContext, theories/theory_context.h): the slot holds it while it
+// lives. A theory keeps what it computed in an Entry of its own, found by a
+// key the theory owns. Outside a BestResponse the slot holds nullptr and
+// every theory reads for itself, so each stays usable alone. Entries die
+// with the scan, so nothing computed for one request reaches the next.
 //
-// Scans nest: Active() finds the innermost scan made for the brain, and a
-// scan ending makes the one before it active again. Neither copied nor
-// moved; one thread only.
+// Scans nest: a scan entered in a slot that holds one already puts the
+// earlier one back when it ends. The slot must outlive the scan. Neither
+// copied nor moved; one thread only.
 #ifndef ORVANEL_BRAIN_HISTORY_SHARED_HISTORY_SCAN_H_
 #define ORVANEL_BRAIN_HISTORY_SHARED_HISTORY_SCAN_H_
 
@@ -26,8 +27,6 @@
 
 namespace orvanel {
 
-class Brain;
-
 class SharedHistoryScan {
  public:
   // What one theory keeps for the rest of the request.
@@ -36,15 +35,14 @@ class SharedHistoryScan {
     virtual ~Entry() = default;
   };
 
-  // Makes this scan the active one for `brain` on this thread.
-  explicit SharedHistoryScan(const Brain& brain);
-  ~SharedHistoryScan();
+  // Enters this scan in `slot` until it ends.
+  explicit SharedHistoryScan(SharedHistoryScan*& slot)
+      : slot_(slot), outer_(slot) {
+    slot_ = this;
+  }
+  ~SharedHistoryScan() { slot_ = outer_; }
   SharedHistoryScan(const SharedHistoryScan&) = delete;
   SharedHistoryScan& operator=(const SharedHistoryScan&) = delete;
-
-  // The scan of the BestResponse running for `brain` on this thread, or
-  // nullptr.
-  static SharedHistoryScan* Active(const Brain& brain);
 
   // The entry kept under `key`, made with T's default constructor on first
   // use. REQUIRES: every use of one key asks for the same T.
@@ -58,7 +56,7 @@ class SharedHistoryScan {
   }
 
  private:
-  const Brain& brain_;
+  SharedHistoryScan*& slot_;
   SharedHistoryScan* outer_;
   std::vector<std::pair<const void*, std::unique_ptr<Entry>>> entries_;
 };

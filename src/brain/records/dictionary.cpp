@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "util/coding.h"
+#include "util/errors.h"
 
 namespace orvanel {
 
@@ -43,6 +44,13 @@ void DictionaryImage::Encode(uint8_t* out) const {
 void DictionaryImage::Decode(const uint8_t* in, DictionaryImage& image) {
   image.word_count = DecodeUint16(in);
   std::memcpy(image.words.data(), in + 2, sizeof image.words);
+}
+
+std::string_view DictionaryWords::WordText(int id) const {
+  if (id < 1 || id > kMaxDictionaryWords) {
+    ThrowOutOfRange("word id", id, 1, kMaxDictionaryWords);
+  }
+  return image_.words[static_cast<size_t>(id - 1)].text();
 }
 
 }  // namespace orvanel

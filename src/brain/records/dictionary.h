@@ -9,7 +9,12 @@
 //   offset 3 + 21 * (i - 1)  characters  20 bytes; zero after the length
 //
 // for i = 1..5000: 105002 bytes in all. Entries after WordCount are zero.
-// DictionaryImage is that region in memory; Brain owns one.
+// DictionaryImage is that region in memory; Brain owns one, with the
+// StringList of the same words for looking ids up by text.
+//
+// DictionaryWords is the read-only view of those two that the theories
+// get: it borrows both from their owner, which keeps them in step and
+// outlives the view. Use it on the owner's thread.
 #ifndef ORVANEL_BRAIN_RECORDS_DICTIONARY_H_
 #define ORVANEL_BRAIN_RECORDS_DICTIONARY_H_
 
@@ -17,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+#include "util/string_list.h"
 
 namespace orvanel {
 
@@ -52,6 +59,29 @@ struct DictionaryImage {
   void Encode(uint8_t* out) const;
   // Reads a 105002-byte file image. Any stored count is kept as it is.
   static void Decode(const uint8_t* in, DictionaryImage& image);
+};
+
+class DictionaryWords {
+ public:
+  DictionaryWords(const DictionaryImage& image, const StringList& list)
+      : image_(image), list_(list) {}
+
+  DictionaryWords(const DictionaryWords&) = delete;
+  DictionaryWords& operator=(const DictionaryWords&) = delete;
+
+  uint16_t word_count() const { return image_.word_count; }
+
+  // The text of word `id`, empty for an unused entry. Raises RangeError
+  // when `id` lies outside 1..5000.
+  std::string_view WordText(int id) const;
+
+  // The id of `text` (1 + the position of the first list item equal to it,
+  // ignoring the case of A-Z), or 0 when the dictionary lacks it.
+  int WordId(std::string_view text) const { return list_.IndexOf(text) + 1; }
+
+ private:
+  const DictionaryImage& image_;
+  const StringList& list_;
 };
 
 }  // namespace orvanel

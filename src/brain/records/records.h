@@ -17,14 +17,11 @@
 //   offset  61  Template    sentence, 61 bytes
 //   offset 122  Strength    signed 32-bit
 //
-// Sentence (61 bytes), inside both records:
-//
-//   offset 0        Count     unsigned byte, 0..30
-//   offset 1 + 2k   the id at position k + 1, signed 16-bit, k = 0..29
+// Sentences inside both records take 61 bytes each (sentence.h).
 //
 // This header is the only code that knows these offsets: the encode and
-// decode functions, and the layout constants and accessors below for the
-// scans that look at record images without decoding them.
+// decode functions, and the layout constants below for the scans that look
+// at record images without decoding them.
 #ifndef ORVANEL_BRAIN_RECORDS_RECORDS_H_
 #define ORVANEL_BRAIN_RECORDS_RECORDS_H_
 
@@ -77,21 +74,6 @@ inline constexpr size_t kTemplate = kPattern + kSentenceSize;
 inline constexpr size_t kStrength = kTemplate + kSentenceSize;
 inline constexpr size_t kSize = kStrength + 4;
 }  // namespace rule_layout
-
-namespace sentence_layout {
-inline constexpr size_t kCount = 0;
-// The offset of the id in 0-based slot `k`, which holds position k + 1.
-constexpr size_t WordOffset(int k) { return 1 + 2 * static_cast<size_t>(k); }
-// The bytes a sentence of `count` words uses: its count and its ids.
-constexpr size_t UsedBytes(int count) { return WordOffset(count); }
-static_assert(UsedBytes(kMaxWords) == kSentenceSize);
-}  // namespace sentence_layout
-
-// The id in 0-based slot `k` of the sentence image at `sentence`.
-// REQUIRES: 0 <= k < 30.
-inline int16_t StoredWord(const uint8_t* sentence, int k) {
-  return DecodeInt16(sentence + sentence_layout::WordOffset(k));
-}
 
 inline constexpr size_t kHistoryRecordSize = history_layout::kSize;
 inline constexpr size_t kRuleRecordSize = rule_layout::kSize;

@@ -1,6 +1,5 @@
 #include "records/sentence.h"
 
-#include "records/records.h"
 #include "util/coding.h"
 #include "util/errors.h"
 

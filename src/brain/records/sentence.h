@@ -10,8 +10,15 @@
 // sentence that claims more than 30 words can never make the program read
 // or write outside the record.
 //
-// On disk a sentence takes 61 bytes: its Count, then the 30 ids (records.h
-// holds the layout).
+// On disk a sentence takes 61 bytes, inside the history and rules records
+// (records.h), all integers little-endian:
+//
+//   offset 0        Count     unsigned byte, 0..30
+//   offset 1 + 2k   the id at position k + 1, signed 16-bit, k = 0..29
+//
+// sentence_layout and StoredWord below are the only code besides the encode
+// and decode functions that knows these offsets, for the scans that look at
+// record images without decoding them.
 //
 // A Sentence is a plain value, copied whole; it is safe to share between
 // threads like any value.
@@ -22,6 +29,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+
+#include "util/coding.h"
 
 namespace orvanel {
 
@@ -61,6 +70,21 @@ bool HasWord(int16_t id, const Sentence& s);
 // Returns the last 1-based position of `id` in s.words[1..count], or 0.
 // Scans every position, so a Count above 30 always raises RangeError.
 int WordPosition(int16_t id, const Sentence& s);
+
+namespace sentence_layout {
+inline constexpr size_t kCount = 0;
+// The offset of the id in 0-based slot `k`, which holds position k + 1.
+constexpr size_t WordOffset(int k) { return 1 + 2 * static_cast<size_t>(k); }
+// The bytes a sentence of `count` words uses: its count and its ids.
+constexpr size_t UsedBytes(int count) { return WordOffset(count); }
+static_assert(UsedBytes(kMaxWords) == kSentenceSize);
+}  // namespace sentence_layout
+
+// The id in 0-based slot `k` of the sentence image at `sentence`.
+// REQUIRES: 0 <= k < 30.
+inline int16_t StoredWord(const uint8_t* sentence, int k) {
+  return DecodeInt16(sentence + sentence_layout::WordOffset(k));
+}
 
 // Writes the 61-byte image of `s` to `out`.
 void EncodeSentence(const Sentence& s, uint8_t* out);

@@ -4,7 +4,6 @@
 #include <array>
 #include <unordered_map>
 
-#include "brain.h"
 #include "history/history_scan.h"
 #include "records/records.h"
 
@@ -47,7 +46,7 @@ class GroupNumbers {
 
 }  // namespace
 
-MiningCandidates::MiningCandidates(Brain& brain, int32_t count,
+MiningCandidates::MiningCandidates(HistorySource& history, int32_t count,
                                    const std::atomic<bool>* stop) {
   // Room for every record: pages the candidates never reach are never
   // touched, and the vector is never copied to grow.
@@ -55,7 +54,7 @@ MiningCandidates::MiningCandidates(Brain& brain, int32_t count,
   GroupNumbers group_of;
   std::vector<uint32_t> group_sizes;
   ScanHistory(
-      brain, count, ScanOrder::kFirstToLast,
+      history, count, ScanOrder::kFirstToLast,
       [&](int32_t i, const uint8_t* rec) {
         if (stop != nullptr && (i & 4095) == 0 &&
             stop->load(std::memory_order_relaxed)) {

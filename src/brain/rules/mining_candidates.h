@@ -31,7 +31,7 @@
 
 namespace orvanel {
 
-class Brain;
+class HistorySource;
 
 class MiningCandidates {
  public:
@@ -43,9 +43,9 @@ class MiningCandidates {
     uint8_t alternate_count;
   };
 
-  // Reads records 0..count-1 of the brain's history. When `stop` becomes
+  // Reads records 0..count-1 of `history`. When `stop` becomes
   // true meanwhile, gives up early and reports stopped().
-  MiningCandidates(Brain& brain, int32_t count,
+  MiningCandidates(HistorySource& history, int32_t count,
                    const std::atomic<bool>* stop = nullptr);
 
   bool stopped() const { return stopped_; }

@@ -5,7 +5,6 @@
 #include <exception>
 #include <vector>
 
-#include "brain.h"
 #include "files/record_blocks.h"
 #include "history/history_scan.h"
 #include "records/records.h"
@@ -147,10 +146,10 @@ class Chunk {
 
 }  // namespace
 
-bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
-                  int64_t rule_count) {
-  const std::atomic<bool>& stop = brain.stop_flag();
-  ThinkProgress& progress = brain.progress();
+bool RescoreRules(const TheoryContext& context, RecordFile& rules_file,
+                  int32_t history_count, int64_t rule_count) {
+  const std::atomic<bool>& stop = context.stop_flag();
+  ThinkProgress& progress = context.progress();
   progress.BeginPhase(RulesTheory::kRescoringPhase, rule_count);
   // The rules come through ordinary blocks, decoded straight into the
   // chunk: no second copy of a whole chunk's images.
@@ -183,7 +182,7 @@ bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
     size_t limit = chunk.size();
     std::exception_ptr error;
     const bool scanned = ScanHistory(
-        brain, history_count, ScanOrder::kFirstToLast,
+        context.history(), history_count, ScanOrder::kFirstToLast,
         [&](int32_t k, const uint8_t* rec) {
           if (limit == 0 || stop.load(std::memory_order_relaxed)) return false;
           if ((k & 4095) == 0) {
@@ -203,7 +202,7 @@ bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
       EncodeRuleRecord(rule, image);
       rules_file.Seek(first + static_cast<int64_t>(n));
       rules_file.Write(image);
-      progress.RuleRescored();
+      progress.Add(RulesTheory::kRulesRescored);
     }
     if (error) std::rethrow_exception(error);
     progress.SetDone(first + static_cast<int64_t>(chunk.size()));

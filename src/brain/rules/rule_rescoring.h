@@ -25,15 +25,16 @@
 
 namespace orvanel {
 
-class Brain;
 class RecordFile;
+class TheoryContext;
 
 // Rescores rules 0..rule_count-1 of the open `rules_file` against history
-// records 0..history_count-1. Returns false when it stopped on the brain's
-// stop_flag(). Raises IoError, RangeError (damaged rules or records) and
-// OverflowError as the one-by-one pass would.
-bool RescoreRules(Brain& brain, RecordFile& rules_file, int32_t history_count,
-                  int64_t rule_count);
+// records 0..history_count-1 of the context's history, reporting in its
+// progress(). Returns false when it stopped on the context's stop_flag().
+// Raises IoError, RangeError (damaged rules or records) and OverflowError as
+// the one-by-one pass would.
+bool RescoreRules(const TheoryContext& context, RecordFile& rules_file,
+                  int32_t history_count, int64_t rule_count);
 
 }  // namespace orvanel
 

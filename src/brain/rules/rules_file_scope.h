@@ -1,6 +1,6 @@
 // RulesFileScope: keeps the rules file open for one operation.
 //
-// The rules theory opens the brain's rules file at the start of Consider
+// The rules theory opens its rules file at the start of Consider
 // and Think and must close it before returning, also when an error or a
 // stop request ends the operation early. The scope closes it on every path:
 // Close() closes and reports a failing close; the destructor closes when

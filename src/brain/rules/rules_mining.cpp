@@ -25,7 +25,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "brain.h"
 #include "rules/first_pair_mining.h"
 #include "rules/mining_candidates.h"
 #include "rules/pattern_index.h"
@@ -105,26 +104,26 @@ Sentence RulesTheory::BuildTemplate(const Sentence& later_input,
 
 bool RulesTheory::RuleExists(const Sentence& pattern) {
   if (stored_patterns_) return stored_patterns_->Contains(pattern);
-  return ScanRules(brain_.rules_file(), [&](int64_t, const uint8_t* image) {
+  return ScanRules(rules_file_, [&](int64_t, const uint8_t* image) {
     return SameSentence(DecodeSentence(image + rule_layout::kPattern), pattern);
   });
 }
 
 void RulesTheory::AppendRule(const RuleRecord& rule) {
-  RecordFile& file = brain_.rules_file();
+  RecordFile& file = rules_file_;
   uint8_t image[kRuleRecordSize];
   EncodeRuleRecord(rule, image);
   file.Seek(file.Size());
   file.Write(image);
   if (stored_patterns_) stored_patterns_->Add(rule.pattern);
-  brain_.progress().RuleAppended();
+  context_.progress().Add(kRulesAppended);
 }
 
 void RulesTheory::Think() {
-  if (brain_.stop_flag().load()) return;
+  if (context_.stop_flag().load()) return;
 
-  RecordFile& file = brain_.rules_file();
-  file.Assign(brain_.files().rules, kRuleRecordSize);
+  RecordFile& file = rules_file_;
+  file.Assign(context_.rules_file_name(), kRuleRecordSize);
   file.OpenOrCreate();
   RulesFileScope scope(file);
   // The stored patterns live as long as this Think, whichever way it ends.
@@ -133,14 +132,15 @@ void RulesTheory::Think() {
     ~ForgetPatterns() { patterns.reset(); }
   } forget_patterns{stored_patterns_};
 
-  const int32_t history_count = brain_.HistoryCount();
-  const bool finished = MineRules(history_count) &&
-                        RescoreRules(brain_, file, history_count, file.Size());
+  const int32_t history_count = context_.history().HistoryCount();
+  const bool finished =
+      MineRules(history_count) &&
+      RescoreRules(context_, file, history_count, file.Size());
   // What was written reaches the device before Think reports, whether it
   // finished or was stopped: the rules it names survive a power cut.
   file.Sync();
   if (!finished) return;
-  brain_.progress().EndPhase();
+  context_.progress().EndPhase();
   scope.Close();
 }
 
@@ -191,19 +191,19 @@ bool MinePairByPair(const MiningCandidates& candidates,
 }  // namespace
 
 bool RulesTheory::MineRules(int32_t history_count) {
-  const std::atomic<bool>& stop = brain_.stop_flag();
+  const std::atomic<bool>& stop = context_.stop_flag();
   // Open from the start, so a stop while the candidates are gathered leaves
   // the phase open, as a stopped Think does; the pairs are counted later.
-  ThinkProgress& progress = brain_.progress();
+  ThinkProgress& progress = context_.progress();
   progress.BeginPhase(kMiningPhase, 0);
   if (history_count > 0 && stop.load()) return false;
-  const MiningCandidates candidates(brain_, history_count, &stop);
+  const MiningCandidates candidates(context_.history(), history_count, &stop);
   if (candidates.stopped()) return false;
   progress.BeginPhase(kMiningPhase, candidates.pair_count());
   if (candidates.pair_count() == 0) return true;
 
   stored_patterns_ = std::make_unique<PatternIndex>();
-  stored_patterns_->Load(brain_.rules_file());
+  stored_patterns_->Load(rules_file_);
   if (candidates.damaged()) {
     if (!MinePairByPair(candidates, *stored_patterns_, stop, progress,
                         [&](const RuleRecord& rule) { AppendRule(rule); })) {

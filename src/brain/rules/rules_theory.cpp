@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "brain.h"
 #include "rules/pattern_index.h"
 #include "rules/rules_file_scope.h"
 #include "util/checked_int.h"
@@ -11,7 +10,12 @@
 
 namespace orvanel {
 
-RulesTheory::RulesTheory(Brain& brain) : Theorizer(brain) { id_ = kID; }
+RulesTheory::RulesTheory(const TheoryContext& context) : Theorizer(context) {
+  id_ = kID;
+  for (const ThinkCounter* counter : kCounters) {
+    context.progress().Declare(*counter);
+  }
+}
 
 RulesTheory::~RulesTheory() = default;
 
@@ -48,10 +52,11 @@ void RulesTheory::Consider(Sentence input) {
   surety_ = 0;
   response_ = Sentence{};
 
-  RecordFile& file = brain_.rules_file();
-  file.Assign(brain_.files().rules, kRuleRecordSize);
-  if (!RecordFile::Exists(brain_.files().rules)) {
-    if (!brain_.write_refusal().empty()) return;  // a brain that writes nothing
+  RecordFile& file = rules_file_;
+  file.Assign(context_.rules_file_name(), kRuleRecordSize);
+  if (!RecordFile::Exists(context_.rules_file_name())) {
+    if (!context_.write_refusal().empty())
+      return;  // an owner that writes nothing
     try {
       file.OpenOrCreate();
       file.Close();

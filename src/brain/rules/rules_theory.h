@@ -15,18 +15,21 @@
 // rules file is created empty.
 //
 // Think mines the history for new rules and rescores every rule from the
-// ratings (arules_mining.cpp). It watches the brain's stop_flag() at every
+// ratings (rules_mining.cpp). It watches the context's stop_flag() at every
 // step and on a stop leaves a valid rules file: each write is one whole
 // record.
 //
-// Both operations open the rules file themselves and close it before they
-// return. File failures raise IoError, damaged records RangeError, and a
-// strength whose surety leaves 32 bits OverflowError; none is absorbed.
+// The theory owns the rules file (the context names it); both operations
+// open it themselves and close it before they return. File failures raise
+// IoError, damaged records RangeError, and a strength whose surety leaves 32
+// bits OverflowError; none is absorbed.
 #ifndef ORVANEL_BRAIN_RULES_RULES_THEORY_H_
 #define ORVANEL_BRAIN_RULES_RULES_THEORY_H_
 
 #include <memory>
+#include <string_view>
 
+#include "files/record_file.h"
 #include "records/records.h"
 #include "theories/theorizer.h"
 #include "think_progress.h"
@@ -37,13 +40,22 @@ class PatternIndex;
 
 class RulesTheory : public Theorizer {
  public:
+  static constexpr std::string_view kShortName = "rules";
   static constexpr int32_t kID = 4000;
 
   // The phases of Think, in the order they come (think_progress.h).
   static constexpr ThinkPhase kMiningPhase{"mining pairs", "pairs"};
   static constexpr ThinkPhase kRescoringPhase{"rescoring rules", "rules"};
 
-  explicit RulesTheory(Brain& brain);
+  // What Think counts (think_progress.h), declared in this order when the
+  // theory is made.
+  static constexpr ThinkCounter kRulesAppended{"rules appended",
+                                               "rules appended"};
+  static constexpr ThinkCounter kRulesRescored{"rescored", "rules rescored"};
+  static constexpr const ThinkCounter* kCounters[] = {&kRulesAppended,
+                                                      &kRulesRescored};
+
+  explicit RulesTheory(const TheoryContext& context);
   ~RulesTheory() override;
 
   // The surety of an answer from a rule of `strength`: strength * 10 + 120.
@@ -55,7 +67,7 @@ class RulesTheory : public Theorizer {
   int32_t surety() const override { return surety_; }
   void Consider(Sentence input) override;
   void Think() override;
-  std::string_view ShortName() const override { return "rules"; }
+  std::string_view ShortName() const override { return kShortName; }
 
   // True when `sentence` has the pattern's length and every literal of the
   // pattern (id above 0) equals the sentence's word at its position.
@@ -95,9 +107,14 @@ class RulesTheory : public Theorizer {
   // Think).
   bool RuleExists(const Sentence& pattern);
 
+  // The rules file, bound and opened by Consider and Think only while they
+  // run.
+  const RecordFile& rules_file() const { return rules_file_; }
+
  private:
   int32_t surety_ = 0;
   Sentence response_;
+  RecordFile rules_file_;
 
   // The mining pass over history records 0..history_count-1, appending new
   // rules to the open rules file. Returns false when stopped.

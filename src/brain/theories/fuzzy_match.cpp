@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "brain.h"
 #include "files/record_blocks.h"
 #include "history/history_scan.h"
 #include "history/shared_history_scan.h"
 #include "records/records.h"
+#include "theories/theory_context.h"
 #include "theories/word_overlap.h"
 #include "util/buffer_lease.h"
 #include "util/checked_int.h"
@@ -318,7 +318,7 @@ void SupportList::NoteBlock(int32_t first, const uint8_t* images,
 // comes at the same record as in a plain scan, with the lead and the notes
 // of every record before it in scan order.
 template <typename LeadFloor, typename Lead>
-void ScoreHistory(Brain& brain, int32_t count, ScanOrder order,
+void ScoreHistory(HistorySource& history, int32_t count, ScanOrder order,
                   const Sentence& input, SupportList& supports,
                   LeadFloor lead_floor, Lead lead) {
   // Each block is taken in parts small enough to stay in the first-level
@@ -375,7 +375,7 @@ void ScoreHistory(Brain& brain, int32_t count, ScanOrder order,
     supports.NoteBlock(first, images, noted, noted_count, shared, score,
                        forward);
   };
-  RecordBlocks blocks = RecordBlocks::History(brain, count);
+  RecordBlocks blocks = RecordBlocks::History(history, count);
   blocks.ForEachBlock(
       order, [&](int64_t first_index, const uint8_t* images, size_t n) {
         const auto first = static_cast<int32_t>(first_index);
@@ -395,13 +395,14 @@ void ScoreHistory(Brain& brain, int32_t count, ScanOrder order,
 // records whose keys match are read again, to compare.
 // REQUIRES: response.count <= 30.
 template <typename Add>
-void ForEachSupporter(Brain& brain, int32_t count, const Support* begin,
-                      const Support* end, const Sentence& response, Add add) {
+void ForEachSupporter(HistorySource& history, int32_t count,
+                      const Support* begin, const Support* end,
+                      const Sentence& response, Add add) {
   uint8_t image[kSentenceSize];
   EncodeSentence(response, image);
   const uint32_t key = SentenceKey(image);
   RecordBlocks reread =
-      RecordBlocks::History(brain, count, /*block_records=*/64);
+      RecordBlocks::History(history, count, /*block_records=*/64);
   for (const Support* s = begin; s != end; ++s) {
     if (s->response_key != key && s->alternate_key != key) continue;
     const uint8_t* rec = reread.Record(s->index);
@@ -415,10 +416,12 @@ void ForEachSupporter(Brain& brain, int32_t count, const Support* begin,
 
 // Pass 2 by a whole scan in `order`, for when the supports were too many
 // to note or the answer claims more than 30 words.
-int32_t SupportByScan(Brain& brain, const Scorer& scorer, ScanOrder order,
-                      const Sentence& response, int32_t total) {
+int32_t SupportByScan(HistorySource& history, const Scorer& scorer,
+                      ScanOrder order, const Sentence& response,
+                      int32_t total) {
   ScanHistory(
-      brain, brain.HistoryCount(), order, [&](int32_t i, const uint8_t* rec) {
+      history, history.HistoryCount(), order,
+      [&](int32_t i, const uint8_t* rec) {
         AtRecord(i, [&] {
           if (SameAsImage(response, rec + history_layout::kResponse)) {
             total = CheckedAdd(total, scorer.Score(rec, false));
@@ -431,16 +434,16 @@ int32_t SupportByScan(Brain& brain, const Scorer& scorer, ScanOrder order,
 }
 
 // One theory's match, reading the history for itself.
-void MatchAlone(Brain& brain, const Sentence& input, ScanOrder order,
+void MatchAlone(HistorySource& history, const Sentence& input, ScanOrder order,
                 FuzzyAnswer& answer) {
   answer = FuzzyAnswer{};
 
   // Pass 1: the best record; scores of 0 and below never win. Every record
   // that scores at all is noted, since it may support the final answer.
   SupportList supports;
-  const int32_t count = brain.HistoryCount();
+  const int32_t count = history.HistoryCount();
   ScoreHistory(
-      brain, count, order, input, supports, [&] { return answer.surety + 1; },
+      history, count, order, input, supports, [&] { return answer.surety + 1; },
       [&](int32_t, const uint8_t* rec, int32_t score) {
         if (score > answer.surety) {
           answer.surety = score;
@@ -452,12 +455,13 @@ void MatchAlone(Brain& brain, const Sentence& input, ScanOrder order,
   // Pass 2: every record that produced the same answer supports it.
   int32_t total = answer.surety;
   if (supports.complete && answer.response.count <= kMaxWords) {
-    ForEachSupporter(brain, count, supports.list.begin(), supports.list.end(),
+    ForEachSupporter(history, count, supports.list.begin(), supports.list.end(),
                      answer.response, [&](int32_t amount) {
                        total = CheckedAdd(total, amount);
                      });
   } else {
-    total = SupportByScan(brain, Scorer(input), order, answer.response, total);
+    total =
+        SupportByScan(history, Scorer(input), order, answer.response, total);
   }
   answer.surety = total;
 }
@@ -471,12 +475,12 @@ class SharedMatch : public SharedHistoryScan::Entry {
   // it has not been tried for this input. False when it met a record it
   // could not score: each matcher then reads for itself, so that it raises
   // its own error with its own partial answer.
-  bool ReadyFor(Brain& brain, const Sentence& input) {
-    if (!tried_ || !(input_ == input)) Scan(brain, input);
+  bool ReadyFor(HistorySource& history, const Sentence& input) {
+    if (!tried_ || !(input_ == input)) Scan(history, input);
     return usable_;
   }
 
-  void Answer(Brain& brain, ScanOrder order, FuzzyAnswer& answer) {
+  void Answer(HistorySource& history, ScanOrder order, FuzzyAnswer& answer) {
     const int o = order == ScanOrder::kFirstToLast ? 0 : 1;
     answer = FuzzyAnswer{};
     if (best_score_[o] < 1) return;
@@ -486,7 +490,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
     int32_t total = answer.surety;
     if (!supports_.complete || answer.response.count > kMaxWords) {
       answer.surety =
-          SupportByScan(brain, Scorer(input_), order, answer.response, total);
+          SupportByScan(history, Scorer(input_), order, answer.response, total);
       return;
     }
     if (!settled_ || !(settled_answer_ == answer.response)) {
@@ -494,7 +498,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
       // adds; the other matcher often settles on the same answer.
       settled_amounts_.clear();
       ForEachSupporter(
-          brain, count_, supports_.list.begin(), supports_.list.end(),
+          history, count_, supports_.list.begin(), supports_.list.end(),
           answer.response, [&](int32_t amount) {
             settled_amounts_.push_back(static_cast<int16_t>(amount));
           });
@@ -516,7 +520,7 @@ class SharedMatch : public SharedHistoryScan::Entry {
   }
 
  private:
-  void Scan(Brain& brain, const Sentence& input) {
+  void Scan(HistorySource& history, const Sentence& input) {
     tried_ = true;
     usable_ = false;
     settled_ = false;
@@ -525,13 +529,13 @@ class SharedMatch : public SharedHistoryScan::Entry {
     supports_.complete = true;
     best_score_[0] = best_score_[1] = 0;
     best_answer_[0] = best_answer_[1] = Sentence{};
-    count_ = brain.HistoryCount();
+    count_ = history.HistoryCount();
     // Forwards, the first record of the best score wins; backwards, the
     // last, which a forward scan finds by letting an equal score win too.
     uint8_t last_answer[kSentenceSize];
     try {
       ScoreHistory(
-          brain, count_, ScanOrder::kFirstToLast, input, supports_,
+          history, count_, ScanOrder::kFirstToLast, input, supports_,
           [&] { return best_score_[1] > 1 ? best_score_[1] : 1; },
           [&](int32_t, const uint8_t* rec, int32_t score) {
             if (score < best_score_[1]) return;
@@ -566,16 +570,17 @@ constexpr char kSharedMatchKey = 0;
 
 }  // namespace
 
-void FuzzyMatch(Brain& brain, const Sentence& input, ScanOrder order,
-                FuzzyAnswer& answer) {
-  if (SharedHistoryScan* scan = SharedHistoryScan::Active(brain)) {
+void FuzzyMatch(const TheoryContext& context, const Sentence& input,
+                ScanOrder order, FuzzyAnswer& answer) {
+  HistorySource& history = context.history();
+  if (SharedHistoryScan* scan = context.shared_scan()) {
     auto& shared = scan->EntryFor<SharedMatch>(&kSharedMatchKey);
-    if (shared.ReadyFor(brain, input)) {
-      shared.Answer(brain, order, answer);
+    if (shared.ReadyFor(history, input)) {
+      shared.Answer(history, order, answer);
       return;
     }
   }
-  MatchAlone(brain, input, order, answer);
+  MatchAlone(history, input, order, answer);
 }
 
 }  // namespace orvanel

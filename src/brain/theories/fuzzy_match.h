@@ -7,8 +7,8 @@
 //
 // Called on its own, each call reads the history for itself: a first pass
 // scores every record, and the records that could support the answer are
-// read again to settle the surety. Called during a BestResponse (a
-// SharedHistoryScan is active for the brain, shared_history_scan.h), the
+// read again to settle the surety. Called during a BestResponse (the
+// context holds a SharedHistoryScan, shared_history_scan.h), the
 // first call for an input scores the history for both scan orders in one
 // pass and keeps both answers, with the records that could support them,
 // for the rest of the request; the second matcher then reads only the
@@ -25,7 +25,7 @@
 
 namespace orvanel {
 
-class Brain;
+class TheoryContext;
 
 struct FuzzyAnswer {
   int32_t surety = 0;
@@ -33,8 +33,8 @@ struct FuzzyAnswer {
 };
 
 // On an error the partial answer reached so far is left in `answer`.
-void FuzzyMatch(Brain& brain, const Sentence& input, ScanOrder order,
-                FuzzyAnswer& answer);
+void FuzzyMatch(const TheoryContext& context, const Sentence& input,
+                ScanOrder order, FuzzyAnswer& answer);
 
 }  // namespace orvanel
 

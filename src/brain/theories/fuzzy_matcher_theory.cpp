@@ -4,39 +4,25 @@
 
 namespace orvanel {
 
-namespace {
-
-// Runs the match and keeps whatever it reached, also when it raises.
-void Run(Brain& brain, const Sentence& input, ScanOrder order, int32_t& surety,
-         Sentence& response) {
-  FuzzyAnswer answer;
-  try {
-    FuzzyMatch(brain, input, order, answer);
-  } catch (...) {
-    surety = answer.surety;
-    response = answer.response;
-    throw;
-  }
-  surety = answer.surety;
-  response = answer.response;
-}
-
-}  // namespace
-
-FuzzyMatcherTheory::FuzzyMatcherTheory(Brain& brain) : Theorizer(brain) {
-  id_ = kID;
+FuzzyMatcherTheory::FuzzyMatcherTheory(const TheoryContext& context, int32_t id,
+                                       std::string_view short_name,
+                                       ScanOrder order)
+    : Theorizer(context), short_name_(short_name), order_(order) {
+  id_ = id;
 }
 
 void FuzzyMatcherTheory::Consider(Sentence input) {
-  Run(brain_, input, ScanOrder::kFirstToLast, surety_, response_);
-}
-
-FuzzyMatcher2Theory::FuzzyMatcher2Theory(Brain& brain) : Theorizer(brain) {
-  id_ = kID;
-}
-
-void FuzzyMatcher2Theory::Consider(Sentence input) {
-  Run(brain_, input, ScanOrder::kLastToFirst, surety_, response_);
+  // Whatever the match reached is kept, also when it raises.
+  FuzzyAnswer answer;
+  try {
+    FuzzyMatch(context_, input, order_, answer);
+  } catch (...) {
+    surety_ = answer.surety;
+    response_ = answer.response;
+    throw;
+  }
+  surety_ = answer.surety;
+  response_ = answer.response;
 }
 
 }  // namespace orvanel

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "brain.h"
 #include "records/records.h"
 #include "util/buffer_lease.h"
 #include "util/random.h"
@@ -23,7 +22,9 @@ constexpr PronounSwapRow kPronounSwaps[] = {
 
 }  // namespace
 
-RandomTheory::RandomTheory(Brain& brain) : Theorizer(brain) { id_ = kID; }
+RandomTheory::RandomTheory(const TheoryContext& context) : Theorizer(context) {
+  id_ = kID;
+}
 
 void RandomTheory::Consider(Sentence input) {
   Randomize();
@@ -32,7 +33,7 @@ void RandomTheory::Consider(Sentence input) {
 }
 
 int16_t RandomTheory::RandomWord() const {
-  return static_cast<int16_t>(Random(brain_.word_count()) + 1);
+  return static_cast<int16_t>(Random(context_.words().word_count()) + 1);
 }
 
 Sentence RandomTheory::FreshSentence() const {
@@ -54,9 +55,10 @@ void RandomTheory::Mutate(Sentence& s) const {
 
 Sentence RandomTheory::MutatedAlternate() const {
   Sentence s = FreshSentence();
+  HistorySource& history = context_.history();
   // The size is read once for all the tries: each read asks the operating
   // system, and a history with few alternates takes up to 100 tries.
-  const int32_t records = brain_.HistoryCount();
+  const int32_t records = history.HistoryCount();
   if (records <= 0) return s;
   // A history of no more records than there are tries is read whole, in
   // one call, which never reads more than the tries would one by one. A
@@ -68,9 +70,9 @@ Sentence RandomTheory::MutatedAlternate() const {
   BufferLease lease(whole_size);
   uint8_t* const whole = lease.Bytes(whole_size);
   const size_t records_read =
-      read_whole ? brain_.ReadHistoryRecords(0, records, whole) : 0;
+      read_whole ? history.ReadHistoryRecords(0, records, whole) : 0;
   const auto draw = [&](int32_t index) {
-    if (!read_whole) return brain_.ReadHistory(index);
+    if (!read_whole) return history.ReadHistory(index);
     if (static_cast<size_t>(index) >= records_read) return HistoryRecord{};
     return DecodeHistoryRecord(whole +
                                static_cast<size_t>(index) * kHistoryRecordSize);
@@ -89,10 +91,10 @@ Sentence RandomTheory::MutatedAlternate() const {
 Sentence RandomTheory::PronounSwap() const {
   Sentence s = input_;
   for (int p = 1; p <= s.count; ++p) {
-    const std::string_view word = brain_.WordText(s.Word(p));
+    const std::string_view word = context_.words().WordText(s.Word(p));
     for (const PronounSwapRow& row : kPronounSwaps) {
       if (word != row.word) continue;
-      if (const int id = brain_.WordId(row.replacement); id > 0) {
+      if (const int id = context_.words().WordId(row.replacement); id > 0) {
         s.SetWord(p, static_cast<int16_t>(id));
       }
       break;

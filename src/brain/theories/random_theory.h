@@ -16,23 +16,26 @@
 #ifndef ORVANEL_BRAIN_THEORIES_RANDOM_THEORY_H_
 #define ORVANEL_BRAIN_THEORIES_RANDOM_THEORY_H_
 
+#include <string_view>
+
 #include "theories/theorizer.h"
 
 namespace orvanel {
 
 class RandomTheory : public Theorizer {
  public:
+  static constexpr std::string_view kShortName = "random";
   static constexpr int32_t kID = 100;
   static constexpr int kMaxFreshWords = 20;
   static constexpr int kAlternateAttempts = 100;
 
-  explicit RandomTheory(Brain& brain);
+  explicit RandomTheory(const TheoryContext& context);
 
   Sentence Response() override;
   int32_t surety() const override { return surety_; }
   void Consider(Sentence input) override;
   void Think() override {}
-  std::string_view ShortName() const override { return "random"; }
+  std::string_view ShortName() const override { return kShortName; }
 
   // The input of the last Consider.
   const Sentence& input() const { return input_; }

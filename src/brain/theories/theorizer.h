@@ -15,10 +15,10 @@
 //                    of times after one Consider, and may make a different
 //                    sentence on every call (the random theory does).
 //   Think()          The offline learning step. May run long, and may watch
-//                    the brain's stop_flag() and return early. A theory
+//                    the context's stop_flag() and return early. A theory
 //                    with nothing to learn implements it as a no-op. A
 //                    theory that works long reports its phases and counts
-//                    in the brain's Progress() (think_progress.h).
+//                    in the context's progress() (think_progress.h).
 //   ShortName()      A few lower-case words naming the theory to a person
 //                    ("fuzzy matcher 2"), shown beside its answers wherever
 //                    the front ends explain a response. Constant.
@@ -30,8 +30,10 @@
 // this theory's answer is taken. It is read right after Response, so a
 // theory may change it while considering (the rules theory does).
 //
-// Brain is a plain back-reference: the brain owns the theory and outlives
-// it. Theories are not copyable. A theory is used by one thread at a time.
+// A theory reaches its owner only through its TheoryContext
+// (theory_context.h), a plain reference: the owner keeps the context alive
+// as long as the theory. Theories are not copyable. A theory is used by one
+// thread at a time.
 #ifndef ORVANEL_BRAIN_THEORIES_THEORIZER_H_
 #define ORVANEL_BRAIN_THEORIES_THEORIZER_H_
 
@@ -39,14 +41,17 @@
 #include <string_view>
 
 #include "records/sentence.h"
+#include "theories/theory_context.h"
 
 namespace orvanel {
 
-class Brain;
+// Below every surety a theory reports: the brain's surety when nothing
+// answered.
+inline constexpr int32_t kNoSurety = -100000;
 
 class Theorizer {
  public:
-  explicit Theorizer(Brain& brain) : brain_(brain) {}
+  explicit Theorizer(const TheoryContext& context) : context_(context) {}
   virtual ~Theorizer() = default;
 
   Theorizer(const Theorizer&) = delete;
@@ -63,12 +68,12 @@ class Theorizer {
   int32_t id() const { return id_; }
   void set_id(int32_t id) { id_ = id; }
 
-  // The brain that owns this theory.
-  Brain& brain() const { return brain_; }
+  // What the theory sees of its owner.
+  const TheoryContext& context() const { return context_; }
 
  protected:
   int32_t id_ = -1;
-  Brain& brain_;
+  const TheoryContext& context_;
 };
 
 }  // namespace orvanel

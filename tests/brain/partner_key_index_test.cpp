@@ -13,7 +13,7 @@
 
 #include "brain.h"
 #include "rules/mining_candidates.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 
 namespace orvanel {

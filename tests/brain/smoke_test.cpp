@@ -3,7 +3,7 @@
 
 #include "brain.h"
 #include "rules/rules_theory.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "theories/fuzzy_matcher_theory.h"
 
 namespace orvanel {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "brain/temp_dir.h"
 #include "records/records.h"
+#include "support/temp_dir.h"
 
 namespace orvanel::testing {
 

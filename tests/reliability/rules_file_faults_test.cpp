@@ -13,12 +13,14 @@
 #include "brain.h"
 #include "fault_injection.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/record_images.h"
+#include "support/temp_dir.h"
 #include "util/errors.h"
 
 namespace orvanel {
 namespace {
 
+using testing::DecodeRules;
 using testing::ScopedIoFault;
 using testing::TempDir;
 
@@ -95,16 +97,6 @@ class RulesFileFaultsTest : public ::testing::Test {
     ASSERT_EQ(thought_.size(), (1 + kMinedRules) * kRuleRecordSize);
   }
 
-  static std::vector<RuleRecord> Rules(
-      const std::vector<unsigned char>& bytes) {
-    std::vector<RuleRecord> rules;
-    for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
-         at += kRuleRecordSize) {
-      rules.push_back(DecodeRuleRecord(bytes.data() + at));
-    }
-    return rules;
-  }
-
   TempDir dir_;
   std::vector<unsigned char> history_;
   std::vector<unsigned char> rules_;
@@ -160,8 +152,8 @@ TEST_F(RulesFileFaultsTest, AnUnusableRulesFileRaisesIoErrorAndKeepsItsRules) {
 // without the fault would have.
 TEST_F(RulesFileFaultsTest,
        AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFinishes) {
-  const std::vector<RuleRecord> before = Rules(rules_);
-  const std::vector<RuleRecord> after = Rules(thought_);
+  const std::vector<RuleRecord> before = DecodeRules(rules_);
+  const std::vector<RuleRecord> after = DecodeRules(thought_);
   constexpr int kWrites = kMinedRules + 1 + kMinedRules;
   for (int failing = 1; failing <= kWrites; ++failing) {
     SCOPED_TRACE("failing write " + std::to_string(failing));
@@ -177,7 +169,7 @@ TEST_F(RulesFileFaultsTest,
     }
     const std::vector<unsigned char> bytes = dir_.ReadBytes("orvanel.ars");
     EXPECT_EQ(bytes.size() % kRuleRecordSize, 0u);
-    const std::vector<RuleRecord> rules = Rules(bytes);
+    const std::vector<RuleRecord> rules = DecodeRules(bytes);
     const int appended = std::min<int>(failing - 1, kMinedRules);
     const int rescored =
         std::max<int>(failing - 1 - static_cast<int>(kMinedRules), 0);

@@ -82,6 +82,16 @@ void WriteFileText(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+DataBytes InterruptedWriteTest::Take() const {
+  return {ReadFileText(data().File("orvanel.dic")),
+          ReadFileText(data().File("orvanel.hst"))};
+}
+
+void InterruptedWriteTest::Restore(const DataBytes& bytes) const {
+  WriteFileText(data().File("orvanel.dic"), bytes.dictionary);
+  WriteFileText(data().File("orvanel.hst"), bytes.history);
+}
+
 std::string GeneratedImportLines(int records, int words, int first_word) {
   static const char* const kRatings[] = {"good", "bad", "neutral", "poor",
                                          "fair"};

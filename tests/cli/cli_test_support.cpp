@@ -39,11 +39,6 @@ const char kFuzzyHistory[] =
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Opens a pseudo-terminal: returns its master side, non-blocking, and puts
 // the other side (the terminal a program writes on) in `*terminal`; -1 when
 // there is none.
@@ -153,13 +148,6 @@ bool HoldsFlock(pid_t pid, const std::string& path) {
   return false;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
                           const std::string& input, bool keep_input_open,
                           bool error_on_terminal) {
@@ -263,9 +251,9 @@ CliResult CliTest::Reap(RunningCli& run, std::chrono::milliseconds limit) {
     result.signal = WTERMSIG(status);
     result.status = 128 + result.signal;
   }
-  result.out = ReadText(run.out_path);
-  result.err =
-      run.terminal_text.empty() ? ReadText(run.err_path) : run.terminal_text;
+  result.out = ReadFileText(run.out_path);
+  result.err = run.terminal_text.empty() ? ReadFileText(run.err_path)
+                                         : run.terminal_text;
   return result;
 }
 
@@ -292,7 +280,7 @@ bool CliTest::WaitForState(RunningCli& run, const std::string& state,
     if (!ended.empty()) {
       if (run.terminal_fd >= 0) ReadTerminal(run);
       const std::string err =
-          run.terminal_fd >= 0 ? run.terminal_text : ReadText(run.err_path);
+          run.terminal_fd >= 0 ? run.terminal_text : ReadFileText(run.err_path);
       ADD_FAILURE() << "never came: " << state << " (the tool " << ended
                     << "); standard error ends:\n"
                     << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "records/records.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace orvanel::testing {
@@ -185,9 +186,6 @@ bool HasOpenForReading(pid_t pid, const std::string& path);
 // Whether process `pid` holds a flock on `path`, as the kernel's table of
 // locks (/proc/locks) says.
 bool HoldsFlock(pid_t pid, const std::string& path);
-
-// Splits `text` into lines, without the line breaks.
-std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace orvanel::testing
 

@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace orvanel::testing {
 
@@ -71,15 +69,6 @@ std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
   }
   std::sort(found.begin(), found.end());
   return found;
-}
-
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFileText(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 DataBytes InterruptedWriteTest::Take() const {

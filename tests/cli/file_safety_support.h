@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "support/file_text.h"
 
 namespace orvanel::testing {
 
@@ -32,12 +33,6 @@ DirectoryImage ImageOf(const std::string& directory);
 // The names in `directory` that look like a temporary file of Orvanel's
 // ("orvanel.hst.tmp", "orvanel.dic.tmp.1234.0", ...), sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
-
-// The bytes of the file at `path` (empty when it cannot be read).
-std::string ReadFileText(const std::string& path);
-
-// Replaces the file at `path` with `bytes`.
-void WriteFileText(const std::string& path, const std::string& bytes);
 
 // The bytes of a data directory's dictionary and history: the files an
 // interrupted write must leave as they were (the lock file may change).

@@ -15,25 +15,23 @@
 #include "records/records.h"
 #include "support/record_images.h"
 #include "support/temp_dir.h"
+#include "support/text_history.h"
 #include "util/errors.h"
 
 namespace orvanel {
 namespace {
 
+using testing::AddTextRecords;
 using testing::DecodeRules;
 using testing::ScopedIoFault;
 using testing::TempDir;
+using testing::TextRecord;
 
 // Three pairs of records that mining generalises, one rule each:
 //   my colour is -4  -> i like -4
 //   your name is -4  -> hello -4
 //   i feel -3        -> why -3
-const struct {
-  const char* input;
-  const char* response;
-  uint8_t rating;
-  const char* alternate;
-} kMinedHistory[] = {
+const TextRecord kMinedHistory[] = {
     {"my colour is red", "red is nice", kPoor, "i like red"},
     {"my colour is blue", "blue is nice", kBad, "i like blue"},
     {"your name is bob", "hi", kNeutral, "hello bob"},
@@ -62,14 +60,7 @@ class RulesFileFaultsTest : public ::testing::Test {
   static void WriteFiles(const TempDir& dir) {
     Brain brain(dir.path());
     ASSERT_TRUE(brain.OpenHistory());
-    for (const auto& h : kMinedHistory) {
-      HistoryRecord rec;
-      rec.input = brain.TextToSentence(h.input);
-      rec.response = brain.TextToSentence(h.response);
-      rec.rating = h.rating;
-      rec.alternate = brain.TextToSentence(h.alternate);
-      brain.AddHistory(rec);
-    }
+    AddTextRecords(brain, kMinedHistory);
     brain.CloseHistory();
     RuleRecord stored;
     stored.pattern = brain.TextToSentence("nobody says this");

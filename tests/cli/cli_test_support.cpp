@@ -17,9 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
+
+#include "support/record_images.h"
 
 extern char** environ;
 
@@ -450,14 +450,8 @@ void CliTest::Import(const std::string& lines) {
 }
 
 std::vector<HistoryRecord> CliTest::HistoryRecords() const {
-  std::vector<HistoryRecord> records;
-  if (!data_.Exists("orvanel.hst")) return records;
-  const std::vector<unsigned char> bytes = data_.ReadBytes("orvanel.hst");
-  for (size_t at = 0; at + kHistoryRecordSize <= bytes.size();
-       at += kHistoryRecordSize) {
-    records.push_back(DecodeHistoryRecord(bytes.data() + at));
-  }
-  return records;
+  if (!data_.Exists("orvanel.hst")) return {};
+  return DecodeHistory(data_.ReadBytes("orvanel.hst"));
 }
 
 }  // namespace orvanel::testing

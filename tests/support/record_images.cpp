@@ -19,6 +19,16 @@ std::vector<unsigned char> EncodeRules(const std::vector<RuleRecord>& rules) {
   return bytes;
 }
 
+std::vector<HistoryRecord> DecodeHistory(
+    const std::vector<unsigned char>& bytes) {
+  std::vector<HistoryRecord> records;
+  for (size_t at = 0; at + kHistoryRecordSize <= bytes.size();
+       at += kHistoryRecordSize) {
+    records.push_back(DecodeHistoryRecord(bytes.data() + at));
+  }
+  return records;
+}
+
 std::vector<RuleRecord> DecodeRules(const std::vector<unsigned char>& bytes) {
   std::vector<RuleRecord> rules;
   for (size_t at = 0; at + kRuleRecordSize <= bytes.size();

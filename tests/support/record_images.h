@@ -20,6 +20,11 @@ std::vector<unsigned char> EncodeHistory(
 // The image of a rules file holding `rules`.
 std::vector<unsigned char> EncodeRules(const std::vector<RuleRecord>& rules);
 
+// The whole records of a history file's image; a trailing partial record
+// is ignored, as the brain ignores it.
+std::vector<HistoryRecord> DecodeHistory(
+    const std::vector<unsigned char>& bytes);
+
 // The whole rules of a rules file's image; a trailing partial record is
 // ignored, as the brain ignores it.
 std::vector<RuleRecord> DecodeRules(const std::vector<unsigned char>& bytes);

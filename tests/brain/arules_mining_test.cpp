@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brain.h"
+#include "history_brain_test.h"
 #include "rules/rules_theory.h"
 #include "support/temp_dir.h"
 #include "support/text_history.h"
@@ -44,11 +45,8 @@ const std::vector<TextRecord> kColourHistory = {
     {"your colour is blue", "blue is nice", kPoor, "i like blue"},
 };
 
-class ARulesMiningTest : public ::testing::Test {
+class ARulesMiningTest : public testing::HistoryBrainTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
-  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
   // The id of a word, added to the dictionary when new.
   int16_t W(const std::string& word) { return S(word).Word(1); }
 
@@ -64,8 +62,6 @@ class ARulesMiningTest : public ::testing::Test {
                     Sentence::Of({W("i"), W("like"), -4}), strength);
   }
 
-  TempDir dir_;
-  Brain brain_{dir_.path(), {}};
   RulesTheory theory_{brain_};
 };
 

@@ -449,6 +449,21 @@ void CliTest::Import(const std::string& lines) {
   ASSERT_EQ(result.status, 0) << result.err;
 }
 
+std::multiset<std::string> CliTest::Exported(const std::string& dir) {
+  const CliResult result = RunBare({"--dir", dir, "export"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::multiset<std::string> lines;
+  for (const std::string& line : Lines(result.out)) {
+    lines.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
+  }
+  return lines;
+}
+
+void CliTest::ExpectClean(const std::string& dir) {
+  const CliResult check = RunBare({"--dir", dir, "check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
 std::vector<HistoryRecord> CliTest::HistoryRecords() const {
   if (!data_.Exists("orvanel.hst")) return {};
   return DecodeHistory(data_.ReadBytes("orvanel.hst"));

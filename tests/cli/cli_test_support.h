@@ -17,6 +17,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,15 @@ class CliTest : public ::testing::Test {
 
   // The records of the history file, decoded.
   std::vector<HistoryRecord> HistoryRecords() const;
+
+  // The history of `dir` (data() when not named) as "input<TAB>response"
+  // lines, through export, which must succeed.
+  std::multiset<std::string> Exported(const std::string& dir);
+  std::multiset<std::string> Exported() { return Exported(data_.path()); }
+
+  // Expects "check" to find the files of `dir` (data()) clean.
+  void ExpectClean(const std::string& dir);
+  void ExpectClean() { ExpectClean(data_.path()); }
 
   const TempDir& data() const { return data_; }
 

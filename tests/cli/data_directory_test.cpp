@@ -59,22 +59,6 @@ class DataDirectoryTest : public CliTest {
     return path;
   }
 
-  // The history as "input<TAB>response" lines, through export.
-  std::multiset<std::string> Exported(const std::string& dir) {
-    const CliResult result = RunBare({"--dir", dir, "export"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    std::multiset<std::string> lines;
-    for (const std::string& line : Lines(result.out)) {
-      lines.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
-    }
-    return lines;
-  }
-
-  void ExpectClean(const std::string& dir) {
-    const CliResult check = RunBare({"--dir", dir, "check"});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-  }
-
   static std::vector<std::string> DataFilesIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {

@@ -50,7 +50,7 @@ void CrashTest::KillAfterDelays(const KillTarget& target, uint32_t seed,
                  std::to_string(attempt) + ", after " +
                  std::to_string(delay.count()) + " us of " +
                  std::to_string(span.count()));
-    target.start->Restore(work_.path());
+    target.start.Restore(work_.path());
     const KilledRun run = RunAndKill(target.command, io_.path(), delay,
                                      work_.File(target.watched));
     if (!run.exit.killed) {
@@ -68,13 +68,13 @@ void CrashTest::KillAfterDelays(const KillTarget& target, uint32_t seed,
 void CrashTest::KillOnceGrown(const KillTarget& target, int tries,
                               const std::function<bool()>& wanted,
                               KillCount& count, const OnKill& on_kill) {
-  const std::optional<Bytes>& watched = target.start->File(target.watched);
+  const std::optional<Bytes>& watched = target.start.File(target.watched);
   const uint64_t start_size = watched ? watched->size() : 0;
   for (int attempt = 0; !HasFailure() && attempt < tries && wanted();
        ++attempt) {
     SCOPED_TRACE(std::string("kill once the ") + target.watched_name +
                  " grew, attempt " + std::to_string(attempt));
-    target.start->Restore(work_.path());
+    target.start.Restore(work_.path());
     const GrowthKill growth = RunAndKillOnceGrown(
         target.command, io_.path(), work_.File(target.watched), start_size);
     ASSERT_FALSE(growth.never_grew)

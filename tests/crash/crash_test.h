@@ -39,7 +39,7 @@ struct CompleteRuns {
 // The run a kill loop attacks.
 struct KillTarget {
   std::vector<std::string> command;  // with "--dir" (CrashTest::Command)
-  const DataSnapshot* start;         // the state every run starts from
+  const DataSnapshot& start;         // the state every run starts from
   const char* watched;       // the file the run writes (kHistoryFile, ...)
   const char* watched_name;  // that file in messages: "history"
 };

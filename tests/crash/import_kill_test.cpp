@@ -178,7 +178,7 @@ TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
         runs));
     const DataSnapshot& complete = runs.written;
 
-    const KillTarget target = {import, &start, kHistoryFile, "history"};
+    const KillTarget target = {import, start, kHistoryFile, "history"};
     ImportTally tally;
     KillCount count;
     ASSERT_NO_FATAL_FAILURE(KillAfterDelays(

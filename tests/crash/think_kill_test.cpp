@@ -204,7 +204,7 @@ TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
         runs));
     const DataSnapshot& complete = runs.written;
 
-    const KillTarget target = {think, &start, kRulesFile, "rules file"};
+    const KillTarget target = {think, start, kRulesFile, "rules file"};
     ThinkTally tally;
     KillCount count;
     ASSERT_NO_FATAL_FAILURE(KillAfterDelays(

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "brain/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel::app {
 namespace {

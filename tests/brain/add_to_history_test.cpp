@@ -6,7 +6,7 @@
 
 #include "brain.h"
 #include "history/history_add.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/errors.h"
 

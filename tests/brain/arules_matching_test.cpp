@@ -8,7 +8,7 @@
 
 #include "brain.h"
 #include "rules/rules_theory.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/errors.h"
 

@@ -11,14 +11,17 @@
 #include <vector>
 
 #include "brain.h"
+#include "history_brain_test.h"
 #include "rules/rules_theory.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/text_history.h"
 #include "test_util.h"
 #include "util/errors.h"
 
 namespace orvanel {
 namespace {
 
+using testing::AddTextRecords;
 using testing::DamagedSentence;
 using testing::EncodeHistory;
 using testing::EndsWith;
@@ -29,14 +32,8 @@ using testing::ScopedIoFault;
 using testing::ScopedIoFaultHook;
 using testing::StopAtWrite;
 using testing::TempDir;
+using testing::TextRecord;
 using testing::WriteRulesFile;
-
-struct TextRecord {
-  const char* input;
-  const char* response;
-  uint8_t rating;
-  const char* alternate;
-};
 
 // The colour history: five records, of which only the pair (0, 1)
 // generalises, into "my colour is X" -> "i like X".
@@ -48,19 +45,13 @@ const std::vector<TextRecord> kColourHistory = {
     {"your colour is blue", "blue is nice", kPoor, "i like blue"},
 };
 
-class ARulesMiningTest : public ::testing::Test {
+class ARulesMiningTest : public testing::HistoryBrainTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
-  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
   // The id of a word, added to the dictionary when new.
   int16_t W(const std::string& word) { return S(word).Word(1); }
 
   void Add(const std::vector<TextRecord>& records) {
-    for (const TextRecord& r : records) {
-      brain_.AddHistory(MakeHistoryRecord(S(r.input), S(r.response), r.rating,
-                                          S(r.alternate)));
-    }
+    AddTextRecords(brain_, records);
   }
 
   std::vector<RuleRecord> Rules() const { return ReadRulesFile(dir_); }
@@ -71,8 +62,6 @@ class ARulesMiningTest : public ::testing::Test {
                     Sentence::Of({W("i"), W("like"), -4}), strength);
   }
 
-  TempDir dir_;
-  Brain brain_{dir_.path(), {}};
   RulesTheory theory_{brain_.theory_context()};
 };
 
@@ -180,11 +169,7 @@ TEST_F(ARulesMiningTest, PairsThatMustNotGeneraliseAddNoRule) {
     Brain brain(dir.path(), {});
     RulesTheory theory(brain.theory_context());
     ASSERT_TRUE(brain.OpenHistory());
-    for (const TextRecord& r : k.records) {
-      brain.AddHistory(MakeHistoryRecord(
-          brain.TextToSentence(r.input), brain.TextToSentence(r.response),
-          r.rating, brain.TextToSentence(r.alternate)));
-    }
+    AddTextRecords(brain, k.records);
     theory.Think();
     EXPECT_TRUE(dir.Exists("orvanel.ars"));
     EXPECT_EQ(dir.Size("orvanel.ars"), 0u);

@@ -15,7 +15,7 @@
 
 #include "brain.h"
 #include "rules/rules_theory.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "theories/fuzzy_matcher_theory.h"
 #include "theories/random_theory.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "files/data_directory_handle.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/errors.h"
 

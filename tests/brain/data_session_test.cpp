@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "files/data_directory_lock.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 
 namespace orvanel {

@@ -17,7 +17,7 @@
 
 #include "files/record_file.h"
 #include "files/temporary_files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/errors.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "brain.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 
 namespace orvanel::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "brain.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 
 namespace orvanel {

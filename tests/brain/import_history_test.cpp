@@ -11,7 +11,7 @@
 
 #include "brain.h"
 #include "operations/history_import.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {

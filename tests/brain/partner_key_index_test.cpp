@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "brain.h"
+#include "history_brain_test.h"
 #include "rules/mining_candidates.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 
 namespace orvanel {
@@ -22,10 +23,8 @@ namespace {
 using testing::MakeHistoryRecord;
 using testing::TempDir;
 
-class PartnerKeyIndexTest : public ::testing::Test {
+class PartnerKeyIndexTest : public testing::HistoryBrainTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
   // Adds a record with this input and alternate (rated Good, no response).
   void Add(const std::string& input, const std::string& alternate) {
     brain_.AddHistory(MakeHistoryRecord(brain_.TextToSentence(input), {}, kGood,
@@ -50,8 +49,6 @@ class PartnerKeyIndexTest : public ::testing::Test {
     return positions;
   }
 
-  TempDir dir_;
-  Brain brain_{dir_.path(), {}};
   std::atomic<bool> stop_{false};
   std::unique_ptr<MiningCandidates> candidates_;
   std::unique_ptr<PartnerKeyIndex> index_;

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "brain.h"
-#include "temp_dir.h"
+#include "history_brain_test.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/errors.h"
 #include "util/random.h"
@@ -43,12 +44,8 @@ uint64_t SeedForMode(int mode, uint64_t start = 1) {
   }
 }
 
-class RandomTheoryTest : public ::testing::Test {
+class RandomTheoryTest : public testing::HistoryBrainTest {
  protected:
-  void SetUp() override { ASSERT_TRUE(brain_.OpenHistory()); }
-
-  Sentence S(const std::string& text) { return brain_.TextToSentence(text); }
-
   // The response of a Response that draws `mode`; `seed` is where the
   // search for a fitting seed starts, and is moved past the seed used.
   Sentence ResponseInMode(int mode, uint64_t& seed) {
@@ -75,8 +72,6 @@ class RandomTheoryTest : public ::testing::Test {
     return true;
   }
 
-  TempDir dir_;
-  Brain brain_{dir_.path(), {}};
   RandomTheory theory_{brain_.theory_context()};
 };
 

@@ -12,7 +12,7 @@
 #include "files/record_file.h"
 #include "history/history_scan.h"
 #include "rules/rules_file_scope.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/buffer_lease.h"
 #include "util/errors.h"

@@ -13,7 +13,7 @@
 
 #include "brain.h"
 #include "history_brain_test.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "test_util.h"
 #include "theories/fuzzy_match.h"
 #include "theories/fuzzy_matcher_theory.h"

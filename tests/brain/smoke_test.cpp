@@ -3,13 +3,16 @@
 
 #include "brain.h"
 #include "rules/rules_theory.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
+#include "support/text_history.h"
 #include "theories/fuzzy_matcher_theory.h"
 
 namespace orvanel {
 namespace {
 
+using testing::AddTextRecords;
 using testing::TempDir;
+using testing::TextRecord;
 
 TEST(BrainSmokeTest, TokenizerTableEndsWithNineteenWords) {
   TempDir dir;
@@ -38,26 +41,14 @@ TEST(BrainSmokeTest, MiningExampleYieldsOneRuleOfStrengthFour) {
   Brain brain(dir.path());
   ASSERT_TRUE(brain.OpenHistory());
   auto s = [&](const char* text) { return brain.TextToSentence(text); };
-  const struct {
-    const char* input;
-    const char* response;
-    uint8_t rating;
-    const char* alternate;
-  } kHistory[] = {
+  const TextRecord kHistory[] = {
       {"my colour is red", "red is nice", kPoor, "i like red"},
       {"my colour is blue", "blue is nice", kBad, "i like blue"},
       {"my colour is green", "i like green", kGood, ""},
       {"my colour is green", "green is nice", kBad, ""},
       {"your colour is blue", "blue is nice", kPoor, "i like blue"},
   };
-  for (const auto& h : kHistory) {
-    HistoryRecord rec;
-    rec.input = s(h.input);
-    rec.response = s(h.response);
-    rec.rating = h.rating;
-    rec.alternate = s(h.alternate);
-    brain.AddHistory(rec);
-  }
+  AddTextRecords(brain, kHistory);
   brain.Think();
   EXPECT_EQ(dir.Size("orvanel.ars"), 126u);
   // Fuzzy matcher 2 reaches 160 as well here, so ask the rules theory

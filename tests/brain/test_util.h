@@ -23,7 +23,8 @@
 #include "files/record_file.h"
 #include "records/records.h"
 #include "records/sentence.h"
-#include "temp_dir.h"
+#include "support/record_images.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 
@@ -102,24 +103,6 @@ inline Sentence DamagedSentence(uint8_t count, int16_t id) {
   return s;
 }
 
-inline std::vector<unsigned char> EncodeRules(
-    const std::vector<RuleRecord>& rules) {
-  std::vector<unsigned char> bytes(rules.size() * kRuleRecordSize);
-  for (size_t i = 0; i < rules.size(); ++i) {
-    EncodeRuleRecord(rules[i], bytes.data() + i * kRuleRecordSize);
-  }
-  return bytes;
-}
-
-inline std::vector<unsigned char> EncodeHistory(
-    const std::vector<HistoryRecord>& records) {
-  std::vector<unsigned char> bytes(records.size() * kHistoryRecordSize);
-  for (size_t i = 0; i < records.size(); ++i) {
-    EncodeHistoryRecord(records[i], bytes.data() + i * kHistoryRecordSize);
-  }
-  return bytes;
-}
-
 // Writes "orvanel.ars" holding `rules`, followed by `tail` (for example the
 // bytes of a partial record).
 inline void WriteRulesFile(const TempDir& dir,
@@ -132,13 +115,7 @@ inline void WriteRulesFile(const TempDir& dir,
 
 // The whole records of "orvanel.ars"; a trailing partial record is ignored.
 inline std::vector<RuleRecord> ReadRulesFile(const TempDir& dir) {
-  const std::vector<unsigned char> bytes = dir.ReadBytes("orvanel.ars");
-  std::vector<RuleRecord> rules;
-  for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
-       at += kRuleRecordSize) {
-    rules.push_back(DecodeRuleRecord(bytes.data() + at));
-  }
-  return rules;
+  return DecodeRules(dir.ReadBytes("orvanel.ars"));
 }
 
 // The bytes of a dictionary file that stores `count` and, from id 1 on,

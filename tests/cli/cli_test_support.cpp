@@ -17,9 +17,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <thread>
+
+#include "support/record_images.h"
 
 extern char** environ;
 
@@ -38,11 +38,6 @@ const char kFuzzyHistory[] =
     "hi you\tgo away\tbad\thello friend\n";
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Opens a pseudo-terminal: returns its master side, non-blocking, and puts
 // the other side (the terminal a program writes on) in `*terminal`; -1 when
@@ -153,13 +148,6 @@ bool HoldsFlock(pid_t pid, const std::string& path) {
   return false;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 RunningCli CliTest::Spawn(const std::vector<std::string>& argv,
                           const std::string& input, bool keep_input_open,
                           bool error_on_terminal) {
@@ -263,9 +251,9 @@ CliResult CliTest::Reap(RunningCli& run, std::chrono::milliseconds limit) {
     result.signal = WTERMSIG(status);
     result.status = 128 + result.signal;
   }
-  result.out = ReadText(run.out_path);
-  result.err =
-      run.terminal_text.empty() ? ReadText(run.err_path) : run.terminal_text;
+  result.out = ReadFileText(run.out_path);
+  result.err = run.terminal_text.empty() ? ReadFileText(run.err_path)
+                                         : run.terminal_text;
   return result;
 }
 
@@ -292,7 +280,7 @@ bool CliTest::WaitForState(RunningCli& run, const std::string& state,
     if (!ended.empty()) {
       if (run.terminal_fd >= 0) ReadTerminal(run);
       const std::string err =
-          run.terminal_fd >= 0 ? run.terminal_text : ReadText(run.err_path);
+          run.terminal_fd >= 0 ? run.terminal_text : ReadFileText(run.err_path);
       ADD_FAILURE() << "never came: " << state << " (the tool " << ended
                     << "); standard error ends:\n"
                     << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
@@ -461,15 +449,24 @@ void CliTest::Import(const std::string& lines) {
   ASSERT_EQ(result.status, 0) << result.err;
 }
 
-std::vector<HistoryRecord> CliTest::HistoryRecords() const {
-  std::vector<HistoryRecord> records;
-  if (!data_.Exists("orvanel.hst")) return records;
-  const std::vector<unsigned char> bytes = data_.ReadBytes("orvanel.hst");
-  for (size_t at = 0; at + kHistoryRecordSize <= bytes.size();
-       at += kHistoryRecordSize) {
-    records.push_back(DecodeHistoryRecord(bytes.data() + at));
+std::multiset<std::string> CliTest::Exported(const std::string& dir) {
+  const CliResult result = RunBare({"--dir", dir, "export"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::multiset<std::string> lines;
+  for (const std::string& line : Lines(result.out)) {
+    lines.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
   }
-  return records;
+  return lines;
+}
+
+void CliTest::ExpectClean(const std::string& dir) {
+  const CliResult check = RunBare({"--dir", dir, "check"});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+std::vector<HistoryRecord> CliTest::HistoryRecords() const {
+  if (!data_.Exists("orvanel.hst")) return {};
+  return DecodeHistory(data_.ReadBytes("orvanel.hst"));
 }
 
 }  // namespace orvanel::testing

@@ -17,11 +17,13 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "brain/temp_dir.h"
 #include "records/records.h"
+#include "support/file_text.h"
+#include "support/temp_dir.h"
 
 namespace orvanel::testing {
 
@@ -150,6 +152,15 @@ class CliTest : public ::testing::Test {
   // The records of the history file, decoded.
   std::vector<HistoryRecord> HistoryRecords() const;
 
+  // The history of `dir` (data() when not named) as "input<TAB>response"
+  // lines, through export, which must succeed.
+  std::multiset<std::string> Exported(const std::string& dir);
+  std::multiset<std::string> Exported() { return Exported(data_.path()); }
+
+  // Expects "check" to find the files of `dir` (data()) clean.
+  void ExpectClean(const std::string& dir);
+  void ExpectClean() { ExpectClean(data_.path()); }
+
   const TempDir& data() const { return data_; }
 
  private:
@@ -185,9 +196,6 @@ bool HasOpenForReading(pid_t pid, const std::string& path);
 // Whether process `pid` holds a flock on `path`, as the kernel's table of
 // locks (/proc/locks) says.
 bool HoldsFlock(pid_t pid, const std::string& path);
-
-// Splits `text` into lines, without the line breaks.
-std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace orvanel::testing
 

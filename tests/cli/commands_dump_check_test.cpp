@@ -13,6 +13,7 @@
 
 #include "cli_test_support.h"
 #include "records/dictionary.h"
+#include "support/record_images.h"
 #include "util/coding.h"
 
 namespace orvanel::testing {
@@ -117,24 +118,6 @@ class CommandsDumpCheckTest : public CliTest {
     return bytes;
   }
 
-  static std::vector<unsigned char> History(
-      const std::vector<HistoryRecord>& records) {
-    std::vector<unsigned char> bytes(records.size() * kHistoryRecordSize);
-    for (size_t i = 0; i < records.size(); ++i) {
-      EncodeHistoryRecord(records[i], bytes.data() + i * kHistoryRecordSize);
-    }
-    return bytes;
-  }
-
-  static std::vector<unsigned char> Rules(
-      const std::vector<RuleRecord>& rules) {
-    std::vector<unsigned char> bytes(rules.size() * kRuleRecordSize);
-    for (size_t i = 0; i < rules.size(); ++i) {
-      EncodeRuleRecord(rules[i], bytes.data() + i * kRuleRecordSize);
-    }
-    return bytes;
-  }
-
   // A clean set: 5 words, a history of three records, a rules file of two.
   void WriteCleanFiles() {
     data().WriteBytes("orvanel.dic",
@@ -148,7 +131,7 @@ class CommandsDumpCheckTest : public CliTest {
     second.response_id = 4000;
     HistoryRecord third = first;
     third.rating = kBad;
-    data().WriteBytes("orvanel.hst", History({first, second, third}));
+    data().WriteBytes("orvanel.hst", EncodeHistory({first, second, third}));
     RuleRecord rule;
     rule.pattern = Sentence::Of({1, 2, 3, -4});
     rule.response_template = Sentence::Of({-4, 3, 5});
@@ -157,7 +140,7 @@ class CommandsDumpCheckTest : public CliTest {
     other.pattern = Sentence::Of({-1, -2});
     other.response_template = Sentence::Of({-2, -1, -1});
     other.strength = -2;
-    data().WriteBytes("orvanel.ars", Rules({rule, other}));
+    data().WriteBytes("orvanel.ars", EncodeRules({rule, other}));
   }
 
   // The clean set with words a listing must escape: "café", DEL, the C1
@@ -244,7 +227,7 @@ TEST_F(CommandsDumpCheckTest, DumpListsDamagedRecordsInsteadOfFailing) {
   HistoryRecord rec;
   rec.input = Sentence::Of({1, 77});
   rec.response = Sentence::Of({1});
-  std::vector<unsigned char> bytes = History({rec});
+  std::vector<unsigned char> bytes = EncodeHistory({rec});
   bytes[history_layout::kAlternate] = 31;  // Alternate.count above 30
   bytes.push_back(0);                      // and a partial record
   data().WriteBytes("orvanel.hst", bytes);

@@ -17,22 +17,6 @@ namespace {
 
 class ConcurrentWritersTest : public CliTest {
  protected:
-  // The history as "import" lines, each "input<TAB>response<TAB>rating".
-  std::multiset<std::string> Exported() {
-    const CliResult result = Run({"export"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    std::multiset<std::string> lines;
-    for (const std::string& line : Lines(result.out)) {
-      lines.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
-    }
-    return lines;
-  }
-
-  void ExpectClean() {
-    const CliResult check = Run({"check"});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
-  }
-
   std::string WriteLessons(const std::string& name, const std::string& tag,
                            int count) {
     const std::string path = io_.File(name);

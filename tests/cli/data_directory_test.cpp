@@ -13,12 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
+#include "support/file_text.h"
 
 namespace orvanel::testing {
 namespace {
@@ -26,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kUser[] = "nobody";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Whether process `pid` holds a flock on anything, as the kernel's table
 // of locks says ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF").
@@ -62,22 +57,6 @@ class DataDirectoryTest : public CliTest {
       out << tag << i / 10 << " asks\tfine " << i << "\tgood\n";
     }
     return path;
-  }
-
-  // The history as "input<TAB>response" lines, through export.
-  std::multiset<std::string> Exported(const std::string& dir) {
-    const CliResult result = RunBare({"--dir", dir, "export"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    std::multiset<std::string> lines;
-    for (const std::string& line : Lines(result.out)) {
-      lines.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
-    }
-    return lines;
-  }
-
-  void ExpectClean(const std::string& dir) {
-    const CliResult check = RunBare({"--dir", dir, "check"});
-    EXPECT_EQ(check.status, 0) << check.out << check.err;
   }
 
   static std::vector<std::string> DataFilesIn(const std::string& dir) {
@@ -307,8 +286,8 @@ TEST_F(SharedDirectoryTest, AReadOnlyDirectoryWithWritableFilesIsStillLocked) {
 // writers refuse in one sentence, the readers answer, check says why.
 TEST_F(SharedDirectoryTest, WithoutALockWritersRefuseAndReadersAnswer) {
   ASSERT_EQ(::chmod(data().path().c_str(), 0733), 0);
-  const std::string hst = ReadText(data().File("orvanel.hst"));
-  const std::string dic = ReadText(data().File("orvanel.dic"));
+  const std::string hst = ReadFileText(data().File("orvanel.hst"));
+  const std::string dic = ReadFileText(data().File("orvanel.dic"));
   const std::string sentence = "orvanel-cli: cannot lock the data directory " +
                                fs::canonical(data().path()).string() +
                                ": Permission denied; nothing was changed\n";
@@ -333,8 +312,8 @@ TEST_F(SharedDirectoryTest, WithoutALockWritersRefuseAndReadersAnswer) {
                            "that write refuse to until it can"),
             std::string::npos)
       << check.out;
-  EXPECT_EQ(ReadText(data().File("orvanel.hst")), hst);
-  EXPECT_EQ(ReadText(data().File("orvanel.dic")), dic);
+  EXPECT_EQ(ReadFileText(data().File("orvanel.hst")), hst);
+  EXPECT_EQ(ReadFileText(data().File("orvanel.dic")), dic);
 }
 
 }  // namespace

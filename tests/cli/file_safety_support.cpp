@@ -6,9 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace orvanel::testing {
 
@@ -73,13 +71,14 @@ std::vector<std::string> TemporaryFilesIn(const std::string& directory) {
   return found;
 }
 
-std::string ReadFileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+DataBytes InterruptedWriteTest::Take() const {
+  return {ReadFileText(data().File("orvanel.dic")),
+          ReadFileText(data().File("orvanel.hst"))};
 }
 
-void WriteFileText(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+void InterruptedWriteTest::Restore(const DataBytes& bytes) const {
+  WriteFileText(data().File("orvanel.dic"), bytes.dictionary);
+  WriteFileText(data().File("orvanel.hst"), bytes.history);
 }
 
 std::string GeneratedImportLines(int records, int words, int first_word) {

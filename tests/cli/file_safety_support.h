@@ -6,12 +6,19 @@
 // images are equal when a command changed nothing a user could see. The
 // lock file "orvanel.lock" counts only by its presence: every command that
 // takes the lock writes its own pid into it.
+//
+// InterruptedWriteTest is the fixture of the tests that stop a write part
+// way (a signal, a full disk): they keep the data files' bytes before a run
+// and put them back before the next.
 #ifndef ORVANEL_TESTS_CLI_FILE_SAFETY_SUPPORT_H_
 #define ORVANEL_TESTS_CLI_FILE_SAFETY_SUPPORT_H_
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "cli_test_support.h"
+#include "support/file_text.h"
 
 namespace orvanel::testing {
 
@@ -27,11 +34,23 @@ DirectoryImage ImageOf(const std::string& directory);
 // ("orvanel.hst.tmp", "orvanel.dic.tmp.1234.0", ...), sorted.
 std::vector<std::string> TemporaryFilesIn(const std::string& directory);
 
-// The bytes of the file at `path` (empty when it cannot be read).
-std::string ReadFileText(const std::string& path);
+// The bytes of a data directory's dictionary and history: the files an
+// interrupted write must leave as they were (the lock file may change).
+struct DataBytes {
+  std::string dictionary;
+  std::string history;
+  bool operator==(const DataBytes&) const = default;
+};
 
-// Replaces the file at `path` with `bytes`.
-void WriteFileText(const std::string& path, const std::string& bytes);
+// The fixture of the tests that interrupt a write: it keeps the data
+// files' bytes before a run and puts them back for the next.
+class InterruptedWriteTest : public CliTest {
+ protected:
+  // The bytes of data()'s dictionary and history now.
+  DataBytes Take() const;
+  // Writes `bytes` back into data()'s dictionary and history.
+  void Restore(const DataBytes& bytes) const;
+};
 
 // `records` import lines of a 4-word input, a 3-word response and a
 // rating, made of the generated words number first_word to first_word +

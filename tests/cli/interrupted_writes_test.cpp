@@ -27,24 +27,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 
-// The data files whose bytes must survive: the lock file may change.
-struct DataBytes {
-  std::string dictionary;
-  std::string history;
-  bool operator==(const DataBytes&) const = default;
-};
-
-class InterruptedWritesTest : public CliTest {
+class InterruptedWritesTest : public InterruptedWriteTest {
  protected:
-  DataBytes Take() const {
-    return {ReadFileText(data().File("orvanel.dic")),
-            ReadFileText(data().File("orvanel.hst"))};
-  }
-  void Restore(const DataBytes& bytes) const {
-    WriteFileText(data().File("orvanel.dic"), bytes.dictionary);
-    WriteFileText(data().File("orvanel.hst"), bytes.history);
-  }
-
   // Runs `args`, sends `signal` after `delay` and waits for the end.
   CliResult RunAndSignal(const std::vector<std::string>& args, int signal,
                          microseconds delay) {

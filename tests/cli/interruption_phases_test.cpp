@@ -58,13 +58,6 @@ enum class Phase {
   kWritingTheHistory,  // forget: the new history is being written
 };
 
-// The data files whose bytes must survive.
-struct DataBytes {
-  std::string dictionary;
-  std::string history;
-  bool operator==(const DataBytes&) const = default;
-};
-
 // The targets of the descriptors `pid` has open.
 std::set<std::string> OpenFiles(pid_t pid) {
   std::set<std::string> open;
@@ -128,7 +121,7 @@ Seen SignalInPhase(pid_t pid, int signal, bool pause,
   return Seen::kNever;
 }
 
-class InterruptionPhasesTest : public CliTest {
+class InterruptionPhasesTest : public InterruptedWriteTest {
  protected:
   void SetUp() override {
     // The history forget rewrites, and the one import adds to.
@@ -141,15 +134,6 @@ class InterruptionPhasesTest : public CliTest {
     import_before_ = Take();
     WriteFileText(lessons_, GeneratedImportLines(kRecords, kNewWords));
     ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
-  }
-
-  DataBytes Take() const {
-    return {ReadFileText(data().File("orvanel.dic")),
-            ReadFileText(data().File("orvanel.hst"))};
-  }
-  void Restore(const DataBytes& bytes) const {
-    WriteFileText(data().File("orvanel.dic"), bytes.dictionary);
-    WriteFileText(data().File("orvanel.hst"), bytes.history);
   }
 
   uintmax_t HistorySize() const {

@@ -6,18 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include "support/file_text.h"
 
 namespace orvanel::testing {
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs in the child between fork and exec, so it calls only functions
 // that are safe there, and never returns.
@@ -95,7 +90,8 @@ CliResult RunCli(const std::vector<std::string>& args,
   const std::string err_path = io_dir + "/run.err";
   CliProcess process(args, out_path, err_path);
   const CliExit exit = process.Wait();
-  return {exit.status, ReadText(out_path), ReadText(err_path), exit.elapsed};
+  return {exit.status, ReadFileText(out_path), ReadFileText(err_path),
+          exit.elapsed};
 }
 
 }  // namespace orvanel::testing

@@ -1,23 +1,16 @@
 #include "crash_checks.h"
 
 #include <algorithm>
-#include <sstream>
 #include <vector>
 
 #include "records/dictionary.h"
 #include "records/records.h"
 #include "records/sentence.h"
+#include "support/file_text.h"
 
 namespace orvanel::testing {
 
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -50,7 +43,7 @@ std::string FirstBadId(const Sentence& s, size_t index, const char* field,
                                         bool* partial) {
   *partial = false;
   if (check.status == 0) return ::testing::AssertionSuccess();
-  const std::vector<std::string> lines = SplitLines(check.out);
+  const std::vector<std::string> lines = Lines(check.out);
   if (check.status == 1 && lines.size() == 2 &&
       Contains(lines[0], std::string(appended_file) + " record ") &&
       Contains(lines[0], ": trailing partial record of ") &&

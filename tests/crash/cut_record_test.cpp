@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "brain/temp_dir.h"
 #include "cli_process.h"
 #include "crash_checks.h"
+#include "crash_test.h"
 #include "data_snapshot.h"
 #include "family_history.h"
 #include "records/records.h"
@@ -25,14 +25,8 @@
 namespace orvanel::testing {
 namespace {
 
-class CutRecordTest : public ::testing::Test {
+class CutRecordTest : public CrashTest {
  protected:
-  std::vector<std::string> Command(std::vector<std::string> args) const {
-    std::vector<std::string> command = {"--dir", work_.path()};
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
-  }
-
   CliResult Run(std::vector<std::string> args) {
     return RunCli(Command(std::move(args)), io_.path());
   }
@@ -44,8 +38,6 @@ class CutRecordTest : public ::testing::Test {
   }
 
   std::vector<std::string> lines_ = MakeFamilyHistory(40, 11);
-  TempDir work_;
-  TempDir io_;
 };
 
 TEST_F(CutRecordTest, ACutRecordIsTheOneFindingAndTheNextRunWritesOverIt) {

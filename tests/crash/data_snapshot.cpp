@@ -51,6 +51,13 @@ void DataSnapshot::Restore(const std::string& dir) const {
   WriteIfPresent(dir + "/" + kRulesFile, rules);
 }
 
+const std::optional<Bytes>& DataSnapshot::File(const std::string& name) const {
+  if (name == kDictionaryFile) return dictionary;
+  if (name == kHistoryFile) return history;
+  if (name == kRulesFile) return rules;
+  throw std::invalid_argument(name + ": not a data file");
+}
+
 uint64_t FileSize(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return 0;

@@ -32,6 +32,10 @@ struct DataSnapshot {
   // Empties `dir` of everything in it (a temporary dictionary left by a
   // killed save included) and writes the files this snapshot holds.
   void Restore(const std::string& dir) const;
+
+  // The bytes held for the file called `name`: kDictionaryFile,
+  // kHistoryFile or kRulesFile.
+  const std::optional<Bytes>& File(const std::string& name) const;
 };
 
 // Returns the size of the file at `path`, or 0 when it does not exist.

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "brain/temp_dir.h"
 #include "cli_process.h"
 #include "crash_checks.h"
+#include "crash_test.h"
 #include "data_snapshot.h"
 #include "family_history.h"
 #include "files/temporary_files.h"
@@ -40,7 +40,6 @@ constexpr int kKillsOnceGrown = 8;
 
 // Where each kill fell, judged by what it left.
 struct ImportTally {
-  int ended_first = 0;   // the import finished before the kill
   int no_history = 0;    // killed before the history file was created
   int no_record = 0;     // before the first new record
   int some = 0;          // during the appends
@@ -48,25 +47,21 @@ struct ImportTally {
   int partial = 0;       // a trailing partial record was left
   int leftover_tmp = 0;  // a temporary dictionary was left
 
-  void Print(const char* name, int kills, int kills_once_grown) const {
+  // `count.ended_first`: the import finished before the kill.
+  void Print(const char* name, const KillCount& count,
+             int kills_once_grown) const {
     std::printf(
         "[ crash ] import %s: %d kills (%d once the history grew), %d ended "
         "first; %d before the history existed, %d before the first record, "
         "%d during the appends, %d after the last; %d partial records, %d "
         "temporary dictionaries left\n",
-        name, kills, kills_once_grown, ended_first, no_history, no_record, some,
-        all, partial, leftover_tmp);
+        name, count.kills, kills_once_grown, count.ended_first, no_history,
+        no_record, some, all, partial, leftover_tmp);
   }
 };
 
-class ImportKillTest : public ::testing::Test {
+class ImportKillTest : public CrashTest {
  protected:
-  std::vector<std::string> Command(std::vector<std::string> args) const {
-    std::vector<std::string> command = {"--dir", work_.path()};
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
-  }
-
   std::string WriteLines(const std::string& name, size_t first, size_t last) {
     const std::string path = io_.File(name);
     std::ofstream(path, std::ios::binary) << JoinLines(lines_, first, last);
@@ -143,8 +138,6 @@ class ImportKillTest : public ::testing::Test {
   }
 
   std::vector<std::string> lines_ = MakeFamilyHistory(kRecords, kHistorySeed);
-  TempDir work_;  // the directory the killed imports work in
-  TempDir io_;    // import files and the tool's output
 };
 
 TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
@@ -171,81 +164,50 @@ TEST_F(ImportKillTest, KilledImportKeepsEveryAppendedRecordAndValidFiles) {
     const std::vector<std::string> import = Command({"import", file});
 
     // Complete imports: how long one takes, and what it writes.
-    DataSnapshot complete;
-    std::vector<Micros> durations;
-    for (int run = 0; run < kCompleteRuns; ++run) {
-      start.Restore(work_.path());
-      const CliResult result = RunCli(import, io_.path());
-      ASSERT_EQ(result.status, 0) << result.err;
-      durations.push_back(std::chrono::duration_cast<Micros>(result.elapsed));
-      const DataSnapshot written = DataSnapshot::Take(work_.path());
-      if (run == 0) {
-        complete = written;
-        ASSERT_EQ(complete.history->size(), kRecords * kHistoryRecordSize);
-        ASSERT_EQ(RunCli(Command({"check"}), io_.path()).status, 0);
-      } else {
-        ASSERT_TRUE(written.dictionary == complete.dictionary &&
-                    written.history == complete.history)
-            << "two complete imports wrote different files";
-      }
-    }
+    CompleteRuns runs;
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(
+        import, start, kCompleteRuns,
+        [&](const DataSnapshot& complete) {
+          ASSERT_EQ(complete.history->size(), kRecords * kHistoryRecordSize);
+        },
+        [&](const DataSnapshot& written, const DataSnapshot& complete) {
+          ASSERT_TRUE(written.dictionary == complete.dictionary &&
+                      written.history == complete.history)
+              << "two complete imports wrote different files";
+        },
+        runs));
+    const DataSnapshot& complete = runs.written;
 
-    const Micros span = TypicalDuration(durations);
-    KillDelays delays(seed, span, kKillsPerCase);
+    const KillTarget target = {import, start, kHistoryFile, "history"};
     ImportTally tally;
-    int kills = 0;
-    for (int attempt = 0; kills < kKillsPerCase && attempt < 3 * kKillsPerCase;
-         ++attempt) {
-      const Micros delay = delays.Next();
-      SCOPED_TRACE("kill seed " + std::to_string(seed) + ", attempt " +
-                   std::to_string(attempt) + ", after " +
-                   std::to_string(delay.count()) + " us of " +
-                   std::to_string(span.count()));
-      start.Restore(work_.path());
-      const KilledRun run =
-          RunAndKill(import, io_.path(), delay, work_.File(kHistoryFile));
-      if (!run.exit.killed) {
-        ++tally.ended_first;
-        ASSERT_EQ(run.exit.status, 0);
-        EXPECT_EQ(DataSnapshot::Take(work_.path()).history, complete.history);
-        continue;
-      }
-      ++kills;
-      const int partial_before = tally.partial;
-      VerifyKilledImport(start, complete, run.watched_size, tally);
-      if (kills % kNextAppendEvery == 0 || tally.partial > partial_before) {
-        VerifyNextAppend();
-      }
-      if (HasFailure()) break;  // the first broken state tells the story
-    }
-    EXPECT_GE(kills, kKillsPerCase);
-    const int kills_timed = kills;
+    KillCount count;
+    ASSERT_NO_FATAL_FAILURE(KillAfterDelays(
+        target, seed, runs.span, kKillsPerCase, count,
+        [&] {
+          EXPECT_EQ(DataSnapshot::Take(work_.path()).history, complete.history);
+        },
+        [&](const KilledRun& run, int kills) {
+          const int partial_before = tally.partial;
+          VerifyKilledImport(start, complete, run.watched_size, tally);
+          if (kills % kNextAppendEvery == 0 || tally.partial > partial_before) {
+            VerifyNextAppend();
+          }
+        }));
+    EXPECT_GE(count.kills, kKillsPerCase);
+    const int kills_timed = count.kills;
 
     // The delays above are timed on runs left alone, and a busy machine
     // shifts every run; these kills fall among the appends by watching for
     // them.
     const int timed_among_appends = tally.some;
-    const uint64_t start_size = start.history ? start.history->size() : 0;
-    for (int attempt = 0; !HasFailure() && attempt < kKillsOnceGrown &&
-                          tally.some == timed_among_appends;
-         ++attempt) {
-      SCOPED_TRACE("kill once the history grew, attempt " +
-                   std::to_string(attempt));
-      start.Restore(work_.path());
-      const GrowthKill growth = RunAndKillOnceGrown(
-          import, io_.path(), work_.File(kHistoryFile), start_size);
-      ASSERT_FALSE(growth.never_grew)
-          << "the history never grew past " << start_size << " bytes";
-      if (!growth.run.exit.killed) {
-        ++tally.ended_first;
-        ASSERT_EQ(growth.run.exit.status, 0);
-        continue;
-      }
-      ++kills;
-      VerifyKilledImport(start, complete, growth.run.watched_size, tally);
-      VerifyNextAppend();
-    }
-    tally.Print(test_case.name, kills, kills - kills_timed);
+    ASSERT_NO_FATAL_FAILURE(KillOnceGrown(
+        target, kKillsOnceGrown,
+        [&] { return tally.some == timed_among_appends; }, count,
+        [&](const KilledRun& run, int) {
+          VerifyKilledImport(start, complete, run.watched_size, tally);
+          VerifyNextAppend();
+        }));
+    tally.Print(test_case.name, count, count.kills - kills_timed);
     // Guards the test itself: a kill fell among the appends.
     EXPECT_GT(tally.some, timed_among_appends)
         << "no kill sent once the history grew fell among the appends";

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "brain/temp_dir.h"
 #include "cli_process.h"
 #include "crash_checks.h"
+#include "crash_test.h"
 #include "data_snapshot.h"
 #include "family_history.h"
 #include "kill_run.h"
@@ -54,31 +54,26 @@ Bytes AsJustMined(const Bytes& rules, size_t index) {
 
 // Where each kill fell, judged by what it left.
 struct ThinkTally {
-  int ended_first = 0;  // Think finished before the kill
-  int untouched = 0;    // the rules file was as before
-  int mining = 0;       // some of the new rules were appended
-  int rescoring = 0;    // all appended, some rules still to rescore
-  int done = 0;         // every rule carries its new strength
-  int partial = 0;      // a trailing partial rule was left
+  int untouched = 0;  // the rules file was as before
+  int mining = 0;     // some of the new rules were appended
+  int rescoring = 0;  // all appended, some rules still to rescore
+  int done = 0;       // every rule carries its new strength
+  int partial = 0;    // a trailing partial rule was left
 
-  void Print(const char* name, int kills, int kills_once_grown) const {
+  // `count.ended_first`: Think finished before the kill.
+  void Print(const char* name, const KillCount& count,
+             int kills_once_grown) const {
     std::printf(
         "[ crash ] think %s: %d kills (%d once the rules file grew), %d "
         "ended first; %d left the rules untouched, %d fell in mining, %d in "
         "rescoring, %d after; %d partial records\n",
-        name, kills, kills_once_grown, ended_first, untouched, mining,
-        rescoring, done, partial);
+        name, count.kills, kills_once_grown, count.ended_first, untouched,
+        mining, rescoring, done, partial);
   }
 };
 
-class ThinkKillTest : public ::testing::Test {
+class ThinkKillTest : public CrashTest {
  protected:
-  std::vector<std::string> Command(std::vector<std::string> args) const {
-    std::vector<std::string> command = {"--dir", work_.path()};
-    command.insert(command.end(), args.begin(), args.end());
-    return command;
-  }
-
   void Import(size_t first, size_t last) {
     const std::string path = io_.File("import.tsv");
     std::ofstream(path, std::ios::binary) << JoinLines(lines_, first, last);
@@ -157,9 +152,17 @@ class ThinkKillTest : public ::testing::Test {
     if (partial) ++tally.partial;
   }
 
+  // The next Think overwrites a partial rule, mines what is missing and
+  // rescores everything.
+  void VerifyNextThink(const std::vector<std::string>& think,
+                       const DataSnapshot& complete) {
+    const CliResult next = RunCli(think, io_.path());
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules)
+        << "the next Think did not end where a complete one does";
+  }
+
   std::vector<std::string> lines_ = MakeFamilyHistory(kRecords, kHistorySeed);
-  TempDir work_;  // the directory the killed Thinks work in
-  TempDir io_;    // the import file and the tool's output
 };
 
 TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
@@ -186,93 +189,55 @@ TEST_F(ThinkKillTest, KilledThinkLeavesWholeRulesThatTheNextThinkCompletes) {
     const std::vector<std::string> think = Command({"think", "--quiet"});
 
     // Complete Thinks: how long one takes, and what it writes.
-    DataSnapshot complete;
-    std::vector<Micros> durations;
-    for (int run = 0; run < kCompleteRuns; ++run) {
-      start.Restore(work_.path());
-      const CliResult result = RunCli(think, io_.path());
-      ASSERT_EQ(result.status, 0) << result.err;
-      durations.push_back(std::chrono::duration_cast<Micros>(result.elapsed));
-      const DataSnapshot written = DataSnapshot::Take(work_.path());
-      if (run == 0) {
-        complete = written;
-        ASSERT_GT(RuleCount(*complete.rules),
-                  RuleCount(start.rules.value_or(Bytes{})))
-            << "the history should teach new rules";
-        ASSERT_EQ(RunCli(Command({"check"}), io_.path()).status, 0);
-      } else {
-        ASSERT_EQ(written.rules, complete.rules)
-            << "two complete Thinks wrote different rules";
-      }
-    }
+    CompleteRuns runs;
+    ASSERT_NO_FATAL_FAILURE(RunToTheEnd(
+        think, start, kCompleteRuns,
+        [&](const DataSnapshot& complete) {
+          ASSERT_GT(RuleCount(*complete.rules),
+                    RuleCount(start.rules.value_or(Bytes{})))
+              << "the history should teach new rules";
+        },
+        [&](const DataSnapshot& written, const DataSnapshot& complete) {
+          ASSERT_EQ(written.rules, complete.rules)
+              << "two complete Thinks wrote different rules";
+        },
+        runs));
+    const DataSnapshot& complete = runs.written;
 
-    const Micros span = TypicalDuration(durations);
-    KillDelays delays(seed, span, kKillsPerCase);
+    const KillTarget target = {think, start, kRulesFile, "rules file"};
     ThinkTally tally;
-    int kills = 0;
-    for (int attempt = 0; kills < kKillsPerCase && attempt < 3 * kKillsPerCase;
-         ++attempt) {
-      const Micros delay = delays.Next();
-      SCOPED_TRACE("kill seed " + std::to_string(seed) + ", attempt " +
-                   std::to_string(attempt) + ", after " +
-                   std::to_string(delay.count()) + " us of " +
-                   std::to_string(span.count()));
-      start.Restore(work_.path());
-      const KilledRun run =
-          RunAndKill(think, io_.path(), delay, work_.File(kRulesFile));
-      if (!run.exit.killed) {
-        ++tally.ended_first;
-        ASSERT_EQ(run.exit.status, 0);
-        EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules);
-        continue;
-      }
-      ++kills;
-      const int untouched_before = tally.untouched;
-      VerifyKilledThink(start, complete, run.watched_size, tally);
-      if (HasFailure()) break;  // the first broken state tells the story
-      // Rules as they were before need no second look: the complete runs
-      // above started from them.
-      if (tally.untouched > untouched_before) continue;
-      // The next Think overwrites a partial rule, mines what is missing and
-      // rescores everything.
-      const CliResult next = RunCli(think, io_.path());
-      ASSERT_EQ(next.status, 0) << next.err;
-      EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules)
-          << "the next Think did not end where a complete one does";
-      if (HasFailure()) break;  // the first broken state tells the story
-    }
-    EXPECT_GE(kills, kKillsPerCase);
-    const int kills_timed = kills;
+    KillCount count;
+    ASSERT_NO_FATAL_FAILURE(KillAfterDelays(
+        target, seed, runs.span, kKillsPerCase, count,
+        [&] {
+          EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules);
+        },
+        [&](const KilledRun& run, int) {
+          const int untouched_before = tally.untouched;
+          VerifyKilledThink(start, complete, run.watched_size, tally);
+          if (HasFailure()) return;  // the first broken state tells the story
+          // Rules as they were before need no second look: the complete
+          // runs above started from them.
+          if (tally.untouched > untouched_before) return;
+          VerifyNextThink(think, complete);
+        }));
+    EXPECT_GE(count.kills, kKillsPerCase);
+    const int kills_timed = count.kills;
 
     // The delays above are timed on runs left alone, and a busy machine
     // shifts every run; these kills fall among the rule writes by watching
     // for them.
     const int timed_among_writes = tally.mining + tally.rescoring;
-    const uint64_t start_size = start.rules ? start.rules->size() : 0;
-    for (int attempt = 0; !HasFailure() && attempt < kKillsOnceGrown &&
-                          tally.mining + tally.rescoring == timed_among_writes;
-         ++attempt) {
-      SCOPED_TRACE("kill once the rules file grew, attempt " +
-                   std::to_string(attempt));
-      start.Restore(work_.path());
-      const GrowthKill growth = RunAndKillOnceGrown(
-          think, io_.path(), work_.File(kRulesFile), start_size);
-      ASSERT_FALSE(growth.never_grew)
-          << "the rules file never grew past " << start_size << " bytes";
-      if (!growth.run.exit.killed) {
-        ++tally.ended_first;
-        ASSERT_EQ(growth.run.exit.status, 0);
-        continue;
-      }
-      ++kills;
-      VerifyKilledThink(start, complete, growth.run.watched_size, tally);
-      if (HasFailure()) break;
-      const CliResult next = RunCli(think, io_.path());
-      ASSERT_EQ(next.status, 0) << next.err;
-      EXPECT_EQ(DataSnapshot::Take(work_.path()).rules, complete.rules)
-          << "the next Think did not end where a complete one does";
-    }
-    tally.Print(test_case.name, kills, kills - kills_timed);
+    ASSERT_NO_FATAL_FAILURE(KillOnceGrown(
+        target, kKillsOnceGrown,
+        [&] { return tally.mining + tally.rescoring == timed_among_writes; },
+        count,
+        [&](const KilledRun& run, int) {
+          VerifyKilledThink(start, complete, run.watched_size, tally);
+          if (HasFailure()) return;
+          VerifyNextThink(think, complete);
+        }));
+    tally.Print(test_case.name, count, count.kills - kills_timed);
     // Guards the test itself: a kill fell among the rule writes.
     EXPECT_GT(tally.mining + tally.rescoring, timed_among_writes)
         << "no kill sent once the rules file grew fell among the rule writes";

@@ -10,18 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "../brain/temp_dir.h"
 #include "brain.h"
 #include "case_files.h"
 #include "reference.h"
 #include "rules/rules_theory.h"
+#include "support/temp_dir.h"
+#include "theories/fuzzy_matcher_theory.h"
 #include "theory_registry.h"
 #include "util/random.h"
 
 namespace orvanel {
 namespace {
 
-using differential::RulesImage;
+using differential::EncodeRules;
 using differential::WriteCase;
 using testing::TempDir;
 
@@ -134,7 +135,7 @@ TEST(DifferentialTest, ThinkWritesTheSameRulesFileAsThePlainPairLoop) {
     brain.Think();
     const std::vector<RuleRecord> after = reference::Think(history, rules);
     mined += after.size() - rules.size();
-    const auto expected = RulesImage(after);
+    const auto expected = EncodeRules(after);
     ASSERT_EQ(dir.ReadBytes("orvanel.ars"), expected);
     // A second Think on the same history changes nothing.
     brain.Think();

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../brain/temp_dir.h"
-#include "../brain/test_util.h"
 #include "brain.h"
+#include "brain/test_util.h"
 #include "case_files.h"
 #include "reference.h"
+#include "support/temp_dir.h"
+#include "theories/fuzzy_matcher_theory.h"
 #include "theory_registry.h"
 #include "util/errors.h"
 

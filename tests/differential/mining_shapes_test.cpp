@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "../brain/temp_dir.h"
-#include "../brain/test_util.h"
 #include "brain.h"
+#include "brain/test_util.h"
 #include "case_files.h"
 #include "reference.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {
 
 using differential::DecodeRules;
-using differential::RulesImage;
+using differential::EncodeRules;
 using differential::WriteCase;
 using testing::StopAtWrite;
 using testing::TempDir;
@@ -237,7 +237,7 @@ TEST(MiningShapesTest, ThinkWritesWhatThePlainPairLoopWrites) {
       ASSERT_TRUE(brain.OpenHistory());
       brain.Think();
       ASSERT_EQ(DecodeRules(dir.ReadBytes("orvanel.ars")), after);
-      ASSERT_EQ(dir.ReadBytes("orvanel.ars"), RulesImage(after));
+      ASSERT_EQ(dir.ReadBytes("orvanel.ars"), EncodeRules(after));
       // The shape must give the new pass something to find.
       if (seed == 1 &&
           std::string(shape.name).find("stored") == std::string::npos) {
@@ -274,11 +274,11 @@ TEST(MiningShapesTest, AStopLeavesWhatTheOneByOnePassLeavesThere) {
           brain.Think();
         }
         ASSERT_EQ(dir.ReadBytes("orvanel.ars"),
-                  RulesImage(AfterWrites(s.rules, after, stop)));
+                  EncodeRules(AfterWrites(s.rules, after, stop)));
         // The next Think ends where an uninterrupted one would have.
         brain.stop_flag() = false;
         brain.Think();
-        ASSERT_EQ(dir.ReadBytes("orvanel.ars"), RulesImage(after));
+        ASSERT_EQ(dir.ReadBytes("orvanel.ars"), EncodeRules(after));
       }
     }
   }

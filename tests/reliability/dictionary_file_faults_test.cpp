@@ -12,7 +12,7 @@
 #include "brain.h"
 #include "fault_injection.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {

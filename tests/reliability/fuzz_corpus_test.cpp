@@ -16,7 +16,7 @@
 
 #include "fuzz_checks.h"
 #include "memory_files.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {

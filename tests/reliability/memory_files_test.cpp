@@ -13,7 +13,7 @@
 
 #include "brain.h"
 #include "files/record_file.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {

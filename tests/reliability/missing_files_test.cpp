@@ -8,7 +8,7 @@
 
 #include "brain.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel {
 namespace {

@@ -15,7 +15,7 @@
 #include "brain.h"
 #include "files/record_file.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 #include "util/errors.h"
 
 namespace orvanel {

@@ -13,25 +13,25 @@
 #include "brain.h"
 #include "fault_injection.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/record_images.h"
+#include "support/temp_dir.h"
+#include "support/text_history.h"
 #include "util/errors.h"
 
 namespace orvanel {
 namespace {
 
+using testing::AddTextRecords;
+using testing::DecodeRules;
 using testing::ScopedIoFault;
 using testing::TempDir;
+using testing::TextRecord;
 
 // Three pairs of records that mining generalises, one rule each:
 //   my colour is -4  -> i like -4
 //   your name is -4  -> hello -4
 //   i feel -3        -> why -3
-const struct {
-  const char* input;
-  const char* response;
-  uint8_t rating;
-  const char* alternate;
-} kMinedHistory[] = {
+const TextRecord kMinedHistory[] = {
     {"my colour is red", "red is nice", kPoor, "i like red"},
     {"my colour is blue", "blue is nice", kBad, "i like blue"},
     {"your name is bob", "hi", kNeutral, "hello bob"},
@@ -60,14 +60,7 @@ class RulesFileFaultsTest : public ::testing::Test {
   static void WriteFiles(const TempDir& dir) {
     Brain brain(dir.path());
     ASSERT_TRUE(brain.OpenHistory());
-    for (const auto& h : kMinedHistory) {
-      HistoryRecord rec;
-      rec.input = brain.TextToSentence(h.input);
-      rec.response = brain.TextToSentence(h.response);
-      rec.rating = h.rating;
-      rec.alternate = brain.TextToSentence(h.alternate);
-      brain.AddHistory(rec);
-    }
+    AddTextRecords(brain, kMinedHistory);
     brain.CloseHistory();
     RuleRecord stored;
     stored.pattern = brain.TextToSentence("nobody says this");
@@ -93,16 +86,6 @@ class RulesFileFaultsTest : public ::testing::Test {
     brain.CloseHistory();
     thought_ = reference.ReadBytes("orvanel.ars");
     ASSERT_EQ(thought_.size(), (1 + kMinedRules) * kRuleRecordSize);
-  }
-
-  static std::vector<RuleRecord> Rules(
-      const std::vector<unsigned char>& bytes) {
-    std::vector<RuleRecord> rules;
-    for (size_t at = 0; at + kRuleRecordSize <= bytes.size();
-         at += kRuleRecordSize) {
-      rules.push_back(DecodeRuleRecord(bytes.data() + at));
-    }
-    return rules;
   }
 
   TempDir dir_;
@@ -160,8 +143,8 @@ TEST_F(RulesFileFaultsTest, AnUnusableRulesFileRaisesIoErrorAndKeepsItsRules) {
 // without the fault would have.
 TEST_F(RulesFileFaultsTest,
        AWriteFailureInThinkKeepsWholeRulesAndTheNextThinkFinishes) {
-  const std::vector<RuleRecord> before = Rules(rules_);
-  const std::vector<RuleRecord> after = Rules(thought_);
+  const std::vector<RuleRecord> before = DecodeRules(rules_);
+  const std::vector<RuleRecord> after = DecodeRules(thought_);
   constexpr int kWrites = kMinedRules + 1 + kMinedRules;
   for (int failing = 1; failing <= kWrites; ++failing) {
     SCOPED_TRACE("failing write " + std::to_string(failing));
@@ -177,7 +160,7 @@ TEST_F(RulesFileFaultsTest,
     }
     const std::vector<unsigned char> bytes = dir_.ReadBytes("orvanel.ars");
     EXPECT_EQ(bytes.size() % kRuleRecordSize, 0u);
-    const std::vector<RuleRecord> rules = Rules(bytes);
+    const std::vector<RuleRecord> rules = DecodeRules(bytes);
     const int appended = std::min<int>(failing - 1, kMinedRules);
     const int rescored =
         std::max<int>(failing - 1 - static_cast<int>(kMinedRules), 0);

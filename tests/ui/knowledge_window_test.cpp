@@ -14,7 +14,6 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "history_model.h"
@@ -23,6 +22,7 @@
 #include "main_window.h"
 #include "records/records.h"
 #include "rules_model.h"
+#include "support/file_text.h"
 #include "ui_test_support.h"
 
 namespace orvanel::testing {
@@ -96,15 +96,6 @@ void WriteThreeRules() {
   AppendRule({"my", "colour", "is", "-4"}, {"i", "like", "-4"}, 2);
   AppendRule({"i", "like", "-3"}, {"i", "like", "-3", "too"}, 7);
   AppendRule({"hello", "-2"}, {"hi"}, -1);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // The cells of a view's rows, as shown.
@@ -518,7 +509,7 @@ void KnowledgeWindowTest::forgetTwoRowsKeepsTheOthersInOrder() {
 
 void KnowledgeWindowTest::forgetDeclinedChangesNothing() {
   Open();
-  const std::string before = ReadFile("orvanel.hst");
+  const std::string before = ReadFileText("orvanel.hst");
   KnowledgeWindow& window = OpenKnowledge();
   SelectHistoryRows(window, {0});
   dialogs_->confirm = false;
@@ -526,7 +517,7 @@ void KnowledgeWindowTest::forgetDeclinedChangesNothing() {
   QCOMPARE(dialogs_->questions.size(), 1);
   QVERIFY(
       dialogs_->questions[0].startsWith(QStringLiteral("Forget 1 record?")));
-  QVERIFY(ReadFile("orvanel.hst") == before);
+  QVERIFY(ReadFileText("orvanel.hst") == before);
   QCOMPARE(window.historyModel()->rowCount(), 5);
 }
 
@@ -534,7 +525,7 @@ void KnowledgeWindowTest::forgetRefusesDamagedHistory() {
   Open();
   // A partial record at the end: the record boundaries are in doubt.
   { std::ofstream("orvanel.hst", std::ios::binary | std::ios::app) << "xyz"; }
-  const std::string before = ReadFile("orvanel.hst");
+  const std::string before = ReadFileText("orvanel.hst");
   KnowledgeWindow& window = OpenKnowledge();
   SelectHistoryRows(window, {0});
   Click(window.forgetButton);
@@ -544,7 +535,7 @@ void KnowledgeWindowTest::forgetRefusesDamagedHistory() {
       qPrintable(boxes_->errors[0]));
   QVERIFY(
       boxes_->errors[0].startsWith(QStringLiteral("Nothing was forgotten")));
-  QVERIFY(ReadFile("orvanel.hst") == before);
+  QVERIFY(ReadFileText("orvanel.hst") == before);
   QVERIFY(form_->brain()->history_open());
 }
 
@@ -637,11 +628,11 @@ void KnowledgeWindowTest::lastAnswerTabExplainsATieAndAWildDraw() {
 void KnowledgeWindowTest::importAddsRecordsAndRefreshesLists() {
   MainWindow& form = Open();
   KnowledgeWindow& window = OpenKnowledge();
-  WriteFile("lessons.tsv",
-            "# two lessons\n"
-            "how are you\tfine thanks\tgood\n"
-            "\n"
-            "what colour is the sky\tblue\tfair\tit is blue\t200\n");
+  WriteFileText("lessons.tsv",
+                "# two lessons\n"
+                "how are you\tfine thanks\tgood\n"
+                "\n"
+                "what colour is the sky\tblue\tfair\tit is blue\t200\n");
   dialogs_->import_file = QStringLiteral("lessons.tsv");
   const int words_before = form.lbDict->count();
   Menu().importAction->trigger();
@@ -677,11 +668,11 @@ void KnowledgeWindowTest::importWithABadLineAddsNothing() {
   QFETCH(QString, bad_line);
   QFETCH(QString, problem);
   MainWindow& form = Open();
-  const std::string history_before = ReadFile("orvanel.hst");
-  const std::string dictionary_before = ReadFile("orvanel.dic");
-  WriteFile("lessons.tsv", "good morning\tmorning\tgood\n" +
-                               bad_line.toStdString() +
-                               "\nbrand new words\there\tfair\n");
+  const std::string history_before = ReadFileText("orvanel.hst");
+  const std::string dictionary_before = ReadFileText("orvanel.dic");
+  WriteFileText("lessons.tsv", "good morning\tmorning\tgood\n" +
+                                   bad_line.toStdString() +
+                                   "\nbrand new words\there\tfair\n");
   dialogs_->import_file = QStringLiteral("lessons.tsv");
   const int words_before = form.lbDict->count();
   Menu().importAction->trigger();
@@ -692,8 +683,8 @@ void KnowledgeWindowTest::importWithABadLineAddsNothing() {
       qPrintable(error));
   QVERIFY2(error.contains(QStringLiteral("lessons.tsv:2: ") + problem),
            qPrintable(error));
-  QVERIFY(ReadFile("orvanel.hst") == history_before);
-  QVERIFY(ReadFile("orvanel.dic") == dictionary_before);
+  QVERIFY(ReadFileText("orvanel.hst") == history_before);
+  QVERIFY(ReadFileText("orvanel.dic") == dictionary_before);
   QCOMPARE(form.lbDict->count(), words_before);
   QCOMPARE(form.brain()->WordId("brand"), 0);
 }
@@ -708,7 +699,7 @@ void KnowledgeWindowTest::exportWritesLinesImportReadsBack() {
   QCOMPARE(dialogs_->export_suggestions.size(), 1);
   QVERIFY(dialogs_->export_suggestions[0].endsWith(
       QStringLiteral("/orvanel-history.tsv")));
-  QCOMPARE(ReadFile("out.tsv"),
+  QCOMPARE(ReadFileText("out.tsv"),
            std::string("hello there\thi\tgood\t\t100\n"
                        "my colour is green\tnice\tfair\ti like green\t100\n"
                        "i like tea\tok\tneutral\ti like tea too\t100\n"
@@ -720,7 +711,7 @@ void KnowledgeWindowTest::importOpensWhereTheLessonsAre() {
   const std::filesystem::path root = std::filesystem::current_path();
   const auto lessons_in = [](const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);
-    WriteFile((folder / "starter-lessons.tsv").string(), "a\tb\tgood\n");
+    WriteFileText((folder / "starter-lessons.tsv").string(), "a\tb\tgood\n");
   };
   lessons_in(root / "prefix/share/orvanel");
   lessons_in(root / "source/data");

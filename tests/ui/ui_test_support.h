@@ -18,7 +18,7 @@
 #include "brain.h"
 #include "message_boxes.h"
 #include "records/records.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace orvanel::testing {
 

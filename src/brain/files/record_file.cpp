@@ -371,108 +371,170 @@ void WriteFileAtomically(const std::string& path, const void* data,
                       [data, size](const ByteSink& sink) { sink(data, size); });
 }
 
+namespace {
+
+// Refuses to replace anything but a regular file at `target` (where `path`
+// leads), and to create a file through a link to a missing one.
+// `existing` is null when nothing is there.
+void RequireReplaceable(const std::string& path, const std::string& target,
+                        const struct stat* existing) {
+  if (existing != nullptr && !S_ISREG(existing->st_mode)) {
+    throw IoError(target + ": is " + KindOfFile(existing->st_mode) +
+                      ", not a regular file; refusing to replace it",
+                  EINVAL);
+  }
+  if (existing == nullptr && target != path) {
+    throw IoError(path +
+                      ": is a symbolic link to a missing file; refusing to "
+                      "create a file through it",
+                  ENOENT);
+  }
+}
+
+// The temporary file a save writes in full before it takes the place of
+// `target`. It is removed only where a step fails (Fail), never by a
+// destructor: a name that was not created here is never unlinked.
+class TemporaryFile {
+ public:
+  TemporaryFile(const std::string& path, const std::string& target)
+      : path_(path),
+        target_(target),
+        hook_name_(path + ".tmp"),
+        name_(TemporaryNameFor(target)) {}
+
+  // The one stable name the fault hook knows the temporary file by.
+  const std::string& hook_name() const { return hook_name_; }
+
+  // Creates the file with `mode`. Returns 0, or the errno of the last
+  // attempt, with nothing left registered.
+  int Create(mode_t mode) {
+    if (FaultInjected(hook_name_, "open")) Fail("create", EIO);
+    // Exclusive and without following links: the name is ours alone. A
+    // file or link already there (planted, or left by an earlier process
+    // of the same pid) is never touched; the next name is tried instead.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      registered_ = RegisterTemporaryFile(name_);
+      fd_ = OpenNonBlocking(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                            mode);
+      if (fd_ >= 0 || errno != EEXIST) break;
+      if (registered_) UnregisterTemporaryFile(name_);
+      registered_ = false;
+      name_ = TemporaryNameFor(target_);
+    }
+    if (fd_ >= 0) return 0;
+    const int error = errno;
+    if (registered_) UnregisterTemporaryFile(name_);
+    registered_ = false;
+    return error;
+  }
+
+  // Keeps what the user set up on the file being replaced: the permission
+  // bits exactly (the umask may have cleared some at creation) and, where
+  // allowed, the owner.
+  void KeepModeAndOwner(const struct stat& existing) {
+    Files().FChmod(fd_, existing.st_mode & 07777);
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+      [[maybe_unused]] const int ignored =
+          Files().FChown(fd_, existing.st_uid, existing.st_gid);
+    }
+  }
+
+  // Writes what `produce` passes to its sink, in order.
+  void Write(const std::function<void(const ByteSink&)>& produce) {
+    if (FaultInjected(hook_name_, "write")) Fail("write", EIO);
+    off_t written = 0;
+    try {
+      produce([&](const void* data, size_t size) {
+        if (!WriteFully(fd_, data, size, written)) Fail("write", errno);
+        written += static_cast<off_t>(size);
+      });
+    } catch (...) {
+      CleanUp();  // a failed write, or the producer's own error
+      throw;
+    }
+  }
+
+  // Flushes and closes the file and renames it over the target.
+  void Commit() {
+    if (FaultInjected(hook_name_, "sync")) Fail("flush", EIO);
+    if (Files().FSync(fd_) != 0) Fail("flush", errno);
+    const int closing = std::exchange(fd_, -1);
+    if (Files().Close(closing) != 0) Fail("close", errno);
+    if (FaultInjected(path_, "rename")) Fail("rename", EIO);
+    if (Files().Rename(name_.c_str(), target_.c_str()) != 0) {
+      Fail("rename", errno);
+    }
+    if (registered_) UnregisterTemporaryFile(name_);
+    // Make the rename itself durable; failure here leaves a complete file.
+    SyncDirectory(DirectoryOf(target_));
+  }
+
+ private:
+  // Removes the temporary file; safe to call more than once.
+  void CleanUp() {
+    if (fd_ >= 0) Files().Close(std::exchange(fd_, -1));
+    Files().Unlink(name_.c_str());
+    if (registered_) UnregisterTemporaryFile(name_);
+    registered_ = false;
+  }
+
+  [[noreturn]] void Fail(const char* operation, int error) {
+    CleanUp();
+    // Named after the file being saved: the temporary one is gone by now.
+    throw IoError(
+        Describe(
+            path_,
+            (std::string(operation) + " the temporary file for it").c_str(),
+            error),
+        error);
+  }
+
+  const std::string& path_;
+  const std::string& target_;
+  const std::string hook_name_;
+  std::string name_;
+  int fd_ = -1;
+  bool registered_ = false;
+};
+
+// Rewrites `target` in place with what `produce` passes, for a directory
+// where no temporary file can be made but the file itself may be written.
+void RewriteInPlace(const std::string& target, const std::string& hook_name,
+                    const std::function<void(const ByteSink&)>& produce) {
+  // The producer may be reading the file being rewritten: take all of its
+  // bytes before the first one is overwritten.
+  std::vector<uint8_t> bytes;
+  produce([&bytes](const void* data, size_t size) {
+    const auto* first = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), first, first + size);
+  });
+  WriteInPlace(target, hook_name, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& path,
                          const std::function<void(const ByteSink&)>& produce) {
   // Replace the file a link points to, so the link stays a link.
   const std::string target = FollowLinks(path);
   struct stat existing;
   const bool exists = Files().Stat(target.c_str(), &existing) == 0;
-  if (exists && !S_ISREG(existing.st_mode)) {
-    throw IoError(target + ": is " + KindOfFile(existing.st_mode) +
-                      ", not a regular file; refusing to replace it",
-                  EINVAL);
-  }
-  if (!exists && target != path) {
-    throw IoError(path +
-                      ": is a symbolic link to a missing file; refusing to "
-                      "create a file through it",
-                  ENOENT);
-  }
-  // The hook knows the temporary file by one stable name.
-  const std::string hook_name = path + ".tmp";
-  std::string temporary = TemporaryNameFor(target);
-  int fd = -1;
-  bool registered = false;
-  // Removes the temporary file; safe to call more than once.
-  auto clean_up = [&] {
-    if (fd >= 0) Files().Close(std::exchange(fd, -1));
-    Files().Unlink(temporary.c_str());
-    if (registered) UnregisterTemporaryFile(temporary);
-    registered = false;
-  };
-  auto fail = [&](const char* operation, int error) {
-    clean_up();
-    // Named after the file being saved: the temporary one is gone by now.
-    throw IoError(
-        Describe(
-            path,
-            (std::string(operation) + " the temporary file for it").c_str(),
-            error),
-        error);
-  };
-  if (FaultInjected(hook_name, "open")) fail("create", EIO);
-  // Exclusive and without following links: the name is ours alone. A
-  // file or link already there (planted, or left by an earlier process of
-  // the same pid) is never touched; the next name is tried instead.
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    registered = RegisterTemporaryFile(temporary);
-    fd = OpenNonBlocking(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
-                         exists ? (existing.st_mode & 07777) : 0666);
-    if (fd >= 0 || errno != EEXIST) break;
-    if (registered) UnregisterTemporaryFile(temporary);
-    registered = false;
-    temporary = TemporaryNameFor(target);
-  }
-  if (fd < 0) {
-    const int error = errno;
-    if (registered) UnregisterTemporaryFile(temporary);
-    registered = false;
+  RequireReplaceable(path, target, exists ? &existing : nullptr);
+  TemporaryFile temporary(path, target);
+  const int error =
+      temporary.Create(exists ? (existing.st_mode & 07777) : 0666);
+  if (error != 0) {
     if (exists && IsReadOnlyError(error) &&
         Files().Access(target.c_str(), W_OK) == 0) {
-      // The producer may be reading the file being rewritten: take all of
-      // its bytes before the first one is overwritten.
-      std::vector<uint8_t> bytes;
-      produce([&bytes](const void* data, size_t size) {
-        const auto* first = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), first, first + size);
-      });
-      WriteInPlace(target, hook_name, bytes.data(), bytes.size());
+      RewriteInPlace(target, temporary.hook_name(), produce);
       return;
     }
     throw IoError(Describe(path, "create the temporary file for it", error),
                   error);
   }
-  if (exists) {
-    // Keep what the user set up: the permission bits exactly (the umask
-    // may have cleared some at creation) and, where allowed, the owner.
-    Files().FChmod(fd, existing.st_mode & 07777);
-    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
-      [[maybe_unused]] const int ignored =
-          Files().FChown(fd, existing.st_uid, existing.st_gid);
-    }
-  }
-  if (FaultInjected(hook_name, "write")) fail("write", EIO);
-  off_t written = 0;
-  try {
-    produce([&](const void* data, size_t size) {
-      if (!WriteFully(fd, data, size, written)) fail("write", errno);
-      written += static_cast<off_t>(size);
-    });
-  } catch (...) {
-    clean_up();  // a failed write, or the producer's own error
-    throw;
-  }
-  if (FaultInjected(hook_name, "sync")) fail("flush", EIO);
-  if (Files().FSync(fd) != 0) fail("flush", errno);
-  const int closing = std::exchange(fd, -1);
-  if (Files().Close(closing) != 0) fail("close", errno);
-  if (FaultInjected(path, "rename")) fail("rename", EIO);
-  if (Files().Rename(temporary.c_str(), target.c_str()) != 0) {
-    fail("rename", errno);
-  }
-  if (registered) UnregisterTemporaryFile(temporary);
-  // Make the rename itself durable; failure here leaves a complete file.
-  SyncDirectory(DirectoryOf(target));
+  if (exists) temporary.KeepModeAndOwner(existing);
+  temporary.Write(produce);
+  temporary.Commit();
 }
 
 }  // namespace orvanel

@@ -95,6 +95,17 @@ class Miner {
   // agree on (K, v) and lie in history order.
   bool ResolveRoles(std::span<const uint32_t> members);
 
+  // The steps of ResolveRoles. Numbers the distinct sets U of `members`
+  // in the order of their first members: u_number_, first_of_u_ and
+  // last_of_u_.
+  void NumberVariedSets(std::span<const uint32_t> members);
+  // partner_of_u_: for each U, the first U disjoint from it that has a
+  // member before its last one. Returns false on a stop.
+  bool FindPartnersOfEachU();
+  // Offers the first pair of every member that has an earlier partner, a
+  // role of the run or a wide record. Returns false on a stop.
+  bool OfferFirstPairs(std::span<const uint32_t> members);
+
   // For the later role `l` whose best partner so far is `earlier` (kNone
   // for none): the first listed wide member before both that pairs with it
   // in this role.
@@ -274,6 +285,11 @@ bool Miner::ResolveGroup() {
 }
 
 bool Miner::ResolveRoles(std::span<const uint32_t> members) {
+  NumberVariedSets(members);
+  return FindPartnersOfEachU() && OfferFirstPairs(members);
+}
+
+void Miner::NumberVariedSets(std::span<const uint32_t> members) {
   const size_t count = members.size();
   // Number the distinct sets U in the order of their first members. The
   // members, like run_, are in history order.
@@ -314,6 +330,9 @@ bool Miner::ResolveRoles(std::span<const uint32_t> members) {
       last_of_u_[u_number_[m]] = m;
     }
   }
+}
+
+bool Miner::FindPartnersOfEachU() {
   const size_t distinct = first_of_u_.size();
 
   // For each U, the first U disjoint from it: the first role it pairs
@@ -356,7 +375,11 @@ bool Miner::ResolveRoles(std::span<const uint32_t> members) {
       }
     }
   }
+  return true;
+}
 
+bool Miner::OfferFirstPairs(std::span<const uint32_t> members) {
+  const size_t count = members.size();
   const bool has_wide = !index_.wide().empty();
   for (size_t n = 0; n < count; ++n) {
     if (Stopping()) return false;

@@ -1,8 +1,8 @@
 // TempDir: a fresh directory under the system's temporary directory for one
 // test, removed with everything in it when the test ends. Tests never touch
 // the working directory, where the program keeps its own files.
-#ifndef ORVANEL_TESTS_BRAIN_TEMP_DIR_H_
-#define ORVANEL_TESTS_BRAIN_TEMP_DIR_H_
+#ifndef ORVANEL_TESTS_SUPPORT_TEMP_DIR_H_
+#define ORVANEL_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,4 +58,4 @@ class TempDir {
 
 }  // namespace orvanel::testing
 
-#endif  // ORVANEL_TESTS_BRAIN_TEMP_DIR_H_
+#endif  // ORVANEL_TESTS_SUPPORT_TEMP_DIR_H_

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "brain.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel::cli {
 

@@ -54,8 +54,8 @@
 #include "response_explanation.h"
 #include "theories/theorizer.h"
 #include "theories/theory_context.h"
-#include "think_progress.h"
-#include "think_report.h"
+#include "theories/think_progress.h"
+#include "theories/think_report.h"
 #include "util/string_list.h"
 
 namespace orvanel {

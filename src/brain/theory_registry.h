@@ -23,7 +23,7 @@
 
 #include "theories/theorizer.h"
 #include "theories/theory_context.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 

@@ -26,7 +26,7 @@
 #include <exception>
 #include <thread>
 
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 class Brain;

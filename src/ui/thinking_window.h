@@ -18,7 +18,7 @@
 #include <QWidget>
 
 #include "blinking_label.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel::ui {
 

@@ -9,7 +9,7 @@
 #include "rules/partner_key_index.h"
 #include "rules/pattern_index.h"
 #include "rules/rules_theory.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 

@@ -32,7 +32,7 @@
 #include "files/record_file.h"
 #include "records/records.h"
 #include "theories/theorizer.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 

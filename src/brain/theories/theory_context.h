@@ -23,7 +23,7 @@
 #include "history/history_source.h"
 #include "history/shared_history_scan.h"
 #include "records/dictionary.h"
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 

@@ -5,15 +5,15 @@
 // the rules theory's rules appended and rescored), and how long it took.
 // The knowledge window's header and orvanel-cli show it, so a finished
 // Think and a stopped one no longer look the same. A plain value.
-#ifndef ORVANEL_BRAIN_THINK_REPORT_H_
-#define ORVANEL_BRAIN_THINK_REPORT_H_
+#ifndef ORVANEL_BRAIN_THEORIES_THINK_REPORT_H_
+#define ORVANEL_BRAIN_THEORIES_THINK_REPORT_H_
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "think_progress.h"
+#include "theories/think_progress.h"
 
 namespace orvanel {
 
@@ -56,4 +56,4 @@ struct ThinkReport {
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_THINK_REPORT_H_
+#endif  // ORVANEL_BRAIN_THEORIES_THINK_REPORT_H_

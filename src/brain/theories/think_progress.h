@@ -24,8 +24,8 @@
 // owner's while it makes its theories, the thinker's while Think runs);
 // reading is safe from any thread. At most kMaxCounters counters are kept;
 // one declared beyond them is not counted.
-#ifndef ORVANEL_BRAIN_THINK_PROGRESS_H_
-#define ORVANEL_BRAIN_THINK_PROGRESS_H_
+#ifndef ORVANEL_BRAIN_THEORIES_THINK_PROGRESS_H_
+#define ORVANEL_BRAIN_THEORIES_THINK_PROGRESS_H_
 
 #include <array>
 #include <atomic>
@@ -166,4 +166,4 @@ class ThinkProgress {
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_THINK_PROGRESS_H_
+#endif  // ORVANEL_BRAIN_THEORIES_THINK_PROGRESS_H_

@@ -11,7 +11,7 @@
 #include "brain.h"
 #include "files/record_file.h"
 #include "history/history_scan.h"
-#include "rules/rules_file_scope.h"
+#include "rules/open_rules_file.h"
 #include "support/temp_dir.h"
 #include "test_util.h"
 #include "util/buffer_lease.h"

@@ -4,7 +4,7 @@
 
 #include "files/record_file.h"
 #include "records/records.h"
-#include "rules/rules_file_scope.h"
+#include "rules/open_rules_file.h"
 
 namespace orvanel {
 

@@ -27,9 +27,9 @@
 
 #include "rules/first_pair_mining.h"
 #include "rules/mining_candidates.h"
+#include "rules/open_rules_file.h"
 #include "rules/pattern_index.h"
 #include "rules/rule_rescoring.h"
-#include "rules/rules_file_scope.h"
 #include "rules/rules_theory.h"
 
 namespace orvanel {
@@ -125,7 +125,7 @@ void RulesTheory::Think() {
   RecordFile& file = rules_file_;
   file.Assign(context_.rules_file_name(), kRuleRecordSize);
   file.OpenOrCreate();
-  RulesFileScope scope(file);
+  OpenRulesFile open_rules(file);
   // The stored patterns live as long as this Think, whichever way it ends.
   struct ForgetPatterns {
     std::unique_ptr<PatternIndex>& patterns;
@@ -141,7 +141,7 @@ void RulesTheory::Think() {
   file.Sync();
   if (!finished) return;
   context_.progress().EndPhase();
-  scope.Close();
+  open_rules.Close();
 }
 
 namespace {

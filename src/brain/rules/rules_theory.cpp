@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "rules/open_rules_file.h"
 #include "rules/pattern_index.h"
-#include "rules/rules_file_scope.h"
 #include "util/checked_int.h"
 #include "util/coding.h"
 #include "util/errors.h"
@@ -69,7 +69,7 @@ void RulesTheory::Consider(Sentence input) {
   }
   // Answering only reads the rules, so a read-only file is enough.
   file.OpenForReading();
-  RulesFileScope scope(file);
+  OpenRulesFile open_rules(file);
 
   int32_t best_strength = kNoSurety;
   ScanRules(file, [&](int64_t index, const uint8_t* image) {
@@ -91,7 +91,7 @@ void RulesTheory::Consider(Sentence input) {
     }
     return false;
   });
-  scope.Close();
+  open_rules.Close();
 }
 
 int32_t RulesTheory::SuretyOf(int32_t strength) {

@@ -1,16 +1,16 @@
-// RulesFileScope: keeps the rules file open for one operation.
+// OpenRulesFile: keeps the rules file open for one operation.
 //
 // The rules theory opens its rules file at the start of Consider
 // and Think and must close it before returning, also when an error or a
-// stop request ends the operation early. The scope closes it on every path:
+// stop request ends the operation early. It closes the file on every path:
 // Close() closes and reports a failing close; the destructor closes when
 // Close() was not reached and absorbs a failure there, since an error is
 // already on its way out.
 //
 // ScanRules reads the open rules file a block of rules per read call, for
 // the scans of Consider, RuleExists and the pattern index.
-#ifndef ORVANEL_BRAIN_RULES_RULES_FILE_SCOPE_H_
-#define ORVANEL_BRAIN_RULES_RULES_FILE_SCOPE_H_
+#ifndef ORVANEL_BRAIN_RULES_OPEN_RULES_FILE_H_
+#define ORVANEL_BRAIN_RULES_OPEN_RULES_FILE_H_
 
 #include <cstdint>
 
@@ -20,17 +20,17 @@
 
 namespace orvanel {
 
-class RulesFileScope {
+class OpenRulesFile {
  public:
-  explicit RulesFileScope(RecordFile& file) : file_(file) {}
-  ~RulesFileScope() {
+  explicit OpenRulesFile(RecordFile& file) : file_(file) {}
+  ~OpenRulesFile() {
     try {
       file_.Close();
     } catch (...) {
     }
   }
-  RulesFileScope(const RulesFileScope&) = delete;
-  RulesFileScope& operator=(const RulesFileScope&) = delete;
+  OpenRulesFile(const OpenRulesFile&) = delete;
+  OpenRulesFile& operator=(const OpenRulesFile&) = delete;
 
   void Close() { file_.Close(); }
 
@@ -56,4 +56,4 @@ bool ScanRules(RecordFile& file, Visit&& visit) {
 
 }  // namespace orvanel
 
-#endif  // ORVANEL_BRAIN_RULES_RULES_FILE_SCOPE_H_
+#endif  // ORVANEL_BRAIN_RULES_OPEN_RULES_FILE_H_

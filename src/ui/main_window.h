@@ -105,7 +105,8 @@ class MainWindow : public QWidget {
   // once it has closed.
   ThinkingWindow* thinking_window() const { return thinking_window_; }
 
-  // The controls, in the order the window declares them.
+  // The controls, in the order the window declares them, under the designed
+  // window's names, which the window tests and the control table rely on.
   QListWidget* lbDict;
   QLabel* Label1;
   QLineEdit* edtInStr;

@@ -37,6 +37,7 @@ class ThinkingWindow : public QWidget {
   // counts done and in all, and the rules appended and rescored so far.
   void ShowProgress(const ThinkProgress::Snapshot& progress);
 
+  // The designed window's control names, which the window tests rely on.
   BlinkingLabel* RzLabel1;
   QProgressBar* progressBar;
 };

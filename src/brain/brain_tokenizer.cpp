@@ -3,37 +3,10 @@
 #include <algorithm>
 
 #include "brain.h"
+#include "text/token_bytes.h"
 #include "util/errors.h"
 
 namespace orvanel {
-
-namespace {
-
-enum class CharClass { kWord, kPunctuation, kSeparator };
-
-char LowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-CharClass Classify(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-      c == '\'') {
-    return CharClass::kWord;
-  }
-  switch (c) {
-    case '!':
-    case ',':
-    case '.':
-    case ':':
-    case ';':
-    case '?':
-      return CharClass::kPunctuation;
-    default:
-      return CharClass::kSeparator;
-  }
-}
-
-}  // namespace
 
 Sentence Brain::TextToSentence(std::string_view text) {
   Sentence sentence;
@@ -45,15 +18,15 @@ Sentence Brain::TextToSentence(std::string_view text) {
   };
   for (const char raw : text) {
     const char c = LowerAscii(raw);
-    switch (Classify(c)) {
-      case CharClass::kWord:
+    switch (ClassifyByte(c)) {
+      case ByteClass::kWord:
         word.push_back(c);
         break;
-      case CharClass::kPunctuation:
+      case ByteClass::kPunctuation:
         flush_word();
         AddWord(std::string_view(&c, 1), sentence);
         break;
-      case CharClass::kSeparator:
+      case ByteClass::kSeparator:
         flush_word();
         break;
     }

@@ -18,6 +18,8 @@ BlinkingLabel::BlinkingLabel(const QString& text, QWidget* parent)
     : QWidget(parent), text_(text) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  // A coarse timer may fire up to 5% early; the blink keeps its half second.
+  timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kBlinkIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &BlinkingLabel::Toggle);
   resize(sizeHint());

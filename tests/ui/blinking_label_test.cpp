@@ -47,16 +47,19 @@ class BlinkingLabelTest : public QObject {
   void alternatesBetweenWindowTextAndHighlight() {
     QWidget window;
     auto* label = new ui::BlinkingLabel("Thinking...", &window);
+    // The clock starts before the blinking does: started after show(), it
+    // would miss the time show() itself took and read a full interval short.
+    QElapsedTimer clock;
+    clock.start();
     window.show();
     const QPalette& palette = label->palette();
     QVERIFY(!label->lit());
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::WindowText));
 
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(QTest::qWaitFor([label] { return label->lit(); }, 5000));
-    // Half a second in each colour (coarse timers may fire 5% early).
-    QVERIFY(clock.elapsed() >= ui::BlinkingLabel::kBlinkIntervalMs * 95 / 100);
+    // Half a second in each colour; the bound keeps 5% of slack.
+    QVERIFY2(clock.elapsed() >= ui::BlinkingLabel::kBlinkIntervalMs * 95 / 100,
+             qPrintable(QString("lit after %1 ms").arg(clock.elapsed())));
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::Highlight));
     QVERIFY(QTest::qWaitFor([label] { return !label->lit(); }, 5000));
     QCOMPARE(label->CurrentTextColor(), palette.color(QPalette::WindowText));

@@ -131,12 +131,10 @@ void ReportLosses(const std::string& name, const ImportLosses& losses) {
     std::fprintf(stderr, "%s:%lld: %s\n", shown.c_str(),
                  static_cast<long long>(loss.line), loss.what.c_str());
   }
-  if (static_cast<size_t>(losses.lines) > losses.first.size()) {
-    std::fprintf(
-        stderr, "and %s more\n",
-        Plural(losses.lines - static_cast<int64_t>(losses.first.size()), "line",
-               "lines")
-            .c_str());
+  const int64_t more = losses.lines - static_cast<int64_t>(losses.first.size());
+  if (more > 0) {
+    std::fprintf(stderr, "and %lld more %s\n", static_cast<long long>(more),
+                 more == 1 ? "line" : "lines");
   }
 }
 

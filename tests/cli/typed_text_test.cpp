@@ -61,6 +61,9 @@ TEST_F(TypedTextTest, AskAndExplainRefuseOrWarn) {
       {"你好 there 🙂", 0, Warning("'你好', '🙂'")},
       {"Привет!", 0, Warning("'Привет'")},  // "!" is a word
       {"hello there", 0, ""},
+      // What the refusal quotes is escaped once, for the terminal.
+      {"\xff", 1, Refusal("\\xff")},
+      {"Привет\x1b", 1, Refusal("Привет\\x1b")},
   };
   for (const char* command : {"ask", "explain"}) {
     for (const auto& c : kCases) {

@@ -171,12 +171,14 @@ struct ImportRequest {
 };
 
 enum class ImportStatus {
-  kImported,       // every record is in
-  kBadLines,       // refused: `errors` holds a message for each bad line
-  kStopped,        // stop_reason ended it: `reason`, and nothing is in
-  kUnreadable,     // an IoError before anything was written: `reason`
-  kWriteFailed,    // a write failed and was undone: `reason`
-  kNotReadInFull,  // refused, being strict: `reason` names the first line
+  kImported,     // every record is in
+  kBadLines,     // refused: `errors` holds a message for each bad line
+  kStopped,      // stop_reason ended it: `reason`, and nothing is in
+  kUnreadable,   // an IoError before anything was written: `reason`
+  kWriteFailed,  // a write failed and was undone: `reason`
+  // Refused, being strict: `reason` names the first line not read in
+  // full and what it loses (escaped, as ImportLoss::what is).
+  kNotReadInFull,
 };
 
 struct ImportResult {

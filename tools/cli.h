@@ -48,6 +48,9 @@ struct GlobalOptions {
   // How long a writing command waits for the lock; negative: until free.
   double wait_seconds = kDefaultLockWaitSeconds;
   bool verbose = false;  // notes on standard error about what was not done
+  // Text goes to the tokenizer byte for byte, as the window hands it over,
+  // instead of being read as typed text (operations/typed_input.h).
+  bool exact_text = false;
 };
 
 // An error that ends a command with one line on standard error.

@@ -149,6 +149,11 @@ int Main(int argc, char** argv) {
   app.add_flag("--verbose", options.verbose,
                "Say on standard error what was left undone (ask, explain: "
                "new words not saved while another program writes)");
+  app.add_flag("--exact-text", options.exact_text,
+               "Give the text of ask, explain, add, chat and import to the "
+               "tokenizer byte for byte, as the window does: no folding of "
+               "curly quotes and accented letters to plain ones, and no word "
+               "about what cannot be read");
 
   CommandSet commands(app, options);
   AddRespondCommands(commands);

@@ -5,9 +5,15 @@
 // exchange is added to the history as "Add To History" adds it. Lines that
 // begin with ":" are chat commands (:wild, :think, :stop, :help, :quit).
 // Driven from a pipe, each exchange is three lines: the sentence, the
-// rating and the alternate. A rating line that is no rating ends a piped
-// chat with exit status 1 (the exchanges before it are kept); on a
-// terminal the question is asked again.
+// rating and the alternate (none after a rating "s"). A rating line that
+// is no rating ends a piped chat with exit status 1 (the exchanges before
+// it are kept); on a terminal the question is asked again.
+//
+// The sentences and alternates are read as typed text unless --exact-text
+// (operations/typed_input.h); what is left out is said on standard error.
+// A sentence in which nothing can be read is refused there, and from a
+// pipe its rating and alternate lines are still read and passed over, so
+// the exchanges after it keep their framing.
 
 #include <unistd.h>
 
@@ -21,6 +27,7 @@
 #include "commands.h"
 #include "line_reader.h"
 #include "operations/token_probe.h"
+#include "operations/typed_input.h"
 #include "records/ratings.h"
 #include "session.h"
 #include "terminal_think.h"
@@ -67,8 +74,12 @@ std::optional<RatingAnswer> ParseRatingAnswer(const std::string& text) {
 class Chat {
  public:
   // `directory` is where the brain's files are, as the banner names it.
-  Chat(Brain& brain, LineReader& reader, std::string directory)
-      : brain_(brain), reader_(reader), directory_(std::move(directory)) {}
+  Chat(Brain& brain, LineReader& reader, std::string directory,
+       TextReading reading)
+      : brain_(brain),
+        reader_(reader),
+        directory_(std::move(directory)),
+        reading_(reading) {}
 
   // True when the chat ended on a line it could not take.
   bool failed() const { return failed_; }
@@ -114,10 +125,29 @@ class Chat {
     }
   }
 
+  // Says `line` on standard error; from a pipe, with the number of the
+  // line last read.
+  void Say(const std::string& line) const {
+    if (reader_.interactive()) {
+      std::fprintf(stderr, "%s: %s\n", kToolName, line.c_str());
+    } else {
+      std::fprintf(stderr, "%s: chat: line %d: %s\n", kToolName,
+                   reader_.lines_read(), line.c_str());
+    }
+  }
+
   // Asks the brain as "Best Response" or "Wild Response" does, shows the
   // answer, and offers it for rating. An error is shown and the chat goes
   // on, as the window's error box lets the window go on.
-  void Respond(const std::string& input, bool wild) {
+  void Respond(const std::string& typed, bool wild) {
+    const InputReading read = ReadInput(typed, reading_);
+    if (read.refused()) {
+      Say(read.refusal);
+      PassOverExchange();
+      return;
+    }
+    if (!read.warning.empty()) Say(read.warning);
+    const std::string& input = read.text;
     std::string response;
     try {
       const Sentence sentence = brain_.TextToSentence(input);
@@ -144,17 +174,49 @@ class Chat {
       std::printf("  %s\n", kAddRefusal);
       return;
     }
-    RatingAnswer answer;
+    const std::optional<RatingAnswer> answer = AskRating();
+    if (!answer || answer->skip) return;
+    std::string typed;
+    if (!reader_.Read("alternate (Enter for none): ", &typed, false)) {
+      ended_ = true;
+      return;
+    }
+    const InputReading alternate =
+        ReadInput(typed, reading_, TextRole::kOptional);
+    if (!alternate.warning.empty()) Say(alternate.warning);
+    const AddOutcome outcome = brain_.AddToHistory(
+        input, response, alternate.text, answer->rating, response_id);
+    if (outcome.added()) {
+      std::printf("  added as record %d (%s)\n", outcome.index,
+                  RatingName(outcome.record.rating).c_str());
+    } else if (outcome.status == AddStatus::kNotAddable) {
+      std::printf("  %s\n", kAddRefusal);
+    } else {
+      std::fprintf(stderr, "%s: %s\n", kToolName, outcome.Message().c_str());
+    }
+  }
+
+  // From a pipe, reads the rating and alternate lines of an exchange that
+  // is not rated, so that the next line read is the next sentence. On a
+  // terminal nothing was asked, so nothing is read.
+  void PassOverExchange() {
+    if (reader_.interactive()) return;
+    const std::optional<RatingAnswer> answer = AskRating();
+    if (!answer || answer->skip) return;
+    std::string alternate;
+    if (!reader_.Read("", &alternate, false)) ended_ = true;
+  }
+
+  // Asks for the rating until it is one. Returns nothing when the input
+  // ended, or when a piped line is no rating, which ends the chat.
+  std::optional<RatingAnswer> AskRating() {
     std::string text;
     for (;;) {
       if (!reader_.Read("rate it [b/p/N/f/g, s skips]: ", &text, false)) {
         ended_ = true;
-        return;
+        return std::nullopt;
       }
-      if (const auto parsed = ParseRatingAnswer(text)) {
-        answer = *parsed;
-        break;
-      }
+      if (const auto parsed = ParseRatingAnswer(text)) return parsed;
       if (!reader_.interactive()) {
         // From a pipe nobody can answer again, and reading on would take
         // the next sentence for an alternate: stop before anything is
@@ -167,27 +229,11 @@ class Chat {
                      EscapeForTerminal(CutForMessage(text)).c_str());
         ended_ = true;
         failed_ = true;
-        return;
+        return std::nullopt;
       }
       std::printf(
           "  answer b, p, n, f or g (Enter keeps neutral), or s to "
           "skip\n");
-    }
-    if (answer.skip) return;
-    std::string alternate;
-    if (!reader_.Read("alternate (Enter for none): ", &alternate, false)) {
-      ended_ = true;
-      return;
-    }
-    const AddOutcome outcome = brain_.AddToHistory(input, response, alternate,
-                                                   answer.rating, response_id);
-    if (outcome.added()) {
-      std::printf("  added as record %d (%s)\n", outcome.index,
-                  RatingName(outcome.record.rating).c_str());
-    } else if (outcome.status == AddStatus::kNotAddable) {
-      std::printf("  %s\n", kAddRefusal);
-    } else {
-      std::fprintf(stderr, "%s: %s\n", kToolName, outcome.Message().c_str());
     }
   }
 
@@ -208,6 +254,7 @@ class Chat {
   Brain& brain_;
   LineReader& reader_;
   std::string directory_;
+  TextReading reading_;
   TokenProbe probe_;
   std::string last_input_;
   bool ended_ = false;
@@ -217,7 +264,7 @@ class Chat {
 int RunChat(const GlobalOptions& global) {
   DataSession session = OpenSession(global, SessionKind::kWriter);
   LineReader reader;
-  Chat chat(session.brain(), reader, session.directory());
+  Chat chat(session.brain(), reader, session.directory(), ReadingOf(global));
   chat.Run();
   session.Close();
   return chat.failed() ? kExitFailure : kExitOk;

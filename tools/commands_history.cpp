@@ -96,10 +96,13 @@ struct AddOptions {
 };
 
 int RunAdd(const GlobalOptions& global, const AddOptions& options) {
+  const ExchangeReading read = ReadExchange(
+      options.input, options.response, options.alternate, ReadingOf(global));
+  if (SayWhatWasRead(read.warning, read.refusal)) return kExitFailure;
   DataSession session = OpenSession(global, SessionKind::kWriter);
   Brain& brain = session.brain();
   const AddOutcome outcome = brain.AddToHistory(
-      options.input, options.response, options.alternate,
+      read.input, read.response, read.alternate,
       ParseRating(options.rating).value_or(kNeutral),
       static_cast<int32_t>(WholeNumber(options.id, kResponseIdRange)));
   session.Close();
@@ -114,7 +117,26 @@ int RunAdd(const GlobalOptions& global, const AddOptions& options) {
 
 struct ImportOptions {
   std::string file;
+  bool strict = false;
 };
+
+// Says which lines the import did not read in full, after its summary.
+void ReportLosses(const std::string& name, const ImportLosses& losses) {
+  if (losses.empty()) return;
+  std::fprintf(stderr, "%s: import: %s\n", kToolName,
+               DescribeLosses(losses).c_str());
+  // What a loss quotes is escaped already; the file's name is not.
+  const std::string shown = EscapeForTerminal(name);
+  for (const ImportLoss& loss : losses.first) {
+    std::fprintf(stderr, "%s:%lld: %s\n", shown.c_str(),
+                 static_cast<long long>(loss.line), loss.what.c_str());
+  }
+  const int64_t more = losses.lines - static_cast<int64_t>(losses.first.size());
+  if (more > 0) {
+    std::fprintf(stderr, "and %lld more %s\n", static_cast<long long>(more),
+                 more == 1 ? "line" : "lines");
+  }
+}
 
 // Prints the messages of a refused import's bad lines and says how many.
 int RefuseBadLines(LineSpool& errors) {
@@ -134,6 +156,8 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
   ImportRequest request;
   request.path = options.file;
   request.name = options.file == "-" ? "<stdin>" : options.file;
+  request.reading = ReadingOf(global);
+  request.strict = options.strict;
   request.hooks.stop_reason = [&answer] { return answer.Reason(); };
   // Taken only for a file worth importing.
   std::optional<DataSession> session;
@@ -175,6 +199,11 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
       answer.Stop(reason);
     case ImportStatus::kUnreadable:
       throw CommandError(reason);
+    case ImportStatus::kNotReadInFull:
+      // The reason quotes what it lost, escaped already.
+      std::fprintf(stderr, "%s: import: nothing imported: %s: %s\n", kToolName,
+                   EscapeForTerminal(request.name).c_str(), reason.c_str());
+      return kExitFailure;
     case ImportStatus::kWriteFailed:
       // A write that failed after a signal came still ends as interrupted.
       if (!answer.Reason().empty()) answer.Stop(reason);
@@ -186,6 +215,8 @@ int RunImport(const GlobalOptions& global, const ImportOptions& options) {
       Plural(static_cast<int64_t>(result.records), "record", "records").c_str(),
       Plural(result.new_words, "new word", "new words").c_str(),
       session->brain().word_count(), kMaxDictionaryWords);
+  std::fflush(stdout);
+  ReportLosses(request.name, result.losses);
   return kExitOk;
 }
 
@@ -308,6 +339,11 @@ void AddHistoryCommands(CommandSet& commands) {
       ->add_option("file", import->file,
                    "The file to read, or - for standard input")
       ->required();
+  import_command->add_flag(
+      "--strict", import->strict,
+      "Import nothing when a line would not be read in full (text that "
+      "cannot be read, a sentence of more than 30 words, a word of more "
+      "than 20 letters), naming the first such line");
 
   auto export_options = std::make_shared<ExportOptions>();
   CLI::App* export_command = commands.Add(

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -37,10 +38,21 @@ std::string JoinWords(const std::vector<std::string>& words) {
                      " check')");
 }
 
+// Reads the command's text as the tool reads typed text, saying what it
+// left out. Returns nothing, having said why, when the text is refused.
+std::optional<std::string> ReadText(const GlobalOptions& global,
+                                    const RespondOptions& options) {
+  InputReading read = ReadInput(JoinWords(options.text), ReadingOf(global));
+  if (SayWhatWasRead(read.warning, read.refusal)) return std::nullopt;
+  return std::move(read.text);
+}
+
 int RunAsk(const GlobalOptions& global, const RespondOptions& options) {
+  const std::optional<std::string> text = ReadText(global, options);
+  if (!text) return kExitFailure;
   DataSession session = OpenSession(global, SessionKind::kAnswerer);
   Brain& brain = session.brain();
-  const Sentence input = brain.TextToSentence(JoinWords(options.text));
+  const Sentence input = brain.TextToSentence(*text);
   std::string response;
   try {
     brain.BestResponse(input);
@@ -173,9 +185,11 @@ void PrintExplanationJson(const Brain& brain, const Sentence& input,
 }
 
 int RunExplain(const GlobalOptions& global, const RespondOptions& options) {
+  const std::optional<std::string> text = ReadText(global, options);
+  if (!text) return kExitFailure;
   DataSession session = OpenSession(global, SessionKind::kAnswerer);
   Brain& brain = session.brain();
-  const Sentence input = brain.TextToSentence(JoinWords(options.text));
+  const Sentence input = brain.TextToSentence(*text);
   // What the explanation shows is the choice Best Response itself made.
   std::string failure;
   try {

@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include <cstdio>
+
 #include "cli.h"
 #include "directory_lock.h"
 #include "files/data_file_names.h"
@@ -50,6 +52,12 @@ DataSession OpenSession(const GlobalOptions& global, SessionKind kind) {
     default:
       throw CommandError(session.reason());
   }
+}
+
+bool SayWhatWasRead(const std::string& warning, const std::string& refusal) {
+  const std::string& line = refusal.empty() ? warning : refusal;
+  if (!line.empty()) std::fprintf(stderr, "%s: %s\n", kToolName, line.c_str());
+  return !refusal.empty();
 }
 
 std::unique_ptr<Brain> OpenDictionaryForReading(const std::string& dir) {

@@ -27,6 +27,10 @@
 // OpenDictionaryForReading serves the commands that only look (dump,
 // export, forget): a brain without theorizers whose dictionary is loaded,
 // which nothing ever saves.
+//
+// The commands that take text (ask, explain, add, chat, import) read it
+// as ReadingOf says before they give it to the brain; ask, explain and add
+// do so before they open the session, so a refused text touches no file.
 #ifndef ORVANEL_TOOLS_SESSION_H_
 #define ORVANEL_TOOLS_SESSION_H_
 
@@ -36,6 +40,7 @@
 #include "brain.h"
 #include "cli.h"
 #include "operations/data_session.h"
+#include "operations/typed_input.h"
 
 namespace orvanel::cli {
 
@@ -47,6 +52,16 @@ enum class SessionKind { kWriter, kThinker, kAnswerer };
 // as the kind of session needs; CommandInterrupted when Ctrl-C ends the
 // wait for the lock.
 DataSession OpenSession(const GlobalOptions& global, SessionKind kind);
+
+// How the command reads the text it is given.
+inline TextReading ReadingOf(const GlobalOptions& global) {
+  return global.exact_text ? TextReading::kExact : TextReading::kTyped;
+}
+
+// Prints what reading a text has to say on standard error, as one line
+// each: the warning, or the refusal. Returns true when the text is
+// refused. The lines come escaped already (typed_input.h).
+bool SayWhatWasRead(const std::string& warning, const std::string& refusal);
 
 // Returns a brain for `dir` without theorizers, its dictionary loaded (an
 // empty one when the file is missing). Raises CommandError when the file

@@ -87,6 +87,15 @@ bool ImportExchangesFrom(QWidget* parent, Brain& brain, MessageBoxes& boxes,
     message += u'\n' + Text(text::kDroppedWords)
                            .arg(Utf8(ListSomeWords(result.dropped_words)));
   }
+  // The window reads the lines exactly, so what the tokenizer cuts or
+  // leaves out is said as the tool says it.
+  if (!result.losses.empty()) {
+    message += u'\n' + WithFullStop(Utf8(DescribeLosses(result.losses)));
+    for (const ImportLoss& loss : result.losses.first) {
+      message += u'\n' + Utf8(request.name + ":" + std::to_string(loss.line) +
+                              ": " + loss.what);
+    }
+  }
   boxes.ShowMessage(parent, message);
   return true;
 }

@@ -152,6 +152,7 @@ class KnowledgeWindowTest : public QObject {
   void lastAnswerTabExplainsATieAndAWildDraw();
 
   void importAddsRecordsAndRefreshesLists();
+  void importSaysWhichLinesItDidNotReadInFull();
   void importWithABadLineAddsNothing_data();
   void importWithABadLineAddsNothing();
   void exportWritesLinesImportReadsBack();
@@ -649,6 +650,26 @@ void KnowledgeWindowTest::importAddsRecordsAndRefreshesLists() {
   QCOMPARE(window.historyModel()->rowCount(), 7);
   QCOMPARE(window.historyModel()->index(6, 4).data().toString(),
            QStringLiteral("it is blue"));
+}
+
+// The window reads the lines as they are written: the accented letter
+// separates, as the tokenizer's design says, and the message says so.
+void KnowledgeWindowTest::importSaysWhichLinesItDidNotReadInFull() {
+  Open();
+  WriteFileText("lessons.tsv",
+                "how are you\tfine thanks\tgood\n"
+                "caf\xc3\xa9 au lait\tyes please\tgood\n");
+  dialogs_->import_file = QStringLiteral("lessons.tsv");
+  Menu().importAction->trigger();
+  QVERIFY2(boxes_->errors.isEmpty(), qPrintable(boxes_->errors.join(u'\n')));
+  QCOMPARE(boxes_->messages.size(), 1);
+  QVERIFY2(boxes_->messages[0].endsWith(QString::fromUtf8(
+               "\n1 line is not read in full: 1 with text that cannot be "
+               "read.\nlessons.tsv:2: left out what cannot be read: "
+               "'\xc3\xa9'")),
+           qPrintable(boxes_->messages[0]));
+  const std::vector<HistoryRecord> history = ReadHistoryFile();
+  QCOMPARE(history.back().input.count, uint8_t{3});  // caf au lait
 }
 
 void KnowledgeWindowTest::importWithABadLineAddsNothing_data() {

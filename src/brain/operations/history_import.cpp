@@ -16,25 +16,165 @@
 #include "operations/import_undo.h"
 #include "operations/token_probe.h"
 #include "records/dictionary.h"
+#include "records/sentence.h"
+#include "text/token_bytes.h"
 #include "util/errors.h"
+#include "util/message_text.h"
 
 namespace orvanel {
 
 namespace {
 
+// The runs of bytes outside ASCII in `text`: what the tokenizer, handed
+// the text exactly, turns into separators although they were typed as
+// letters or marks.
+std::vector<std::string> NonAsciiRuns(std::string_view text) {
+  std::vector<std::string> runs;
+  bool in_run = false;
+  for (const char c : text) {
+    const bool outside = static_cast<unsigned char>(c) >= 0x80;
+    if (outside && !in_run) runs.emplace_back();
+    if (outside) runs.back().push_back(c);
+    in_run = outside;
+  }
+  return runs;
+}
+
+// One text of a line, as the import reads it.
+struct ReadText {
+  std::string text;  // for the tokenizer
+  std::vector<std::string> dropped;
+  bool nothing_readable = false;  // refused as a sentence
+};
+
+ReadText ReadField(const std::string& typed, TextReading reading) {
+  ReadText read;
+  if (reading == TextReading::kExact) {
+    read.text = typed;
+    read.dropped = NonAsciiRuns(typed);
+    return read;
+  }
+  InputReading input = ReadInput(typed, reading);
+  read.text = std::move(input.text);
+  read.dropped = std::move(input.dropped);
+  read.nothing_readable = input.refused();
+  return read;
+}
+
+// The fields of a line with its texts as the import reads them.
+HistoryLine ReadFields(HistoryLine fields, TextReading reading) {
+  if (reading == TextReading::kExact) return fields;
+  for (std::string* text :
+       {&fields.input, &fields.response, &fields.alternate}) {
+    *text = ReadField(*text, reading).text;
+  }
+  return fields;
+}
+
+// Why a sentence of a line yields no word, for `role` ("input").
+std::string NoWord(const std::string& role, const std::string& typed,
+                   const ReadText& read) {
+  std::string reason = "the " + role + " yields no word";
+  if (read.nothing_readable) {
+    reason += ": nothing in \"" + CutForMessage(typed) + "\" can be read";
+  }
+  return reason + " (" + kAddRefusal + ")";
+}
+
+// What the tokenizer cuts from a text it reads.
+struct TextCuts {
+  int tokens = 0;
+  std::string long_word;  // the first kept word of more than 20 letters
+};
+
+TextCuts CutsOf(std::string_view text) {
+  TextCuts cuts;
+  std::string word;
+  auto end_word = [&] {
+    if (word.empty()) return;
+    ++cuts.tokens;
+    if (cuts.tokens <= kMaxWords && cuts.long_word.empty() &&
+        word.size() > static_cast<size_t>(kMaxWordLength)) {
+      cuts.long_word = word;
+    }
+    word.clear();
+  };
+  for (const char raw : text) {
+    const char c = LowerAscii(raw);
+    switch (ClassifyByte(c)) {
+      case ByteClass::kWord:
+        word.push_back(c);
+        break;
+      case ByteClass::kPunctuation:
+        end_word();
+        ++cuts.tokens;
+        break;
+      case ByteClass::kSeparator:
+        end_word();
+        break;
+    }
+  }
+  end_word();
+  return cuts;
+}
+
+// Counts what a good line loses, and names it while few lines have.
+void CountLosses(int64_t number, const ReadText (&texts)[3],
+                 ImportLosses& losses) {
+  static constexpr const char* kRoles[] = {"input", "response", "alternate"};
+  std::vector<std::string> dropped;
+  std::vector<std::string> cuts;
+  bool long_sentence = false;
+  bool long_word = false;
+  for (size_t i = 0; i < 3; ++i) {
+    const ReadText& read = texts[i];
+    dropped.insert(dropped.end(), read.dropped.begin(), read.dropped.end());
+    const TextCuts cut = CutsOf(read.text);
+    const std::string role = kRoles[i];
+    if (cut.tokens > kMaxWords) {
+      long_sentence = true;
+      cuts.push_back("the " + role + " has " + std::to_string(cut.tokens) +
+                     " words, only the first " + std::to_string(kMaxWords) +
+                     " are kept");
+    }
+    if (!cut.long_word.empty()) {
+      long_word = true;
+      cuts.push_back("the " + role + "'s word '" +
+                     CutForMessage(cut.long_word) + "' keeps its first " +
+                     std::to_string(kMaxWordLength) + " letters");
+    }
+  }
+  if (dropped.empty() && cuts.empty()) return;
+  ++losses.lines;
+  losses.dropped_text += dropped.empty() ? 0 : 1;
+  losses.long_sentences += long_sentence ? 1 : 0;
+  losses.long_words += long_word ? 1 : 0;
+  if (losses.first.size() >= kLossesNamed) return;
+  std::string what = dropped.empty() ? "" : DroppedNotice(dropped);
+  for (const std::string& cut : cuts) {
+    what += (what.empty() ? "" : "; ") + cut;
+  }
+  losses.first.push_back({number, std::move(what)});
+}
+
 // Returns why `line` cannot be imported, or nothing when it can; then `out`
-// holds its fields. A line is judged as "Add To History" would judge it,
-// without touching the brain.
-std::string JudgeLine(std::string_view line, TokenProbe& probe,
-                      HistoryLine* out) {
+// holds its fields, and `losses` counts what a good line loses. A line is
+// judged as "Add To History" would judge it, without touching the brain.
+std::string JudgeLine(int64_t number, std::string_view line,
+                      TextReading reading, TokenProbe& probe, HistoryLine* out,
+                      ImportLosses& losses) {
   std::string reason;
   if (!ParseHistoryLine(line, out, &reason)) return reason;
-  if (probe.Tokens(out->input).empty()) {
-    return "the input yields no word (" + std::string(kAddRefusal) + ")";
+  const ReadText texts[3] = {ReadField(out->input, reading),
+                             ReadField(out->response, reading),
+                             ReadField(out->alternate, reading)};
+  if (probe.Tokens(texts[0].text).empty()) {
+    return NoWord("input", out->input, texts[0]);
   }
-  if (probe.Tokens(out->response).empty()) {
-    return "the response yields no word (" + std::string(kAddRefusal) + ")";
+  if (probe.Tokens(texts[1].text).empty()) {
+    return NoWord("response", out->response, texts[1]);
   }
+  CountLosses(number, texts, losses);
   return {};
 }
 
@@ -135,7 +275,7 @@ HistoryLine HeldFields(int64_t number, const std::string& line) {
 }  // namespace
 
 ImportCheck CheckImportFile(const std::string& path, const std::string& name,
-                            const ImportHooks& hooks) {
+                            const ImportHooks& hooks, TextReading reading) {
   ImportCheck check;
   std::FILE* in = stdin;
   std::unique_ptr<std::FILE, decltype(&std::fclose)> file(nullptr,
@@ -156,13 +296,15 @@ ImportCheck CheckImportFile(const std::string& path, const std::string& name,
     std::setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     in = file.get();
   }
+  check.reading = reading;
   TokenProbe probe;
   HistoryLine fields;
   check.stopped = ReadLines(
       in, path == "-" ? name : path, hooks,
       [&](int64_t number, std::string_view line) {
         if (IsSkippedLine(line)) return;
-        const std::string reason = JudgeLine(line, probe, &fields);
+        const std::string reason =
+            JudgeLine(number, line, reading, probe, &fields, check.losses);
         if (reason.empty()) {
           check.lines.Add(number, line);
         } else {
@@ -187,7 +329,8 @@ TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
       result.stopped = std::move(reason);
       break;
     }
-    const HistoryLine fields = HeldFields(number, line);
+    const HistoryLine fields =
+        ReadFields(HeldFields(number, line), check.reading);
     HistoryRecord rec;
     rec.input = tracker.Tokenise(fields.input);
     rec.response = tracker.Tokenise(fields.response);
@@ -204,6 +347,32 @@ TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
   result.new_words = brain.word_count() - words_before;
   result.dropped_words = std::move(tracker.dropped());
   return result;
+}
+
+std::string DescribeLosses(const ImportLosses& losses) {
+  auto lines = [](int64_t count) {
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+  };
+  std::string text = lines(losses.lines) +
+                     (losses.lines == 1 ? " is" : " are") +
+                     " not read in full:";
+  const struct {
+    int64_t count;
+    std::string what;
+  } parts[] = {
+      {losses.dropped_text, "text that cannot be read"},
+      {losses.long_sentences,
+       "a sentence of more than " + std::to_string(kMaxWords) + " words"},
+      {losses.long_words,
+       "a word of more than " + std::to_string(kMaxWordLength) + " letters"},
+  };
+  const char* separator = " ";
+  for (const auto& part : parts) {
+    if (part.count == 0) continue;
+    text += separator + std::to_string(part.count) + " with " + part.what;
+    separator = ", ";
+  }
+  return text;
 }
 
 std::string ListSomeWords(const std::vector<std::string>& words) {
@@ -245,7 +414,8 @@ AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
         return give_up(std::move(reason), true);
       }
       // Every word is known or turned away by now, so this adds none.
-      const HistoryLine fields = HeldFields(number, line);
+      const HistoryLine fields =
+          ReadFields(HeldFields(number, line), check.reading);
       const HistoryRecord rec =
           brain.MakeHistoryRecord(fields.input, fields.response,
                                   fields.alternate, fields.rating, fields.id);
@@ -335,7 +505,8 @@ ImportResult ImportHistory(const ImportRequest& request,
                            const std::function<Brain&()>& open_brain) {
   ImportCheck check;
   try {
-    check = CheckImportFile(request.path, request.name, request.hooks);
+    check = CheckImportFile(request.path, request.name, request.hooks,
+                            request.reading);
   } catch (const IoError& error) {
     return Refused(ImportStatus::kUnreadable, error.what());
   }
@@ -350,9 +521,21 @@ ImportResult ImportHistory(const ImportRequest& request,
     ImportResult result;
     result.status = ImportStatus::kBadLines;
     result.errors = std::move(check.errors);
+    result.losses = std::move(check.losses);
     return result;
   }
-  return TokeniseAndAppend(open_brain(), check, request);
+  if (request.strict && !check.losses.empty()) {
+    const ImportLoss& first = check.losses.first.front();
+    ImportResult result =
+        Refused(ImportStatus::kNotReadInFull,
+                "line " + std::to_string(first.line) +
+                    " is not read in full (" + first.what + ")");
+    result.losses = std::move(check.losses);
+    return result;
+  }
+  ImportResult result = TokeniseAndAppend(open_brain(), check, request);
+  result.losses = std::move(check.losses);
+  return result;
 }
 
 }  // namespace orvanel

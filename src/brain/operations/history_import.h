@@ -8,7 +8,10 @@
 //      tab-separated format of history_lines.h) without touching the brain:
 //      a line whose fields are wrong, or whose input or response yields no
 //      word, gets one message "<name>:<line>: <reason>". Any message means
-//      nothing is imported.
+//      nothing is imported. It also counts the good lines that will not be
+//      read in full (ImportLosses): text that cannot be read, a sentence
+//      of more than 30 words, a word of more than 20 letters. A strict
+//      import refuses a file with any such line.
 //   2. TokeniseImportLines makes the good lines' sentences with the brain's
 //      dictionary, in file order; their new words join it. A line that lost
 //      every word of its input or response to a full dictionary gets a
@@ -31,6 +34,10 @@
 // list of dropped words grows, with the distinct words a full dictionary
 // turned away.
 //
+// The texts of each line are read as the request's TextReading says
+// (operations/typed_input.h): the window reads them exactly, the tool as
+// typed text unless told otherwise.
+//
 // ImportHistory runs the three steps as one transaction and returns what
 // happened; the front ends only word its result. The steps stay callable
 // one by one for the tests that take them apart.
@@ -46,6 +53,7 @@
 #include <vector>
 
 #include "brain.h"
+#include "operations/typed_input.h"
 #include "util/line_spool.h"
 
 namespace orvanel {
@@ -58,6 +66,34 @@ struct ImportHooks {
   std::function<void(size_t done, size_t total)> progress;
 };
 
+// A good line the import reads other than as it is written.
+struct ImportLoss {
+  int64_t line = 0;  // 1-based, in the file
+  // What it loses, ready for a terminal (what it quotes is escaped):
+  // "left out what cannot be read: '你好'; the input has 34 words, only
+  // the first 30 are kept".
+  std::string what;
+};
+
+// How many lines the first step names in ImportLosses::first.
+inline constexpr size_t kLossesNamed = 5;
+
+// The good lines that are not read in full. They are imported all the
+// same, unless the import is strict.
+struct ImportLosses {
+  int64_t lines = 0;              // lines that lose anything below
+  int64_t dropped_text = 0;       // ... text that cannot be read
+  int64_t long_sentences = 0;     // ... the words of a sentence after the 30th
+  int64_t long_words = 0;         // ... the letters of a word after the 20th
+  std::vector<ImportLoss> first;  // the first kLossesNamed of the lines
+
+  bool empty() const { return lines == 0; }
+};
+
+// "2 lines are not read in full: 1 with text that cannot be read, 1 with
+// a sentence of more than 30 words". REQUIRES: !losses.empty().
+std::string DescribeLosses(const ImportLosses& losses);
+
 struct ImportCheck {
   // The good lines as read, numbered by their 1-based line in the file.
   LineSpool lines;
@@ -66,6 +102,10 @@ struct ImportCheck {
   // When stop_reason ended the check early, its answer: the lines past
   // that point were not read, and nothing may be imported.
   std::string stopped;
+  // How the lines' texts are read, in this step and the next ones.
+  TextReading reading = TextReading::kExact;
+  // The good lines that are not read in full.
+  ImportLosses losses;
 };
 
 // Reads the file at `path`, or standard input for "-", and judges every
@@ -74,7 +114,8 @@ struct ImportCheck {
 // ...", "<path>: cannot read: ...", with `name` for standard input), also
 // when no temporary file can hold the lines.
 ImportCheck CheckImportFile(const std::string& path, const std::string& name,
-                            const ImportHooks& hooks = {});
+                            const ImportHooks& hooks = {},
+                            TextReading reading = TextReading::kExact);
 
 struct TokenisedImport {
   size_t records = 0;                      // the records the lines make
@@ -123,6 +164,10 @@ struct ImportRequest {
   // When set, gives the hooks of step 3 instead of `hooks`, told how many
   // records are to go in (a front end shows progress only for many).
   std::function<ImportHooks(size_t records)> append_hooks;
+  // How the lines' texts are read.
+  TextReading reading = TextReading::kExact;
+  // Refuse the file when a line is not read in full (ImportLosses).
+  bool strict = false;
 };
 
 enum class ImportStatus {
@@ -131,6 +176,9 @@ enum class ImportStatus {
   kStopped,      // stop_reason ended it: `reason`, and nothing is in
   kUnreadable,   // an IoError before anything was written: `reason`
   kWriteFailed,  // a write failed and was undone: `reason`
+  // Refused, being strict: `reason` names the first line not read in
+  // full and what it loses (escaped, as ImportLoss::what is).
+  kNotReadInFull,
 };
 
 struct ImportResult {
@@ -145,9 +193,12 @@ struct ImportResult {
   size_t records = 0;
   int new_words = 0;
   std::vector<std::string> dropped_words;
+  // Once the file was checked: its good lines that are not read in full.
+  ImportLosses losses;
 };
 
-// Imports the file of `request` all or nothing. Checks the file first,
+// Imports the file of `request` all or nothing. Checks the file first
+// (a strict request then refuses a file with a line not read in full),
 // then asks `open_brain` for the brain to import into (so a front end may
 // take the lock only for a file worth importing) and tokenises and
 // appends. Words typed before are saved first; unless the records go in,

@@ -211,8 +211,9 @@ TEST(ConversationTextTest, AnswerLineNamesTheTheoryItsIdAndTheSurety) {
     const char* line;
   } kCases[] = {
       {"rules", 4003, 200, Exchange::Ask::kBest,
-       "rules #3 (id 4003), surety 200"},
-      {"rules", 4000, 130, Exchange::Ask::kBest, "rules (id 4000), surety 130"},
+       "rule #3 (id 4003), surety 200"},
+      {"rules", 4000, 130, Exchange::Ask::kBest,
+       "rule #0 (id 4000), surety 130"},
       {"fuzzy matcher", 200, 150, Exchange::Ask::kBest,
        "fuzzy matcher (id 200), surety 150"},
       {"random", 100, 0, Exchange::Ask::kWild,

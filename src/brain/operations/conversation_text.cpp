@@ -4,20 +4,21 @@
 #include <string_view>
 
 #include "records/ratings.h"
+#include "rules/rules_theory.h"
 #include "theory_registry.h"
 
 namespace orvanel {
 
 namespace {
 
-// "rules #3 (id 4003)" or "fuzzy matcher (id 200)".
+// "rule #3 (id 4003)" or "fuzzy matcher (id 200)". The rules theory
+// answers under one ID per rule, so its answers name the rule; every other
+// theory is named by its short name in the registry.
 std::string TheoryName(std::string_view name, int32_t id) {
   std::string text(name);
-  for (const TheoryEntry& entry : TheoryRegistry()) {
-    if (entry.short_name == name && id > entry.id) {
-      text += " #" + std::to_string(id - entry.id);
-      break;
-    }
+  const TheoryEntry* rules = FindTheory(RulesTheory::kID);
+  if (rules != nullptr && name == rules->short_name && id >= rules->id) {
+    text = "rule #" + std::to_string(id - rules->id);
   }
   return text + " (id " + std::to_string(id) + ")";
 }

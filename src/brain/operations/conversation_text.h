@@ -4,7 +4,7 @@
 // Every front end that talks in turns words them from here, so the window
 // and the tool say the same thing about the same exchange:
 //
-//   under an answer   "rules #3 (id 4003), surety 200"
+//   under an answer   "rule #3 (id 4003), surety 200"
 //                     "fuzzy matcher (id 200), surety 150"
 //                     "wild: random (id 100), surety 0"
 //                     "no theory answered"
@@ -14,9 +14,9 @@
 //   after Think       "Thought in 0.1 s: 3 rules appended, 25 rescored"
 //                     "Stopped after 0.4 s: 1 rules appended, 0 rescored"
 //
-// A theory is named by its short name (theory_registry.h); a theory that
-// answers under many IDs, one per rule, adds the number within its own
-// range ("#3" for 4003). Plain functions of their arguments.
+// A theory is named by its short name (theory_registry.h); an answer of
+// the rules theory, whose ID is 4000 plus the rule's index, names the rule
+// ("rule #3" for 4003). Plain functions of their arguments.
 #ifndef ORVANEL_BRAIN_OPERATIONS_CONVERSATION_TEXT_H_
 #define ORVANEL_BRAIN_OPERATIONS_CONVERSATION_TEXT_H_
 

@@ -33,9 +33,7 @@ std::string Seconds(const ThinkReport& report) {
 
 std::string AnswerLine(const Exchange& exchange) {
   const TheoryAnswer* kept = exchange.explanation().Kept();
-  if (kept == nullptr || exchange.response().empty()) {
-    return "no theory answered";
-  }
+  if (kept == nullptr) return "no theory answered";
   std::string line = exchange.ask() == Exchange::Ask::kWild ? "wild: " : "";
   line += TheoryName(kept->name, exchange.response_id());
   return line + ", surety " + std::to_string(exchange.surety());

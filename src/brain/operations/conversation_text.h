@@ -7,7 +7,7 @@
 //   under an answer   "rule #3 (id 4003), surety 200"
 //                     "fuzzy matcher (id 200), surety 150"
 //                     "wild: random (id 100), surety 0"
-//                     "no theory answered"
+//                     "no theory answered" (no surety above -100000)
 //   after Add         "added as record #412 (good, with a better answer)"
 //   after Skip        "skipped: nothing stored"
 //   after Undo        "record #412 forgotten"

@@ -167,6 +167,7 @@ QWidget* ConversationWindow::MakeThinkRow() {
   row->setContentsMargins(0, 0, 0, 0);
   thinkButton = MakeButton(row_widget, "thinkButton", text::kThinkButton);
   thinkButton->setToolTip(Text(text::kThinkShortcut));
+  thinkButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   thinkProgress = new QProgressBar(row_widget);
   thinkProgress->setObjectName(QStringLiteral("thinkProgress"));
   thinkProgress->setAccessibleName(Text(text::kThinkingName));
@@ -176,6 +177,7 @@ QWidget* ConversationWindow::MakeThinkRow() {
   row->addWidget(thinkButton);
   row->addWidget(thinkProgress, 1);
   row->addWidget(stopButton);
+  row->addStretch(0);  // keeps Think its own size while nothing is beside it
   thinkAction = new QAction(Text(text::kThinkButton).remove(u'&'), this);
   thinkAction->setObjectName(QStringLiteral("actThink"));
   thinkAction->setShortcut(QKeySequence(Text(text::kThinkShortcut)));
@@ -362,7 +364,9 @@ bool ConversationWindow::BrainFree() {
 }
 
 void ConversationWindow::SetWaiting(ExchangeView* view) {
+  if (waiting_) waiting_->SetWaiting(false);
   waiting_ = view;
+  if (waiting_) waiting_->SetWaiting(true);
   const bool waits = view != nullptr;
   ratingBar->SetRating(kNeutral);
   betterAnswer->clear();

@@ -87,6 +87,7 @@ void ExchangeView::MakeWhy(const Brain& brain) {
   undoButton->setObjectName(QStringLiteral("undoButton"));
   undoButton->setAccessibleName(Text(text::kUndoName));
   undoButton->setAutoDefault(false);
+  undoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   undoButton->hide();
   row->addWidget(whyButton);
   row->addWidget(undoButton);
@@ -133,6 +134,12 @@ void ExchangeView::Refresh(const QString& note) {
 
 void ExchangeView::SetUndoable(bool undoable) {
   if (undoButton) undoButton->setVisible(undoable);
+}
+
+void ExchangeView::SetWaiting(bool waiting) {
+  // The answer that waits for its rating stands out from the others.
+  setFrameStyle(waiting ? QFrame::StyledPanel | QFrame::Raised
+                        : QFrame::NoFrame);
 }
 
 }  // namespace orvanel::ui

@@ -44,6 +44,9 @@ class ExchangeView : public QFrame {
   // Shows or hides "Undo".
   void SetUndoable(bool undoable);
 
+  // Marks the view as the one waiting for its rating, or not.
+  void SetWaiting(bool waiting);
+
   QLabel* sentenceLabel;
   QLabel* answerLabel;
   QLabel* lineLabel;

@@ -1,6 +1,8 @@
 #include "rating_bar.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPen>
 
 #include "records/records.h"
 #include "ui_text.h"
@@ -40,6 +42,16 @@ void RatingBar::SetRating(uint8_t rating) {
 
 QPushButton* RatingBar::button(uint8_t rating) const {
   return static_cast<QPushButton*>(buttons_.button(rating));
+}
+
+void RatingBar::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (!hasFocus()) return;
+  // Drawn whether or not the focus came by keyboard (styles draw their
+  // focus frame only then), since the bar takes the focus by itself.
+  QPainter painter(this);
+  painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+  painter.drawRect(rect().adjusted(1, 1, -1, -1));
 }
 
 void RatingBar::keyPressEvent(QKeyEvent* event) {

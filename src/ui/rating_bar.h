@@ -38,6 +38,9 @@ class RatingBar : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Draws the focus frame around the row: its buttons take no focus, so
+  // the bar shows where the keys go.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   QButtonGroup buttons_;

@@ -20,7 +20,8 @@
 // Think (its button, or Ctrl+Shift+T) runs on the shared ThinkRunner with
 // the progress and Stop in the window, and puts its outcome into the
 // transcript. While any Think runs, in this window or the main window,
-// nothing here calls the brain. The window tells its owner what changed
+// nothing here calls the brain. The runner's Finished reaches the main
+// window too, so a Think that fails here is also shown in its error box. The window tells its owner what changed
 // through its signals, so the owner's other windows stay in step.
 //
 // On opening, the last exchanges of the history stand greyed at the top of

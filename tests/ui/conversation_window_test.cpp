@@ -52,6 +52,7 @@ class ConversationWindowTest : public QObject {
   void editingTheInputAfterAnAnswerKeepsTheAnswersSentence();
   void aNewQuestionSkipsTheWaitingAnswer();
   void nothingIsAddedTwice();
+  void aRefusedAddSaysWhyAndKeepsTheAnswerWaiting();
   void undoForgetsTheLastAddInPlace();
   void thinkPutsItsOutcomeInTheTranscript();
   void stopEndsThinkAndSaysSo();
@@ -253,6 +254,24 @@ void ConversationWindowTest::nothingIsAddedTwice() {
   QCOMPARE(ReadHistoryFile().size(), size_t{1});
   const AddOutcome again = LastView()->exchange()->Add(kGood, "");
   QVERIFY(!again.added());
+  QCOMPARE(ReadHistoryFile().size(), size_t{1});
+}
+
+void ConversationWindowTest::aRefusedAddSaysWhyAndKeepsTheAnswerWaiting() {
+  ConversationWindow& chat = Open({{"kept before", "fine", ""}});
+  form_->brain()->RefuseWrites("the data directory cannot be locked");
+  QTRY_COMPARE(Focus(), chat.inputLine);
+  Type(QStringLiteral("hello there"));
+  Press(Qt::Key_Return);
+  Press(Qt::Key_Return);
+  QVERIFY(chat.waiting());
+  QCOMPARE(Focus(), chat.ratingBar);
+  QVERIFY2(LastView()->lineLabel->text().contains(QStringLiteral(
+               "not added: the data directory cannot be locked")),
+           qPrintable(LastView()->lineLabel->text()));
+  QCOMPARE(ReadHistoryFile().size(), size_t{1});
+  Press(Qt::Key_Escape);
+  QVERIFY(!chat.waiting());
   QCOMPARE(ReadHistoryFile().size(), size_t{1});
 }
 

@@ -21,8 +21,9 @@
 // the progress and Stop in the window, and puts its outcome into the
 // transcript. While any Think runs, in this window or the main window,
 // nothing here calls the brain. The runner's Finished reaches the main
-// window too, so a Think that fails here is also shown in its error box. The window tells its owner what changed
-// through its signals, so the owner's other windows stay in step.
+// window too, so a Think that fails here is also shown in its error box.
+// The window tells its owner what changed through its signals, so the
+// owner's other windows stay in step.
 //
 // On opening, the last exchanges of the history stand greyed at the top of
 // the transcript. Errors of the brain go to the error box of `boxes`, as

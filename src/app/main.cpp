@@ -1,5 +1,7 @@
 // Orvanel's start: read the command line, move into the data folder, set up
-// the application, open the main window and run until it is closed.
+// the application, open the main window (or, with --chat, the conversation
+// window over the main window's brain, the main window staying hidden) and
+// run until it is closed.
 //
 // The three data files are found by bare name in the working directory, so
 // the start makes the folder the command line names (start_options.h) the
@@ -15,6 +17,7 @@
 #include <iostream>
 #include <string>
 
+#include "conversation_window.h"
 #include "data_folder.h"
 #include "files/temporary_files.h"
 #include "main_window.h"
@@ -47,7 +50,11 @@ int main(int argc, char* argv[]) {
 
   orvanel::ui::MainWindow form;  // runs FormCreate
   if (form.cancelled()) return 0;
-  form.show();
+  if (request.chat) {
+    orvanel::ui::StartInConversation(form, [] { QApplication::quit(); });
+  } else {
+    form.show();
+  }
   const int status = QApplication::exec();
   return status;  // destroying the window on the way out runs FormDestroy
 }

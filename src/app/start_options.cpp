@@ -39,6 +39,10 @@ StartRequest ParseStartCommandLine(int argc, const char* const* argv,
                "Keep the three files in the per-user data folder, "
                "$XDG_DATA_HOME/orvanel (~/.local/share/orvanel when "
                "XDG_DATA_HOME is unset), made when missing");
+  bool chat = false;
+  app.add_flag("--chat", chat,
+               "Open the conversation window, where Enter asks, a key from 1 "
+               "to 5 rates and Enter adds, in place of the test window");
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::reverse(args.begin(), args.end());  // CLI11 takes them last first
@@ -64,6 +68,7 @@ StartRequest ParseStartCommandLine(int argc, const char* const* argv,
     request.exit_status = kExitUsage;
     return request;
   }
+  request.chat = chat;
   if (user_data) {
     request.place = DataPlace::kUserData;
   } else if (!dir_option->empty()) {

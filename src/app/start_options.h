@@ -6,6 +6,8 @@
 //                          (user_data_folder.h); the menu entry starts the
 //                          program so, since a desktop entry's Exec line
 //                          expands no variables
+//   orvanel --chat         the conversation window in place of the main
+//                          window, with --dir or --user-data as above
 //   orvanel --help | --version
 //
 // The command line is read before the window system starts, so help,
@@ -35,6 +37,7 @@ struct StartRequest {
   int exit_status = kExitOk;
   DataPlace place = DataPlace::kWorkingDirectory;
   std::string directory;  // with DataPlace::kDirectory: as given
+  bool chat = false;      // the conversation window, not the main window
 };
 
 // Reads the arguments argv[1..argc-1]. Prints the help or the version to

@@ -77,8 +77,16 @@ QMenu* KnowledgeMenu::MakeMenu(QWidget* parent) const {
   return menu;
 }
 
+void KnowledgeMenu::AddWindowAction(QAction* action) {
+  window_actions_ << action;
+}
+
 void KnowledgeMenu::ShowMenu(QWidget* source, const QPoint& where) {
   QMenu* menu = MakeMenu(source);
+  if (!window_actions_.isEmpty()) {
+    menu->addSeparator();
+    menu->addActions(window_actions_);
+  }
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->popup(source->mapToGlobal(where));
 }

@@ -4,8 +4,10 @@
 // It gives the main window three actions with their shortcuts, Knowledge...
 // (Ctrl+Shift+K), Import... (Ctrl+Shift+O) and Export... (Ctrl+Shift+S),
 // shown in a context menu on a right-click on the window's background or on
-// the dictionary list. The shortcuts work wherever the focus is in the main
-// window: none of them is a key a line edit or an input method takes.
+// the dictionary list, which also offers the actions the window adds
+// (AddWindowAction: Conversation...). The shortcuts work wherever the focus is
+// in the main window: none of them is a key a line edit or an input method
+// takes.
 //
 // The main window tells it when the brain changed (HistoryChanged,
 // Answered, ThinkingChanged) and it passes that on to the knowledge window,
@@ -54,8 +56,13 @@ class KnowledgeMenu : public QObject {
   // For tests: answers the questions and file dialogs instead of a user.
   void SetDialogs(KnowledgeDialogs& dialogs);
 
-  // The context menu as it pops up; the caller owns it.
+  // The knowledge part of the context menu; the caller owns it. The menu
+  // as it pops up adds the window actions after it.
   QMenu* MakeMenu(QWidget* parent) const;
+
+  // Adds `action` (one of the window's own, such as Conversation...) to
+  // the context menu, after the knowledge part and a separator.
+  void AddWindowAction(QAction* action);
 
   // Events of the main window.
   void HistoryChanged();
@@ -74,6 +81,7 @@ class KnowledgeMenu : public QObject {
   KnowledgeDialogs* dialogs_;
   std::function<void()> refresh_dictionary_list_;
   KnowledgeWindow* window_ = nullptr;
+  QList<QAction*> window_actions_;
   bool thinking_ = false;
 };
 

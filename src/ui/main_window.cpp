@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "conversation_window.h"
+#include "conversation_window_text.h"
 #include "design_font.h"
 #include "history/history_add.h"
 #include "int_text.h"
@@ -144,11 +146,14 @@ MainWindow::MainWindow(MessageBoxes& boxes, QWidget* parent)
   if (session_) {
     knowledge_ = new KnowledgeMenu(*this, *lbDict, session_->brain(), boxes_,
                                    [this] { FillDictionaryList(); });
+    MakeConversationAction();
   }
 }
 
 MainWindow::~MainWindow() {
   LetThinkEnd();
+  delete conversation_;  // it talks to the brain
+  conversation_ = nullptr;
   delete knowledge_;  // its windows read the brain
   knowledge_ = nullptr;
   if (!cancelled_) Handle([this] { FormDestroy(); });
@@ -460,6 +465,47 @@ void MainWindow::SetAnswerButtonsEnabled(bool enabled) {
   btnBest->setEnabled(enabled);
   btnWild->setEnabled(enabled);
   btnAddHist->setEnabled(enabled);
+}
+
+void MainWindow::MakeConversationAction() {
+  conversationAction = new QAction(Text(text::kConversationAction), this);
+  conversationAction->setObjectName(QStringLiteral("actConversation"));
+  conversationAction->setShortcut(
+      QKeySequence(Text(text::kConversationShortcut)));
+  conversationAction->setShortcutContext(Qt::WindowShortcut);
+  conversationAction->setShortcutVisibleInContextMenu(true);
+  addAction(conversationAction);
+  knowledge_->AddWindowAction(conversationAction);
+  connect(conversationAction, &QAction::triggered, this,
+          [this] { Handle([this] { OpenConversation(); }); });
+}
+
+ConversationWindow* MainWindow::OpenConversation() {
+  if (!session_ || !thinker_) return nullptr;
+  if (!conversation_) {
+    conversation_ =
+        new ConversationWindow(session_->brain(), *thinker_, boxes_, this);
+    connect(conversation_, &ConversationWindow::HistoryChanged, this, [this] {
+      if (knowledge_) knowledge_->HistoryChanged();
+    });
+    connect(conversation_, &ConversationWindow::Answered, this, [this] {
+      RefreshDictionaryList();
+      if (knowledge_) knowledge_->Answered();
+    });
+    connect(conversation_, &ConversationWindow::ThinkingChanged, this,
+            &MainWindow::ConversationThinkingChanged);
+  }
+  conversation_->show();
+  conversation_->raise();
+  conversation_->activateWindow();
+  return conversation_;
+}
+
+void MainWindow::ConversationThinkingChanged(bool thinking) {
+  // The same as a Think of this window, without the thinking window: the
+  // conversation shows its own progress.
+  SetAnswerButtonsEnabled(!thinking);
+  if (knowledge_) knowledge_->ThinkingChanged(thinking);
 }
 
 void MainWindow::ThinkFinished(std::exception_ptr error) {

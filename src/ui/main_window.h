@@ -39,7 +39,11 @@
 //
 // Everything beyond the classic window (the knowledge window, Import...,
 // Export...) is reached from a context menu and shortcuts (KnowledgeMenu),
-// which the window tells when the brain changed.
+// which the window tells when the brain changed. So is the conversation
+// window (Conversation..., Ctrl+Shift+C), a second window over this
+// window's brain, session and ThinkRunner, made on first use and kept; the
+// two keep each other's Thinks apart, and what it changes reaches the
+// knowledge window and the dictionary list.
 //
 // After "Best Response" the surety box's tooltip says what each theory
 // answered and how the answer was chosen, read from the brain's
@@ -72,6 +76,7 @@
 
 namespace orvanel::ui {
 
+class ConversationWindow;
 class KnowledgeMenu;
 
 class MainWindow : public QWidget {
@@ -104,6 +109,16 @@ class MainWindow : public QWidget {
   // The thinking window of the last Think, or null before the first and
   // once it has closed.
   ThinkingWindow* thinking_window() const { return thinking_window_; }
+
+  // Shows the conversation window, made on first use; null without a
+  // brain (after Cancel).
+  ConversationWindow* OpenConversation();
+
+  // The conversation window, or null before it was first opened.
+  ConversationWindow* conversation() const { return conversation_; }
+
+  // Conversation... in the context menu; null without a brain.
+  QAction* conversationAction = nullptr;
 
   // The controls, in the order the window declares them, under the designed
   // window's names, which the window tests and the control table rely on.
@@ -165,6 +180,8 @@ class MainWindow : public QWidget {
   void ExplainBestResponse();
   void SetAnswerButtonsEnabled(bool enabled);
   void ThinkFinished(std::exception_ptr error);
+  void MakeConversationAction();
+  void ConversationThinkingChanged(bool thinking);
 
   MessageBoxes& boxes_;
   // The lock, the brain and its files, from FormCreate to FormDestroy;
@@ -172,8 +189,9 @@ class MainWindow : public QWidget {
   std::unique_ptr<DataSession> session_;
   std::unique_ptr<ThinkRunner> thinker_;
   bool cancelled_ = false;
-  KnowledgeMenu* knowledge_ = nullptr;        // a child of the window
-  QPointer<ThinkingWindow> thinking_window_;  // a child of the window
+  KnowledgeMenu* knowledge_ = nullptr;          // a child of the window
+  ConversationWindow* conversation_ = nullptr;  // a child of the window
+  QPointer<ThinkingWindow> thinking_window_;    // a child of the window
 };
 
 // The application's main window, once created.

@@ -63,6 +63,33 @@ TEST(StartOptionsTest, ThePlaceOfTheFiles) {
   }
 }
 
+TEST(StartOptionsTest, ChatOpensTheConversationWindowWhereverTheFilesAre) {
+  testing::TempDir folder;
+  static const struct {
+    std::vector<std::string> args;
+    bool chat;
+    DataPlace place;
+  } kCases[] = {
+      {{}, false, DataPlace::kWorkingDirectory},
+      {{"--chat"}, true, DataPlace::kWorkingDirectory},
+      {{"--chat", "--user-data"}, true, DataPlace::kUserData},
+      {{"--dir", "FOLDER", "--chat"}, true, DataPlace::kDirectory},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = c.args;
+    for (std::string& arg : args) {
+      if (arg == "FOLDER") arg = folder.path();
+    }
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Parsed parsed = Parse(args);
+    EXPECT_TRUE(parsed.request.open_window);
+    EXPECT_EQ(parsed.request.chat, c.chat);
+    EXPECT_EQ(parsed.request.place, c.place);
+    EXPECT_EQ(parsed.err, "");
+  }
+  EXPECT_NE(Parse({"--help"}).out.find("--chat"), std::string::npos);
+}
+
 TEST(StartOptionsTest, HelpAndVersionEndAtOnce) {
   const Parsed help = Parse({"--help"});
   EXPECT_FALSE(help.request.open_window);

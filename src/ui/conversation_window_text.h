@@ -1,0 +1,63 @@
+// Every text the conversation window and its entry in the main window's
+// context menu show.
+//
+// Kept apart from ui_text.h (the classic windows' texts), like
+// knowledge_text.h, so they can be read and reviewed together. The lines
+// about an exchange and about Think come from the brain
+// (operations/conversation_text.h), which words them for every front end.
+#ifndef ORVANEL_UI_CONVERSATION_WINDOW_TEXT_H_
+#define ORVANEL_UI_CONVERSATION_WINDOW_TEXT_H_
+
+namespace orvanel::ui::text {
+
+// The main window's context menu.
+inline constexpr char kConversationAction[] = "Conversation\u2026";
+inline constexpr char kConversationShortcut[] = "Ctrl+Shift+C";
+
+// The conversation window.
+inline constexpr char kConversationCaption[] = "Orvanel";
+inline constexpr char kTranscriptName[] = "Conversation";
+inline constexpr char kInputLabel[] = "&Say:";
+inline constexpr char kInputPlaceholder[] =
+    "Type a sentence, Enter asks (Ctrl+Enter a wild answer)";
+inline constexpr char kAsk[] = "&Ask";
+inline constexpr char kWild[] = "&Wild";
+inline constexpr char kRatingLabel[] = "Rating (1\u20135):";
+inline constexpr char kRatingName[] = "Rating";
+inline constexpr char kBetterLabel[] = "&Better answer:";
+inline constexpr char kBetterPlaceholder[] =
+    "Optional; Enter adds the exchange, Escape skips it";
+inline constexpr char kAdd[] = "A&dd";
+inline constexpr char kSkip[] = "S&kip";
+inline constexpr char kUndo[] = "&Undo";
+inline constexpr char kUndoName[] = "Undo the last add";
+inline constexpr char kThinkButton[] = "&Think";
+inline constexpr char kThinkShortcut[] = "Ctrl+Shift+T";
+inline constexpr char kStopButton[] = "St&op";
+inline constexpr char kThinkingName[] = "Thinking";
+inline constexpr char kWhy[] = "Why?";
+inline constexpr char kWhyName[] = "Every theory's answer";
+
+// The transcript. %1 the sentence, %2 the answer.
+inline constexpr char kYouSaid[] = "You: %1";
+inline constexpr char kOrvanelSaid[] = "Orvanel: %1";
+inline constexpr char kNoAnswer[] = "Orvanel: (no answer)";
+// One theory's answer in an expanded answer: %1 its short name, %2 its ID,
+// %3 its surety, %4 its answer.
+inline constexpr char kTheoryAnswer[] = "%1 (id %2), surety %3: %4";
+inline constexpr char kTheoryKept[] = " (answered)";
+// Joins the answer line and what became of the exchange.
+inline constexpr char kLineSeparator[] = " \u00b7 ";
+// An exchange of the history shown greyed on opening: %1 its record number.
+inline constexpr char kPastRecord[] = "record #%1";
+// Asked while a Think runs.
+inline constexpr char kBusyThinking[] =
+    "Orvanel is thinking; ask again once it has finished or stopped";
+// %1 what failed.
+inline constexpr char kNotAdded[] = "not added: %1";
+inline constexpr char kNotUndone[] = "not undone: %1";
+inline constexpr char kThinkFailed[] = "Thinking failed: %1";
+
+}  // namespace orvanel::ui::text
+
+#endif  // ORVANEL_UI_CONVERSATION_WINDOW_TEXT_H_

@@ -41,6 +41,7 @@ inline constexpr char kWhyName[] = "Every theory's answer";
 // The transcript. %1 the sentence, %2 the answer.
 inline constexpr char kYouSaid[] = "You: %1";
 inline constexpr char kOrvanelSaid[] = "Orvanel: %1";
+inline constexpr char kBetterAnswerTaught[] = "Better: %1";
 inline constexpr char kNoAnswer[] = "Orvanel: (no answer)";
 // One theory's answer in an expanded answer: %1 its short name, %2 its ID,
 // %3 its surety, %4 its answer.

@@ -66,17 +66,20 @@ void ExchangeView::MakeLabels(const QString& sentence, const QString& answer) {
   sentenceLabel =
       MakeLabel(this, "sentence", Text(text::kYouSaid).arg(sentence));
   answerLabel = MakeLabel(this, "answer", answer);
+  betterLabel = MakeLabel(this, "betterAnswer", QString());
+  betterLabel->hide();  // until the exchange is added with a better answer
   lineLabel = MakeLabel(this, "line", QString());
   MakeSmall(lineLabel);
   column->addWidget(sentenceLabel);
   column->addWidget(answerLabel);
-  auto* row = new QHBoxLayout;
-  row->addWidget(lineLabel, 1);
-  column->addLayout(row);
+  column->addWidget(betterLabel);
+  line_row_ = new QHBoxLayout;
+  line_row_->addWidget(lineLabel, 1);
+  column->addLayout(line_row_);
 }
 
 void ExchangeView::MakeWhy(const Brain& brain) {
-  auto* row = static_cast<QHBoxLayout*>(layout()->itemAt(2)->layout());
+  QHBoxLayout* row = line_row_;
   whyButton = new QToolButton(this);
   whyButton->setObjectName(QStringLiteral("whyButton"));
   whyButton->setText(Text(text::kWhy));
@@ -130,6 +133,15 @@ void ExchangeView::Refresh(const QString& note) {
   }
   if (!note.isEmpty()) line += Text(text::kLineSeparator) + note;
   lineLabel->setText(line);
+  // The better answer the user taught stays in view with the exchange.
+  const bool taught = exchange_->state() == Exchange::State::kAdded &&
+                      !exchange_->better_answer().empty();
+  if (taught) {
+    betterLabel->setText(
+        Text(text::kBetterAnswerTaught)
+            .arg(QString::fromStdString(exchange_->better_answer())));
+  }
+  betterLabel->setVisible(taught);
 }
 
 void ExchangeView::SetUndoable(bool undoable) {

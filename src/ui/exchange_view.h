@@ -14,6 +14,7 @@
 #define ORVANEL_UI_EXCHANGE_VIEW_H_
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -49,6 +50,7 @@ class ExchangeView : public QFrame {
 
   QLabel* sentenceLabel;
   QLabel* answerLabel;
+  QLabel* betterLabel;  // the better answer taught, once added
   QLabel* lineLabel;
   QToolButton* whyButton = nullptr;  // null for a record of the history
   QLabel* whyLabel = nullptr;
@@ -58,6 +60,7 @@ class ExchangeView : public QFrame {
   void UndoRequested();
 
  private:
+  QHBoxLayout* line_row_ = nullptr;  // the small line and its buttons
   void MakeLabels(const QString& sentence, const QString& answer);
   void MakeWhy(const Brain& brain);
 

@@ -54,6 +54,7 @@ class ConversationWindowTest : public QObject {
   void nothingIsAddedTwice();
   void aRefusedAddSaysWhyAndKeepsTheAnswerWaiting();
   void undoForgetsTheLastAddInPlace();
+  void theBetterAnswerStaysInViewUntilUndone();
   void thinkPutsItsOutcomeInTheTranscript();
   void stopEndsThinkAndSaysSo();
   void nothingAsksTheBrainWhileTheMainWindowThinks();
@@ -273,6 +274,28 @@ void ConversationWindowTest::aRefusedAddSaysWhyAndKeepsTheAnswerWaiting() {
   Press(Qt::Key_Escape);
   QVERIFY(!chat.waiting());
   QCOMPARE(ReadHistoryFile().size(), size_t{1});
+}
+
+void ConversationWindowTest::theBetterAnswerStaysInViewUntilUndone() {
+  ConversationWindow& chat = Open();
+  QTRY_COMPARE(Focus(), chat.inputLine);
+  Type(QStringLiteral("hello there"));
+  Press(Qt::Key_Return);
+  QVERIFY(LastView()->betterLabel->isHidden());  // nothing taught yet
+  Press(Qt::Key_5);
+  Type(QStringLiteral("hi, nice to meet you"));
+  Press(Qt::Key_Return);
+  QVERIFY(!LastView()->betterLabel->isHidden());
+  QCOMPARE(LastView()->betterLabel->text(),
+           QStringLiteral("Better: hi, nice to meet you"));
+
+  QTest::mouseClick(LastView()->undoButton, Qt::LeftButton);
+  QVERIFY(LastView()->betterLabel->isHidden());  // forgotten, not taught
+
+  Type(QStringLiteral("and you"));
+  Press(Qt::Key_Return);
+  Press(Qt::Key_Return);  // added without a better answer
+  QVERIFY(LastView()->betterLabel->isHidden());
 }
 
 void ConversationWindowTest::undoForgetsTheLastAddInPlace() {

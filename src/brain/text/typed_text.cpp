@@ -10,6 +10,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -99,6 +100,48 @@ TypedText DropEveryNonAscii(std::string_view typed) {
   return result;
 }
 
+enum class Reading : uint8_t {
+  kRead,        // folds to ASCII
+  kIgnorable,   // folds to nothing: an invisible format character
+  kUnreadable,  // has no ASCII form, or is not UTF-8
+};
+
+// The fold of one character, remembered. Most typed text that is not ASCII
+// is Latin letters with marks and typographic punctuation, the same few
+// dozen characters over and over, and ICU takes about a microsecond to
+// fold one (a tokenised line, a tenth of that for 30 words). So the folds
+// of single characters in the blocks below are asked of ICU once per
+// thread and remembered: Latin-1 Supplement and Latin Extended-A and -B
+// (U+0080-U+024F), Latin Extended Additional, Vietnamese's precomposed
+// letters among them (U+1E00-U+1EFF), and General Punctuation (quotes,
+// dashes, spaces, the ellipsis: U+2000-U+206F). A fixed table, so that a
+// reading allocates nothing for it.
+struct Remembered {
+  bool known = false;
+  Reading reading = Reading::kUnreadable;
+  uint8_t length = 0;
+  char text[5] = {};  // a longer fold is not remembered
+};
+
+constexpr struct {
+  UChar32 first;
+  UChar32 last;
+} kRememberedBlocks[] = {{0x0080, 0x024F}, {0x1E00, 0x1EFF}, {0x2000, 0x206F}};
+constexpr size_t kRememberedCount =
+    (0x024F - 0x0080 + 1) + (0x1EFF - 0x1E00 + 1) + (0x206F - 0x2000 + 1);
+
+// Where the fold of `c` is remembered, or kRememberedCount.
+size_t RememberedSlot(UChar32 c) {
+  size_t base = 0;
+  for (const auto& block : kRememberedBlocks) {
+    if (c >= block.first && c <= block.last) {
+      return base + static_cast<size_t>(c - block.first);
+    }
+    base += static_cast<size_t>(block.last - block.first + 1);
+  }
+  return kRememberedCount;
+}
+
 // ICU's cluster iterator and the fold. Neither may be used by two threads
 // at once, so each thread has its own, cloned from one made for the
 // process: parsing the rules takes milliseconds, a clone far less. Both
@@ -107,6 +150,7 @@ struct Tools {
   std::unique_ptr<icu::BreakIterator> clusters;
   std::unique_ptr<icu::Transliterator> fold;
   icu::UnicodeString scratch;  // one cluster at a time, its room reused
+  std::array<Remembered, kRememberedCount> remembered{};
 };
 
 Tools MakeTools() {
@@ -135,11 +179,19 @@ Tools& ThreadTools() {
   return tools;
 }
 
-enum class Reading {
-  kRead,        // folds to ASCII
-  kIgnorable,   // folds to nothing: an invisible format character
-  kUnreadable,  // has no ASCII form, or is not UTF-8
-};
+// Folds `cluster`, well-formed UTF-8, with ICU.
+Reading FoldCluster(std::string_view cluster, Tools& tools,
+                    std::string& folded) {
+  tools.scratch = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(cluster.data(), static_cast<int32_t>(cluster.size())));
+  tools.fold->transliterate(tools.scratch);
+  for (int32_t i = 0; i < tools.scratch.length(); ++i) {
+    const char16_t unit = tools.scratch.charAt(i);
+    if (unit >= 0x80) return Reading::kUnreadable;
+    folded.push_back(static_cast<char>(unit));
+  }
+  return folded.empty() ? Reading::kIgnorable : Reading::kRead;
+}
 
 // Folds one cluster of `typed` into `folded`.
 Reading ReadCluster(std::string_view cluster, Tools& tools,
@@ -150,20 +202,27 @@ Reading ReadCluster(std::string_view cluster, Tools& tools,
     return Reading::kRead;
   }
   const auto length = static_cast<int32_t>(cluster.size());
-  for (int32_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(cluster.data(), i, length, c);
-    if (c < 0) return Reading::kUnreadable;
+  int32_t characters = 0;
+  UChar32 last = 0;
+  for (int32_t i = 0; i < length; ++characters) {
+    U8_NEXT(cluster.data(), i, length, last);
+    if (last < 0) return Reading::kUnreadable;
   }
-  tools.scratch =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(cluster.data(), length));
-  tools.fold->transliterate(tools.scratch);
-  for (int32_t i = 0; i < tools.scratch.length(); ++i) {
-    const char16_t unit = tools.scratch.charAt(i);
-    if (unit >= 0x80) return Reading::kUnreadable;
-    folded.push_back(static_cast<char>(unit));
+  const size_t slot = characters == 1 ? RememberedSlot(last) : kRememberedCount;
+  if (slot == kRememberedCount) return FoldCluster(cluster, tools, folded);
+  Remembered& memo = tools.remembered[slot];
+  if (memo.known) {
+    folded.assign(memo.text, memo.length);
+    return memo.reading;
   }
-  return folded.empty() ? Reading::kIgnorable : Reading::kRead;
+  const Reading reading = FoldCluster(cluster, tools, folded);
+  if (folded.size() <= sizeof memo.text) {
+    memo.known = true;
+    memo.reading = reading;
+    memo.length = static_cast<uint8_t>(folded.size());
+    std::copy(folded.begin(), folded.end(), memo.text);
+  }
+  return reading;
 }
 
 // Puts the folded clusters together, one after the other. Adjacent

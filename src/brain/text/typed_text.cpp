@@ -5,6 +5,7 @@
 #include <unicode/parseerr.h>
 #include <unicode/stringpiece.h>
 #include <unicode/translit.h>
+#include <unicode/uniset.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "text/token_bytes.h"
 #include "util/terminal_text.h"
@@ -23,14 +25,15 @@ namespace orvanel {
 namespace {
 
 // The fold, as ICU transliteration rules, applied to one user-perceived
-// character (grapheme cluster) at a time. The filter on the first line
-// decides what may be folded at all: Latin letters (the Common ones too,
+// character (grapheme cluster) at a time. A filter (kFoldable) decides
+// what may be folded at all: Latin letters (the Common ones too,
 // such as the mathematical and letterlike forms NFKC makes Latin of),
 // marks, decimal digits, punctuation, spaces, the invisible format
 // characters, the minus sign and the full-width forms. Symbols, emoji, the
 // letters of other scripts and the punctuation of the CJK block (which
 // only ever stands beside CJK words, whose loss it would hide as a sentence
-// of bare full stops) pass the filter untouched and so stay unreadable.
+// of bare full stops) pass the filter untouched and so stay unreadable:
+// a cluster that holds one of them is unreadable without asking ICU.
 // Inside the filter, NFKC makes compatibility forms plain (full-width
 // letters, ligatures, the ellipsis, no-break spaces) and ICU's Latin-ASCII
 // folds what is left: letters with marks to their base letters (NFD, then
@@ -51,10 +54,12 @@ namespace {
 //     dead keys ("don\u00B4t"), is an apostrophe: neither fold knows it;
 //   - the double prime is a quote (inches), before NFKC makes it two
 //     primes.
+constexpr char kFoldable[] = R"(
+[[:Latin:] [[:L:] & [:Common:]] [:M:] [:Nd:] [:P:] [:Z:] [:White_Space:]
+ [:Default_Ignorable_Code_Point:] [\u00B4 \u2212 \uFF01-\uFF5E]
+ - [\u3001-\u303F]]
+)";
 constexpr char kFoldRules[] = R"(
-:: [[:Latin:] [[:L:] & [:Common:]] [:M:] [:Nd:] [:P:] [:Z:] [:White_Space:]
-    [:Default_Ignorable_Code_Point:] [\u00B4 \u2212 \uFF01-\uFF5E]
-    - [\u3001-\u303F]] ;
 [[:White_Space:] \u200B] > ' ' ;
 [:Default_Ignorable_Code_Point:] > ;
 \u201E > '"' ;
@@ -148,6 +153,7 @@ size_t RememberedSlot(UChar32 c) {
 // are null when ICU could not make them (its data missing).
 struct Tools {
   std::unique_ptr<icu::BreakIterator> clusters;
+  std::unique_ptr<icu::UnicodeSet> foldable;  // kFoldable
   std::unique_ptr<icu::Transliterator> fold;
   icu::UnicodeString scratch;  // one cluster at a time, its room reused
   std::array<Remembered, kRememberedCount> remembered{};
@@ -158,11 +164,16 @@ Tools MakeTools() {
   UErrorCode status = U_ZERO_ERROR;
   tools.clusters.reset(icu::BreakIterator::createCharacterInstance(
       icu::Locale::getRoot(), status));
+  tools.foldable = std::make_unique<icu::UnicodeSet>(
+      icu::UnicodeString::fromUTF8(kFoldable), status);
   UParseError where;
   tools.fold.reset(icu::Transliterator::createFromRules(
-      "orvanel-typed-text", icu::UnicodeString::fromUTF8(kFoldRules),
+      "orvanel-typed-text",
+      icu::UnicodeString::fromUTF8(std::string(":: ") + kFoldable + " ;" +
+                                   kFoldRules),
       UTRANS_FORWARD, where, status));
   if (U_FAILURE(status) || !tools.clusters || !tools.fold) return Tools{};
+  tools.foldable->freeze();
   return tools;
 }
 
@@ -172,6 +183,7 @@ Tools& ThreadTools() {
     Tools copy;
     if (prototype.clusters && prototype.fold) {
       copy.clusters.reset(prototype.clusters->clone());
+      copy.foldable.reset(prototype.foldable->clone());
       copy.fold.reset(prototype.fold->clone());
     }
     return copy;
@@ -206,7 +218,9 @@ Reading ReadCluster(std::string_view cluster, Tools& tools,
   UChar32 last = 0;
   for (int32_t i = 0; i < length; ++characters) {
     U8_NEXT(cluster.data(), i, length, last);
-    if (last < 0) return Reading::kUnreadable;
+    if (last < 0 || !tools.foldable->contains(last)) {
+      return Reading::kUnreadable;
+    }
   }
   const size_t slot = characters == 1 ? RememberedSlot(last) : kRememberedCount;
   if (slot == kRememberedCount) return FoldCluster(cluster, tools, folded);

@@ -114,7 +114,7 @@ enum class Reading : uint8_t {
 // The fold of one character, remembered. Most typed text that is not ASCII
 // is Latin letters with marks and typographic punctuation, the same few
 // dozen characters over and over, and ICU takes about a microsecond to
-// fold one (a tokenised line, a tenth of that for 30 words). So the folds
+// fold one, where tokenising a whole line of 30 words takes two. So the folds
 // of single characters in the blocks below are asked of ICU once per
 // thread and remembered: Latin-1 Supplement and Latin Extended-A and -B
 // (U+0080-U+024F), Latin Extended Additional, Vietnamese's precomposed

@@ -88,6 +88,7 @@ const Case kCases[] = {
     {"œuvre", "oeuvre", {}},
     {"þorn, ðað, đi", "thorn , dad , di", {}},
     {"mañana", "manana", {}},
+    {"¿Qué tal? ¡Hola!", "que tal? hola!", {}},  // no '?' before the words
     {"Tiếng Việt", "tieng viet", {}},
     {"Đà Nẵng", "da nang", {}},
     // Other scripts, emoji and symbols: left out and named, one piece for
@@ -106,6 +107,8 @@ const Case kCases[] = {
     {"x → y", "x y", {"→"}},
     {"price 5€", "price 5", {"€"}},
     {"©2024 Orvanel", "2024 orvanel", {"©"}},
+    // A superscript is no digit of the number before it: 10³ is not 103.
+    {"10 m² or 10³", "10 m or 10", {"²", "³"}},
     // Bytes that are not UTF-8: left out and named as they are.
     {"\x80 alone", "alone", {"\x80"}},
     {"caf\xC3", "caf", {"\xC3"}},

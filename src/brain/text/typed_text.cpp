@@ -53,7 +53,12 @@ namespace {
 //   - the acute accent U+00B4, typed for an apostrophe on keyboards with
 //     dead keys ("don\u00B4t"), is an apostrophe: neither fold knows it;
 //   - the double prime is a quote (inches), before NFKC makes it two
-//     primes.
+//     primes;
+//   - the Catalan l with a middle dot is an l, before NFKC makes it an l
+//     and a middle dot, which no fold knows;
+//   - the inverted question and exclamation marks of Spanish are blanks:
+//     Latin-ASCII makes "¿Qué tal?" "?Que tal?", a question mark
+//     before the words, where the closing mark already makes one after.
 constexpr char kFoldable[] = R"(
 [[:Latin:] [[:L:] & [:Common:]] [:M:] [:Nd:] [:P:] [:Z:] [:White_Space:]
  [:Default_Ignorable_Code_Point:] [\u00B4 \u2212 \uFF01-\uFF5E]
@@ -66,6 +71,9 @@ constexpr char kFoldRules[] = R"(
 \u201A > \' ;
 \u00B4 > \' ;
 \u2033 > '"' ;
+\u013F > L ;
+\u0140 > l ;
+[\u00A1 \u00BF] > ' ' ;
 :: NFKC ;
 :: Latin-ASCII ;
 )";

@@ -29,6 +29,7 @@
 #include "memory_files.h"
 #include "records/dictionary.h"
 #include "records/records.h"
+#include "text/typed_text.h"
 #include "util/coding.h"
 #include "util/errors.h"
 #include "util/random.h"
@@ -799,15 +800,12 @@ void CheckDictionaryLoad(CheckWorkspace& workspace,
           "a load from a missing file leaves the dictionary empty");
 }
 
-void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
-  const TokenizerInput input = DecodeTokenizerInput(data);
-  CheckWorkspace::Kept& kept = workspace.kept();
-  TokenizerBrain& slot =
-      input.full_dictionary ? kept.nearly_full : kept.few_words;
-  Brain& brain = AsLoaded(slot, workspace.directory());
-  const int known = brain.word_count();
+namespace {
 
-  const Sentence sentence = brain.TextToSentence(input.text);
+// Tokenises `text` on `brain` and checks the sentence.
+Sentence CheckTokenizedText(Brain& brain, const std::string& text) {
+  const int known = brain.word_count();
+  const Sentence sentence = brain.TextToSentence(text);
   Require(sentence.count <= kMaxWords, "a sentence holds at most 30 words");
   Require(brain.word_count() <= kMaxDictionaryWords &&
               brain.word_list().Count() == brain.word_count(),
@@ -822,7 +820,7 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   }
   if (brain.word_count() < kMaxDictionaryWords) {
     // No word was dropped for want of room, so every token is there.
-    const std::vector<std::string> tokens = ExpectedTokens(input.text);
+    const std::vector<std::string> tokens = ExpectedTokens(text);
     Require(sentence.count == static_cast<int>(tokens.size()),
             "one word per token, at most 30");
     for (int i = 1; i <= sentence.count; ++i) {
@@ -838,25 +836,105 @@ void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
   Require(Brain::SameSentence(sentence, again),
           "tokenising the rendering gives the same sentence");
   Require(brain.word_count() == words, "tokenising the rendering adds no word");
+  return sentence;
+}
 
-  // Back to the dictionary as loaded for the next input, within this one:
-  // the words it added are freed as it ends. The reload keeps the lookup
-  // of the words it had and drops the rest: afterwards each word of the
-  // sentence is found at its id when it was known before, and not at all
-  // when the input added it.
+// Back to the dictionary as loaded for the next input, within this one:
+// the words it added are freed as it ends. The reload keeps the lookup of
+// the words it had and drops the rest: afterwards each word of the
+// `sentences` is found at its id when it was among the `known` words
+// before the input, and not at all when the input added it.
+void CheckReload(TokenizerBrain& slot, const std::string& workspace, int known,
+                 std::span<const Sentence> sentences) {
+  Brain& brain = *slot.brain;
   std::vector<std::string> texts;
-  for (int i = 1; i <= sentence.count; ++i) {
-    texts.emplace_back(brain.WordText(sentence.Word(i)));
+  for (const Sentence& sentence : sentences) {
+    for (int i = 1; i <= sentence.count; ++i) {
+      texts.emplace_back(brain.WordText(sentence.Word(i)));
+    }
   }
-  AsLoaded(slot, workspace.directory());
-  for (int i = 1; i <= sentence.count; ++i) {
-    const int id = sentence.Word(i);
-    const int found = brain.WordId(texts[static_cast<size_t>(i - 1)]);
-    Require(found == (id <= known ? id : 0), [i] {
-      return "after the reload, word " + std::to_string(i) +
-             " is found exactly when it was known before the input";
-    });
+  AsLoaded(slot, workspace);
+  size_t next = 0;
+  for (const Sentence& sentence : sentences) {
+    for (int i = 1; i <= sentence.count; ++i) {
+      const int id = sentence.Word(i);
+      const int found = brain.WordId(texts[next++]);
+      Require(found == (id <= known ? id : 0), [i] {
+        return "after the reload, word " + std::to_string(i) +
+               " is found exactly when it was known before the input";
+      });
+    }
   }
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
+bool HoldsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+}
+
+// Reads `typed` as typed text and checks what holds for any bytes.
+TypedText CheckTypedText(const std::string& typed) {
+  TypedText read = ReadTypedText(typed);
+  Require(IsAscii(read.text), "typed text is read as ASCII");
+  size_t from = 0;
+  for (const std::string& piece : read.dropped) {
+    const size_t at =
+        piece.empty() ? std::string::npos : typed.find(piece, from);
+    Require(at != std::string::npos,
+            "each piece left out is a piece of the typed text, in order");
+    Require(!IsAscii(piece), "no piece left out is ASCII alone");
+    from = at + piece.size();
+  }
+  if (IsAscii(typed)) {
+    Require(read.text == typed && read.dropped.empty(),
+            "ASCII is read byte for byte");
+  }
+  const TypedText again = ReadTypedText(read.text);
+  Require(again.text == read.text && again.dropped.empty(),
+          "reading what was read changes nothing");
+  Require(NothingLeftToRead(read) ==
+              (!read.dropped.empty() && ExpectedTokens(read.text).empty()),
+          "nothing is left to read exactly when something was left out and "
+          "no token is left");
+  if (!read.dropped.empty()) {
+    Require(!HoldsControlByte(DroppedWarning(read.dropped)),
+            "the warning about typed text shows no control byte");
+  }
+  if (NothingLeftToRead(read)) {
+    Require(!HoldsControlByte(NothingReadable(typed)),
+            "the refusal of typed text shows no control byte");
+  }
+  return read;
+}
+
+}  // namespace
+
+void CheckTokenizer(CheckWorkspace& workspace, std::span<const uint8_t> data) {
+  const TokenizerInput input = DecodeTokenizerInput(data);
+  CheckWorkspace::Kept& kept = workspace.kept();
+  TokenizerBrain& slot =
+      input.full_dictionary ? kept.nearly_full : kept.few_words;
+  Brain& brain = AsLoaded(slot, workspace.directory());
+  const int known = brain.word_count();
+  std::array<Sentence, 2> sentences;
+  size_t count = 0;
+  sentences[count++] = CheckTokenizedText(brain, input.text);
+  // The text as the newer front ends hand it over: read as typed text,
+  // then tokenised. One reload after both keeps an input's cost near what
+  // it was before (the reload is most of it).
+  const TypedText read = CheckTypedText(input.text);
+  if (read.text != input.text) {
+    sentences[count++] = CheckTokenizedText(brain, read.text);
+  }
+  CheckReload(slot, workspace.directory(), known,
+              std::span(sentences.data(), count));
 }
 
 namespace {

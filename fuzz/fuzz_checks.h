@@ -12,7 +12,13 @@
 //                        rules say, rendering the sentence and tokenising
 //                        the rendering gives the same sentence, and a
 //                        reload of the dictionary finds the sentence's
-//                        words exactly when they were known before.
+//                        words exactly when they were known before. The
+//                        text read as typed text (ReadTypedText) is ASCII,
+//                        ASCII text comes back unchanged, every piece left
+//                        out is a non-empty piece of the text (in order),
+//                        reading it again changes nothing, and the messages
+//                        that name what was left out show no control byte;
+//                        what was read passes the same tokenizer checks.
 //   CheckBrainFiles      the whole brain on arbitrary "orvanel.dic",
 //                        "orvanel.hst" and "orvanel.ars": BestResponse,
 //                        WildResponse, Think and AddHistory. Think keeps

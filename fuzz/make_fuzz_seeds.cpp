@@ -333,6 +333,19 @@ void WriteTokenizerSeeds(Seeds& seeds) {
       {"fills_dictionary", true,
        "alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu "
        "hello"},
+      // Typed text in UTF-8, for the reading of typed text before the
+      // tokenizer: typographic marks, Latin letters with marks (one
+      // decomposed), other scripts and emoji, and bytes that are not UTF-8.
+      {"typographic", false,
+       "I’m “fine” — well—maybe… ‘yes’ ＡＢＣ１２３ no\u00A0break −5"},
+      {"latin_marks", false,
+       "Café naïve Straße İstanbul kırmızı Łódź Ærø þorn Tiếng Việt "
+       "cafe\u0301"},
+      {"other_scripts", false,
+       "Привет world 你好。 x → y "
+       "สวัสดี 👍🏽👨‍👩‍👧"},
+      {"broken_utf8", false,
+       "caf\xC3 \x80 alone \xE4\xBD! x\xFF\xFEy \xED\xA0\x80 \xF4\x90"},
   };
   for (const auto& t : kTexts) {
     seeds.Write(target, t.name,

@@ -8,12 +8,14 @@
 // (orvanel-cli unless --exact-text) first pass the text through
 // ReadTypedText, which reads UTF-8 and folds what has a plain form:
 //
-//   typographic marks   curly and modifier apostrophes and primes to "'",
-//                       curly quotes to '"', the ellipsis to "...", en and
-//                       em dashes and the minus sign to '-' between two word
-//                       letters and to a blank elsewhere, no-break and the
-//                       other Unicode spaces to ' ', full-width forms to
-//                       their ASCII letters (compatibility normalisation);
+//   typographic marks   curly and modifier apostrophes and primes, and
+//                       curly single quotes, to "'" (so 'single' reads as
+//                       typed on a plain keyboard), curly double quotes to
+//                       '"', the ellipsis to "...", en and em dashes and the
+//                       minus sign to '-' between two letters or digits and
+//                       to a blank elsewhere, no-break and the other Unicode
+//                       spaces to ' ', full-width forms to their ASCII
+//                       letters (compatibility normalisation);
 //   Latin letters       with marks to their base letters: e for é, u for ü,
 //                       ss for ß, ae for æ, oe for œ, o for ø, l for ł, d for
 //                       đ and ð, th for þ, i for ı and İ.
@@ -21,9 +23,17 @@
 // What still has no plain form (letters of other scripts, emoji, symbols,
 // bytes that are not UTF-8) becomes a blank, so it separates words as
 // before, but never silently: each run of such characters is named once in
-// `dropped`, as typed. Text that is all ASCII comes back byte for byte.
+// `dropped`, as typed. A character here is what a reader sees as one (a
+// grapheme cluster): a letter with its combining marks, an emoji with its
+// skin-tone modifier or a sequence of emoji joined into one. A run is a
+// row of adjacent unreadable characters, ended by anything readable, a
+// blank included. Invisible format characters (soft hyphens, joiners, the
+// byte order mark) are removed without a word: nobody typed them to be
+// read. Text that is all ASCII comes back byte for byte, without a look
+// into Unicode's tables.
 //
-// Pure functions; safe from any thread.
+// Pure functions; safe from any thread (each thread keeps its own copy of
+// ICU's tables for the fold).
 #ifndef ORVANEL_BRAIN_TEXT_TYPED_TEXT_H_
 #define ORVANEL_BRAIN_TEXT_TYPED_TEXT_H_
 

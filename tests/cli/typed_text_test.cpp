@@ -9,8 +9,6 @@
 // the end, asserts on folded results and runs only where the folding is
 // built in.
 
-#include "text/typed_text.h"
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -355,15 +353,9 @@ TEST_F(TypedTextTest, ChatWarnsWithTheLineOfWhatItLeftOut) {
 
 // ---- with the folding ----
 
-// Folded results: these hold once typed text folds accented letters and
-// typographic marks; until then they are skipped.
-class TypedTextEndToEndTest : public CliTest {
- protected:
-  void SetUp() override {
-    CliTest::SetUp();
-    if (ReadTypedText("é").text != "e") GTEST_SKIP() << "needs the folding";
-  }
-};
+// Folded results: accented letters and typographic marks read as the words
+// meant, from the command line to the files.
+using TypedTextEndToEndTest = CliTest;
 
 TEST_F(TypedTextEndToEndTest, AddStoresTheWordsPeopleMeant) {
   const CliResult result =

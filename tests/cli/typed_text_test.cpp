@@ -9,11 +9,14 @@
 // the end, asserts on folded results and runs only where the folding is
 // built in.
 
+#include "text/typed_text.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cli_test_support.h"
+#include "support/typed_lines.h"
 
 namespace orvanel::testing {
 namespace {
@@ -349,6 +352,30 @@ TEST_F(TypedTextTest, ChatWarnsWithTheLineOfWhatItLeftOut) {
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0]["input"]["text"], "hello");
   EXPECT_EQ(history[0]["alternate"]["text"], "there");
+}
+
+// Every line of the typed-text table, through "ask": answered as it is when
+// nothing was left out, answered with the one warning when something was,
+// refused when nothing can be read.
+TEST_F(TypedTextTest, AskWarnsOrRefusesEveryTypedLineOfTheTable) {
+  for (const testing::TypedLine& line : testing::kTypedLines) {
+    SCOPED_TRACE(line.typed);
+    const CliResult result = Run({"ask", line.typed});
+    const bool refused = line.stored.empty() && !line.dropped.empty();
+    if (refused) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err,
+                "orvanel-cli: " + NothingReadable(line.typed) + "\n");
+    } else if (!line.dropped.empty()) {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err,
+                "orvanel-cli: " + DroppedWarning(line.dropped) + "\n");
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+    }
+  }
 }
 
 // ---- with the folding ----

@@ -13,6 +13,7 @@
 #include "conversation_window_text.h"
 #include "main_window.h"
 #include "operations/conversation_text.h"
+#include "operations/typed_input.h"
 #include "program_icon.h"
 #include "records/records.h"
 
@@ -274,9 +275,18 @@ void ConversationWindow::Handle(const std::function<void()>& handler) {
 void ConversationWindow::Ask(Exchange::Ask ask) {
   const QString sentence = inputLine->text();
   if (sentence.trimmed().isEmpty() || !BrainFree()) return;
+  // Text as people type it: folded as the tool folds it, and what cannot be
+  // read is said under the exchange, or refuses the sentence.
+  const InputReading reading =
+      ReadInput(sentence.toStdString(), TextReading::kTyped);
+  if (reading.refused()) {
+    AddNotice(QString::fromStdString(reading.refusal));
+    return;  // the sentence stays in the input line, to be mended
+  }
   if (waiting_) SkipWaiting();  // a new question leaves the old answer
-  auto* view = new ExchangeView(Exchange(brain_, sentence.toStdString(), ask),
-                                brain_, transcript_);
+  auto* view = new ExchangeView(Exchange(brain_, reading.text, ask), brain_,
+                                transcript_);
+  view->SetNotice(QString::fromStdString(reading.warning));
   connect(view, &ExchangeView::UndoRequested, this,
           [this] { Handle([this] { UndoLastAdded(); }); });
   AddToTranscript(view);
@@ -287,8 +297,14 @@ void ConversationWindow::Ask(Exchange::Ask ask) {
 
 void ConversationWindow::AddWaiting() {
   if (!waiting_ || !BrainFree()) return;
-  const AddOutcome outcome = waiting_->exchange()->Add(
-      ratingBar->rating(), betterAnswer->text().toStdString());
+  const InputReading better =
+      ReadInput(betterAnswer->text().toStdString(), TextReading::kTyped,
+                TextRole::kOptional);
+  const AddOutcome outcome =
+      waiting_->exchange()->Add(ratingBar->rating(), better.text);
+  if (outcome.added() && !better.warning.empty()) {
+    waiting_->SetNotice(QString::fromStdString(better.warning));
+  }
   if (!outcome.added()) {
     waiting_->Refresh(
         Text(text::kNotAdded).arg(QString::fromStdString(AddMessage(outcome))));

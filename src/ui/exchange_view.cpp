@@ -131,6 +131,7 @@ void ExchangeView::Refresh(const QString& note) {
   if (!state.empty()) {
     line += Text(text::kLineSeparator) + QString::fromStdString(state);
   }
+  if (!notice_.isEmpty()) line += Text(text::kLineSeparator) + notice_;
   if (!note.isEmpty()) line += Text(text::kLineSeparator) + note;
   lineLabel->setText(line);
   // The better answer the user taught stays in view with the exchange.
@@ -142,6 +143,11 @@ void ExchangeView::Refresh(const QString& note) {
             .arg(QString::fromStdString(exchange_->better_answer())));
   }
   betterLabel->setVisible(taught);
+}
+
+void ExchangeView::SetNotice(const QString& notice) {
+  notice_ = notice;
+  Refresh();
 }
 
 void ExchangeView::SetUndoable(bool undoable) {

@@ -42,6 +42,10 @@ class ExchangeView : public QFrame {
   // Shows the exchange's state anew, with `note` (a failure) after it.
   void Refresh(const QString& note = {});
 
+  // Keeps `notice` (what of the typed text could not be read) in the small
+  // line, after the exchange's state; empty shows none.
+  void SetNotice(const QString& notice);
+
   // Shows or hides "Undo".
   void SetUndoable(bool undoable);
 
@@ -60,6 +64,7 @@ class ExchangeView : public QFrame {
   void UndoRequested();
 
  private:
+  QString notice_;
   QHBoxLayout* line_row_ = nullptr;  // the small line and its buttons
   void MakeLabels(const QString& sentence, const QString& answer);
   void MakeWhy(const Brain& brain);

@@ -54,6 +54,8 @@ class ConversationWindowTest : public QObject {
   void nothingIsAddedTwice();
   void aRefusedAddSaysWhyAndKeepsTheAnswerWaiting();
   void undoForgetsTheLastAddInPlace();
+  void typedTextIsReadAsMeantAndWhatIsLeftOutIsSaid();
+  void aSentenceWithNothingReadableIsRefusedInPlace();
   void theBetterAnswerStaysInViewUntilUndone();
   void thinkPutsItsOutcomeInTheTranscript();
   void stopEndsThinkAndSaysSo();
@@ -76,6 +78,13 @@ class ConversationWindowTest : public QObject {
   static void Type(const QString& text) {
     QVERIFY(Focus());
     QTest::keyClicks(Focus(), text);
+  }
+  // Text beyond ASCII, which QTest cannot send as key clicks, goes in as an
+  // input method commits it: into the line with the focus.
+  static void TypeUnicode(const QString& text) {
+    auto* line = qobject_cast<QLineEdit*>(Focus());
+    QVERIFY(line);
+    line->insert(text);
   }
   ExchangeView* LastView() { return chat_->exchangeViews().last(); }
 
@@ -296,6 +305,51 @@ void ConversationWindowTest::theBetterAnswerStaysInViewUntilUndone() {
   Press(Qt::Key_Return);
   Press(Qt::Key_Return);  // added without a better answer
   QVERIFY(LastView()->betterLabel->isHidden());
+}
+
+void ConversationWindowTest::typedTextIsReadAsMeantAndWhatIsLeftOutIsSaid() {
+  ConversationWindow& chat = Open();
+  QTRY_COMPARE(Focus(), chat.inputLine);
+  TypeUnicode(QString::fromUtf8("I\u2019d love a caf\u00e9 \u4f60\u597d"));
+  Press(Qt::Key_Return);
+  QVERIFY(chat.waiting());
+  QVERIFY2(LastView()->lineLabel->text().contains(QString::fromUtf8(
+               "left out what cannot be read: '\u4f60\u597d'")),
+           qPrintable(LastView()->lineLabel->text()));
+  Press(Qt::Key_4);
+  TypeUnicode(QString::fromUtf8("na\u00efve \U0001F642"));
+  Press(Qt::Key_Return);
+  const std::vector<HistoryRecord> records = ReadHistoryFile();
+  QCOMPARE(records.size(), size_t{1});
+  QCOMPARE(Words(records[0].input), std::string("i'd love a cafe"));
+  QCOMPARE(Words(records[0].alternate), std::string("naive"));
+  // The better answer's loss is said too, and the state line stays.
+  QVERIFY2(LastView()->lineLabel->text().contains(QStringLiteral("added as")),
+           qPrintable(LastView()->lineLabel->text()));
+  QVERIFY2(
+      LastView()->lineLabel->text().contains(QString::fromUtf8("'\U0001F642'")),
+      qPrintable(LastView()->lineLabel->text()));
+}
+
+void ConversationWindowTest::aSentenceWithNothingReadableIsRefusedInPlace() {
+  ConversationWindow& chat = Open();
+  QTRY_COMPARE(Focus(), chat.inputLine);
+  const qsizetype views = chat.exchangeViews().size();
+  TypeUnicode(QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442"));
+  Press(Qt::Key_Return);
+  QVERIFY(!chat.waiting());
+  QCOMPARE(chat.exchangeViews().size(), views);  // nothing was asked
+  QCOMPARE(chat.inputLine->text(),
+           QString::fromUtf8("\u041f\u0440\u0438\u0432\u0435\u0442"));
+  const QList<QLabel*> notices =
+      chat.findChildren<QLabel*>(QStringLiteral("notice"));
+  QVERIFY(!notices.isEmpty());
+  QCOMPARE(
+      notices.last()->text(),
+      QString::fromUtf8("nothing in '\u041f\u0440\u0438\u0432\u0435\u0442' "
+                        "can be read: Orvanel reads Latin letters, "
+                        "digits, - and '"));
+  QVERIFY(ReadHistoryFile().empty());
 }
 
 void ConversationWindowTest::undoForgetsTheLastAddInPlace() {

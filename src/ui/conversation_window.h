@@ -34,11 +34,13 @@
 // The window remembers its size and place in the user's settings
 // (QSettings, organisation and application "orvanel") when it closes and
 // takes them again when it is made. It joins the main window's
-// ShortcutTable, so the knowledge window, Import..., Export... and the
-// main window's other keys work here too.
-// Errors of the brain go to the error box of `boxes`, as
-// in the main window. The controls are public so the tests can drive the
-// window as a user would. UI thread only.
+// ShortcutTable, so Knowledge..., Import..., Export... and Conversation...
+// answer their keys here as in the main window, even while that one is
+// hidden.
+//
+// Errors of the brain go to the error box of `boxes`, as in the main
+// window. The controls are public so the tests can drive the window as a
+// user would. UI thread only.
 #ifndef ORVANEL_UI_CONVERSATION_WINDOW_H_
 #define ORVANEL_UI_CONVERSATION_WINDOW_H_
 

@@ -49,7 +49,7 @@ inline constexpr char kWelcome[] =
     "3. Press Think (Ctrl+Shift+T) now and then: Orvanel finds rules in what "
     "you taught and answers new sentences with them.";
 inline constexpr char kLessonsButton[] =
-    "Start with the starter &lessons and think";
+    "Import the starter &lessons and think";
 inline constexpr char kLessonsLearned[] =
     "Learned from the starter lessons: %1 records imported. %2";
 

@@ -1,16 +1,22 @@
 #include "conversation_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <utility>
 
 #include "conversation_window_text.h"
+#include "history_transfer.h"
+#include "knowledge_menu.h"
+#include "lesson_folder.h"
 #include "main_window.h"
 #include "operations/conversation_text.h"
 #include "operations/typed_input.h"
@@ -50,6 +56,35 @@ bool IsEnter(const QKeyEvent& key) {
   return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
 }
 
+// The user's settings of every Orvanel window.
+QSettings UserSettings() {
+  return QSettings(QSettings::UserScope, QStringLiteral("orvanel"),
+                   QStringLiteral("orvanel"));
+}
+
+// The boxes of an import started in the transcript: its outcome becomes a
+// notice there instead of a box to close; errors and questions still go to
+// the window's boxes.
+class TranscriptBoxes : public MessageBoxes {
+ public:
+  TranscriptBoxes(MessageBoxes& boxes,
+                  std::function<void(const QString&)> notice)
+      : boxes_(boxes), notice_(std::move(notice)) {}
+  void ShowError(QWidget* parent, const QString& message) override {
+    boxes_.ShowError(parent, message);
+  }
+  void ShowMessage(QWidget*, const QString& message) override {
+    notice_(message);
+  }
+  bool AskRetry(QWidget* parent, const QString& message) override {
+    return boxes_.AskRetry(parent, message);
+  }
+
+ private:
+  MessageBoxes& boxes_;
+  std::function<void(const QString&)> notice_;
+};
+
 }  // namespace
 
 ConversationWindow::ConversationWindow(Brain& brain, ThinkRunner& thinker,
@@ -62,6 +97,11 @@ ConversationWindow::ConversationWindow(Brain& brain, ThinkRunner& thinker,
   setWindowTitle(Text(text::kConversationCaption));
   setWindowIcon(ProgramIcon());
   resize(560, 520);
+  RestorePlace();
+  lessons_file_ =
+      QDir(LessonFolder()).filePath(QStringLiteral("starter-lessons.tsv"));
+  if (auto* form = qobject_cast<MainWindow*>(owner)) menu_ = form->knowledge();
+  if (menu_) menu_->shortcuts().Join(*this);
   CreateControls();
   ConnectHandlers();
   Handle([this] { ShowPastExchanges(); });
@@ -70,7 +110,9 @@ ConversationWindow::ConversationWindow(Brain& brain, ThinkRunner& thinker,
   inputLine->setFocus();
 }
 
-ConversationWindow::~ConversationWindow() = default;
+ConversationWindow::~ConversationWindow() {
+  if (isVisible()) SavePlace();
+}
 
 const Exchange* ConversationWindow::waiting() const {
   return waiting_ ? waiting_->exchange() : nullptr;
@@ -231,6 +273,35 @@ void ConversationWindow::ShowPastExchanges() {
   for (const PastExchange& past : LastExchanges(brain_, kPastShown)) {
     AddToTranscript(new ExchangeView(past, transcript_));
   }
+  if (brain_.HistoryCount() == 0) ShowWelcome();
+}
+
+void ConversationWindow::ShowWelcome() {
+  auto* frame = new QFrame(transcript_);
+  frame->setObjectName(QStringLiteral("welcome"));
+  frame->setFrameShape(QFrame::StyledPanel);
+  welcome_ = frame;
+  auto* column = new QVBoxLayout(welcome_);
+  auto* lines = new QLabel(Text(text::kWelcome), welcome_);
+  lines->setObjectName(QStringLiteral("welcomeText"));
+  lines->setWordWrap(true);
+  lines->setTextFormat(Qt::PlainText);
+  lessonsButton = MakeButton(welcome_, "lessonsButton", text::kLessonsButton);
+  column->addWidget(lines);
+  column->addWidget(lessonsButton, 0, Qt::AlignLeft);
+  connect(lessonsButton, &QPushButton::clicked, this,
+          [this] { Handle([this] { ImportLessons(); }); });
+  AddToTranscript(welcome_);
+}
+
+void ConversationWindow::RestorePlace() {
+  const QByteArray place = UserSettings().value(kPlaceKey).toByteArray();
+  if (!place.isEmpty()) restoreGeometry(place);
+}
+
+void ConversationWindow::SavePlace() {
+  QSettings settings = UserSettings();
+  settings.setValue(kPlaceKey, saveGeometry());
 }
 
 bool ConversationWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -257,6 +328,7 @@ bool ConversationWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ConversationWindow::closeEvent(QCloseEvent* event) {
+  SavePlace();
   emit Closed();
   event->accept();
 }
@@ -340,6 +412,20 @@ void ConversationWindow::UndoLastAdded() {
   emit HistoryChanged();
 }
 
+void ConversationWindow::ImportLessons() {
+  if (!lessonsButton || !lessonsButton->isEnabled() || !BrainFree()) return;
+  TranscriptBoxes boxes(boxes_, [this](const QString& m) { AddNotice(m); });
+  const int64_t before = brain_.HistoryCount();
+  const bool imported =
+      menu_ ? menu_->ImportFile(this, boxes, lessons_file_)
+            : ImportExchangesFrom(this, brain_, boxes, lessons_file_);
+  if (!imported) return;  // nothing was added; the box said why
+  lessonsButton->setEnabled(false);
+  emit HistoryChanged();
+  lessons_imported_ = brain_.HistoryCount() - before;
+  StartThink();
+}
+
 void ConversationWindow::StartThink() {
   if (!BrainFree()) return;
   thinking_here_ = true;
@@ -367,6 +453,10 @@ void ConversationWindow::ThinkFinished(std::exception_ptr error) {
       line = Text(text::kThinkFailed).arg(QString());
     }
   }
+  if (lessons_imported_ >= 0 && !error) {
+    line = Text(text::kLessonsLearned).arg(lessons_imported_).arg(line);
+  }
+  lessons_imported_ = -1;
   AddNotice(line);
   emit ThinkingChanged(false);
 }

@@ -26,9 +26,21 @@
 // owner's other windows stay in step.
 //
 // On opening, the last exchanges of the history stand greyed at the top of
-// the transcript. Errors of the brain go to the error box of `boxes`, as
-// in the main window. The controls are public so the tests can drive the
-// window as a user would. UI thread only.
+// the transcript. An empty history shows a welcome instead: three lines on
+// how teaching goes and a button that imports the starter lessons, all or
+// nothing as Import... does, then thinks and says in the transcript what
+// was learned.
+//
+// The window remembers its size and place in the user's settings
+// (QSettings, organisation and application "orvanel") when it closes and
+// takes them again when it is made. It joins the main window's
+// ShortcutTable, so Knowledge..., Import..., Export... and Conversation...
+// answer their keys here as in the main window, even while that one is
+// hidden.
+//
+// Errors of the brain go to the error box of `boxes`, as in the main
+// window. The controls are public so the tests can drive the window as a
+// user would. UI thread only.
 #ifndef ORVANEL_UI_CONVERSATION_WINDOW_H_
 #define ORVANEL_UI_CONVERSATION_WINDOW_H_
 
@@ -40,6 +52,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -52,6 +65,7 @@
 
 namespace orvanel::ui {
 
+class KnowledgeMenu;
 class MainWindow;
 
 class ConversationWindow : public QWidget {
@@ -76,6 +90,15 @@ class ConversationWindow : public QWidget {
   QStringList notices() const;
   // True from a Think started here until it has finished.
   bool thinking() const { return thinking_here_; }
+  // The welcome of an empty brain, or null when the history had records.
+  QWidget* welcome() const { return welcome_; }
+
+  // The lessons the welcome's button imports; the starter lessons that
+  // Import... offers unless a test says otherwise.
+  void SetLessonsFile(const QString& path) { lessons_file_ = path; }
+
+  // Where the settings keep the window's size and place.
+  static constexpr char kPlaceKey[] = "conversationWindow/geometry";
 
   QScrollArea* transcriptView;
   QLineEdit* inputLine;
@@ -89,6 +112,7 @@ class ConversationWindow : public QWidget {
   QPushButton* stopButton;
   QProgressBar* thinkProgress;
   QAction* thinkAction;
+  QPushButton* lessonsButton = nullptr;  // on the welcome only
 
  signals:
   // The history gained or lost a record.
@@ -112,6 +136,9 @@ class ConversationWindow : public QWidget {
   QWidget* MakeThinkRow();
   void ConnectHandlers();
   void ShowPastExchanges();
+  void ShowWelcome();
+  void RestorePlace();
+  void SavePlace();
 
   // The handlers, each run with the default error handling.
   void Handle(const std::function<void()>& handler);
@@ -119,6 +146,7 @@ class ConversationWindow : public QWidget {
   void AddWaiting();
   void SkipWaiting();
   void UndoLastAdded();
+  void ImportLessons();
   void StartThink();
   void ThinkFinished(std::exception_ptr error);
 
@@ -137,6 +165,10 @@ class ConversationWindow : public QWidget {
   QVBoxLayout* entries_ = nullptr;
   ExchangeView* waiting_ = nullptr;     // answered, not yet rated
   ExchangeView* last_added_ = nullptr;  // the one Undo forgets
+  QWidget* welcome_ = nullptr;
+  QString lessons_file_;
+  KnowledgeMenu* menu_ = nullptr;  // the owner's, when it is a main window
+  int64_t lessons_imported_ = -1;  // from the lessons' import to its Think
   bool thinking_here_ = false;
 };
 

@@ -38,6 +38,21 @@ inline constexpr char kThinkingName[] = "Thinking";
 inline constexpr char kWhy[] = "Why?";
 inline constexpr char kWhyName[] = "Every theory's answer";
 
+// The welcome of an empty brain: how teaching goes, and the way to the
+// starter lessons. %1 in kLessonsLearned the records imported, %2 Think's
+// outcome line.
+inline constexpr char kWelcome[] =
+    "Orvanel knows nothing yet. Teach it by talking:\n"
+    "1. Type a sentence and press Enter: Orvanel answers as best it can.\n"
+    "2. Rate the answer with a key 1\u20135, type a better answer if you "
+    "know one, and press Enter to keep the exchange.\n"
+    "3. Press Think (Ctrl+Shift+T) now and then: Orvanel finds rules in what "
+    "you taught and answers new sentences with them.";
+inline constexpr char kLessonsButton[] =
+    "Import the starter &lessons and think";
+inline constexpr char kLessonsLearned[] =
+    "Learned from the starter lessons: %1 records imported. %2";
+
 // The transcript. %1 the sentence, %2 the answer.
 inline constexpr char kYouSaid[] = "You: %1";
 inline constexpr char kOrvanelSaid[] = "Orvanel: %1";

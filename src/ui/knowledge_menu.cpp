@@ -42,6 +42,10 @@ KnowledgeMenu::KnowledgeMenu(QWidget& window, QWidget& dictionary_list,
                             text::kImportShortcut);
   exportAction = MakeAction(window, "actExport", text::kExportAction,
                             text::kExportShortcut);
+  shortcuts_ = new ShortcutTable(window);
+  for (QAction* action : {knowledgeAction, importAction, exportAction}) {
+    shortcuts_->Add(action);
+  }
   const auto handled = [this](void (KnowledgeMenu::*step)()) {
     return [this, step] {
       RunHandler(boxes_, &main_window_, [this, step] { (this->*step)(); });
@@ -79,6 +83,7 @@ QMenu* KnowledgeMenu::MakeMenu(QWidget* parent) const {
 
 void KnowledgeMenu::AddWindowAction(QAction* action) {
   window_actions_ << action;
+  shortcuts_->Add(action);
 }
 
 void KnowledgeMenu::ShowMenu(QWidget* source, const QPoint& where) {
@@ -109,6 +114,7 @@ void KnowledgeMenu::OpenKnowledge() {
   if (!window_) {
     window_ = new KnowledgeWindow(brain_, boxes_, *dialogs_, &main_window_);
     window_->SetThinking(thinking_);
+    shortcuts_->Join(*window_);
   }
   window_->show();
   window_->raise();
@@ -120,10 +126,15 @@ void KnowledgeMenu::Import() {
   const QString path =
       dialogs_->ChooseImportFile(&main_window_, LessonFolder());
   if (path.isEmpty()) return;
-  const bool imported =
-      ImportExchangesFrom(&main_window_, brain_, boxes_, path);
+  ImportFile(&main_window_, boxes_, path);
+}
+
+bool KnowledgeMenu::ImportFile(QWidget* parent, MessageBoxes& boxes,
+                               const QString& path) {
+  const bool imported = ImportExchangesFrom(parent, brain_, boxes, path);
   refresh_dictionary_list_();
   if (imported && window_) window_->Refresh();
+  return imported;
 }
 
 void KnowledgeMenu::Export() {

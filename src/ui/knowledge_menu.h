@@ -6,8 +6,9 @@
 // shown in a context menu on a right-click on the window's background or on
 // the dictionary list, which also offers the actions the window adds
 // (AddWindowAction: Conversation...). The shortcuts work wherever the focus is
-// in the main window: none of them is a key a line edit or an input method
-// takes.
+// in the main window, the knowledge window and the conversation window:
+// the menu keeps them in a ShortcutTable that every one of those windows
+// joins. None of them is a key a line edit or an input method takes.
 //
 // The main window tells it when the brain changed (HistoryChanged,
 // Answered, ThinkingChanged) and it passes that on to the knowledge window,
@@ -26,6 +27,7 @@
 #include "knowledge_dialogs.h"
 #include "knowledge_window.h"
 #include "message_boxes.h"
+#include "shortcut_table.h"
 
 class QMenu;
 class QWidget;
@@ -61,8 +63,17 @@ class KnowledgeMenu : public QObject {
   QMenu* MakeMenu(QWidget* parent) const;
 
   // Adds `action` (one of the window's own, such as Conversation...) to
-  // the context menu, after the knowledge part and a separator.
+  // the context menu, after the knowledge part and a separator, and to the
+  // shortcuts of every Orvanel window.
   void AddWindowAction(QAction* action);
+
+  // The keys of the actions above, which every Orvanel window joins.
+  ShortcutTable& shortcuts() { return *shortcuts_; }
+
+  // Imports the file at `path` as Import... does once its file is chosen
+  // (the dictionary list and the knowledge window follow), saying what
+  // happened in `boxes`. Returns true when records were added.
+  bool ImportFile(QWidget* parent, MessageBoxes& boxes, const QString& path);
 
   // Events of the main window.
   void HistoryChanged();
@@ -81,6 +92,7 @@ class KnowledgeMenu : public QObject {
   KnowledgeDialogs* dialogs_;
   std::function<void()> refresh_dictionary_list_;
   KnowledgeWindow* window_ = nullptr;
+  ShortcutTable* shortcuts_ = nullptr;  // a child of the main window
   QList<QAction*> window_actions_;
   bool thinking_ = false;
 };

@@ -7,9 +7,10 @@
 #     AppStream metadata (appstreamcli validate --no-net), the starter
 #     lessons and the manual pages (read with man -l); the installed
 #     programs answer --version with the project's version; the installed
-#     window, started under xvfb-run with --dir, and again with the menu
-#     entry's own Exec line, makes its three files in that folder (the
-#     per-user data folder for the menu) and nowhere else.
+#     window, started under xvfb-run with --dir, and again with the Exec
+#     line of the menu entry's "Test window" action, makes its three files
+#     in that folder (the per-user data folder for the menu) and nowhere
+#     else. The entry's own Exec starts the conversation window.
 #  2. The Debian package, made by cpack from the same built tree: its
 #     control fields and file list (read with dpkg-deb), and its programs
 #     run from an extracted copy. The package is never installed.
@@ -94,9 +95,17 @@ done
 desktop=$usr/share/applications/orvanel.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate found problems"
 grep -qx 'Icon=orvanel' "$desktop" || fail "the menu entry names another icon"
-exec_line=$(sed -n 's/^Exec=//p' "$desktop")
+# The entry's own Exec opens the conversation window; its action "Test
+# window" the main window, which the run below drives.
+entry_exec=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
+[[ "$entry_exec" == "orvanel --chat --user-data" ]] ||
+  fail "the menu entry runs '$entry_exec'"
+grep -qx 'Actions=test-window;' "$desktop" ||
+  fail "the menu entry offers no Test window action"
+exec_line=$(sed -n '/^\[Desktop Action test-window\]/,/^\[/s/^Exec=//p' \
+  "$desktop")
 [[ "$exec_line" == "orvanel --user-data" ]] ||
-  fail "the menu entry runs '$exec_line'"
+  fail "the menu entry's Test window runs '$exec_line'"
 
 metainfo=$usr/share/metainfo/org.orvanel.orvanel.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$temp/appstream.log" 2>&1 ||

@@ -2,13 +2,18 @@
 // every key sent to whatever has the focus: a corrected exchange and an
 // unrated one, a skip, what is stored (its own sentence, at most once),
 // undo, Think's outcome in the transcript, the past exchanges greyed on
-// opening, and the two ways in (the main window's menu and --chat).
+// opening, and the two ways in (the main window's menu and --chat); the
+// welcome of an empty brain and its starter lessons; the window's size and
+// place kept in (temporary) settings.
 
 #include "conversation_window.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
+#include <fstream>
 #include <memory>
 
 #include "main_window.h"
@@ -41,6 +46,7 @@ class ConversationWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void init();
   void cleanup();
 
@@ -67,6 +73,12 @@ class ConversationWindowTest : public QObject {
   void conversationShortcutWorksWithFocusInEveryBox();
   void chatStartsTheConversationWindowAlone();
 
+  void welcomeOnlyOnAnEmptyBrain_data();
+  void welcomeOnlyOnAnEmptyBrain();
+  void starterLessonsAreImportedAndThought();
+  void badLessonsAddNothingAndDoNotThink();
+  void sizeAndPlaceAreRemembered();
+
  private:
   ConversationWindow& Open(const std::vector<Exchange>& history = {});
   // Sends to whatever has the focus, as a keyboard does.
@@ -88,13 +100,24 @@ class ConversationWindowTest : public QObject {
   }
   ExchangeView* LastView() { return chat_->exchangeViews().last(); }
 
+  QTemporaryDir settings_dir_;
   std::unique_ptr<InTempDir> dir_;
   std::unique_ptr<RecordingMessageBoxes> boxes_;
   std::unique_ptr<MainWindow> form_;
   ConversationWindow* chat_ = nullptr;
 };
 
+void ConversationWindowTest::initTestCase() {
+  QVERIFY(settings_dir_.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     settings_dir_.path());
+}
+
 void ConversationWindowTest::init() {
+  // Every case starts without a remembered place.
+  QSettings(QSettings::UserScope, QStringLiteral("orvanel"),
+            QStringLiteral("orvanel"))
+      .clear();
   dir_ = std::make_unique<InTempDir>();
   boxes_ = std::make_unique<RecordingMessageBoxes>();
 }
@@ -555,6 +578,95 @@ void ConversationWindowTest::chatStartsTheConversationWindowAlone() {
   const std::vector<std::string> words = ReadDictionaryFile();
   QVERIFY(std::find(words.begin(), words.end(), "brand") != words.end());
   QVERIFY(ReadHistoryFile().empty());
+}
+
+// ---- The first start ----
+
+void ConversationWindowTest::welcomeOnlyOnAnEmptyBrain_data() {
+  QTest::addColumn<bool>("taught");
+  QTest::newRow("empty") << false;
+  QTest::newRow("taught") << true;
+}
+
+void ConversationWindowTest::welcomeOnlyOnAnEmptyBrain() {
+  QFETCH(bool, taught);
+  ConversationWindow& chat = Open(taught ? kRulePair : std::vector<Exchange>{});
+  QCOMPARE(chat.welcome() != nullptr, !taught);
+  QCOMPARE(chat.lessonsButton != nullptr, !taught);
+  if (taught) return;
+  QVERIFY(chat.welcome()->isVisible());
+  auto* lines = chat.welcome()->findChild<QLabel*>("welcomeText");
+  QVERIFY(lines);
+  QCOMPARE(lines->text().count(u'\n'), 3);  // a heading and three lines
+  // The focus stays where typing starts.
+  QTRY_COMPARE(Focus(), chat.inputLine);
+}
+
+void ConversationWindowTest::starterLessonsAreImportedAndThought() {
+  ConversationWindow& chat = Open();
+  QVERIFY(chat.lessonsButton);
+  QTest::mouseClick(chat.lessonsButton, Qt::LeftButton);
+  QVERIFY(chat.thinking());
+  QTRY_VERIFY_WITH_TIMEOUT(!chat.thinking(), kThinkTimeoutMs);
+
+  const size_t records = ReadHistoryFile().size();
+  QVERIFY(records > 100);
+  QVERIFY(boxes_->errors.isEmpty());
+  QVERIFY(boxes_->messages.isEmpty());  // said in the transcript instead
+  QVERIFY(!chat.lessonsButton->isEnabled());
+  const QStringList notices = chat.notices();
+  QCOMPARE(notices.size(), 2);
+  QVERIFY2(
+      notices[0].startsWith(QStringLiteral("Imported %1 records").arg(records)),
+      qPrintable(notices[0]));
+  const QString learned =
+      QStringLiteral(
+          "Learned from the starter lessons: %1 records imported. "
+          "Thought in ")
+          .arg(records);
+  QVERIFY2(notices[1].startsWith(learned), qPrintable(notices[1]));
+  QVERIFY2(notices[1].contains(QStringLiteral(" rules appended")),
+           qPrintable(notices[1]));
+  QVERIFY(form_->brain()->last_think());
+  QTRY_COMPARE(Focus(), chat.inputLine);
+}
+
+void ConversationWindowTest::badLessonsAddNothingAndDoNotThink() {
+  ConversationWindow& chat = Open();
+  const std::string lessons = dir_->dir().path() + "/lessons.tsv";
+  std::ofstream(lessons) << "hello\thi\tgood\thello there\n"
+                         << "a line without its fields\n";
+  chat.SetLessonsFile(QString::fromStdString(lessons));
+  QTest::mouseClick(chat.lessonsButton, Qt::LeftButton);
+  QVERIFY(!chat.thinking());
+  QCOMPARE(boxes_->errors.size(), 1);
+  QVERIFY2(boxes_->errors[0].contains(QStringLiteral("lessons.tsv:2")),
+           qPrintable(boxes_->errors[0]));
+  QVERIFY(ReadHistoryFile().empty());
+  QVERIFY(chat.notices().isEmpty());
+  QVERIFY(!form_->brain()->last_think());
+  // The user may fix the file and try again.
+  QVERIFY(chat.lessonsButton->isEnabled());
+}
+
+// ---- A desktop citizen ----
+
+void ConversationWindowTest::sizeAndPlaceAreRemembered() {
+  const QRect first = Open().geometry();
+  const QRect moved(first.x() + 37, first.y() + 21, first.width() + 90,
+                    first.height() + 60);
+  chat_->setGeometry(moved);
+  QTRY_COMPARE(chat_->geometry(), moved);
+  chat_->close();
+  form_.reset();
+
+  form_ = std::make_unique<MainWindow>(*boxes_);
+  chat_ = form_->OpenConversation();
+  QVERIFY(QTest::qWaitForWindowExposed(chat_));
+  QCOMPARE(chat_->geometry(), moved);
+  QVERIFY(QSettings(QSettings::UserScope, QStringLiteral("orvanel"),
+                    QStringLiteral("orvanel"))
+              .contains(QString::fromUtf8(ConversationWindow::kPlaceKey)));
 }
 
 }  // namespace orvanel::testing

@@ -18,8 +18,9 @@ usage: screen_probe.py text BOX-NAME   the text of the box so named (its
        screen_probe.py controls TITLE  every focusable control of the
                                        window so titled, one a line: its
                                        role, a tab, its name (empty when it
-                                       has none), a tab, its description;
-                                       exit 1 if no such window shows
+                                       has none), a tab, its description
+                                       (a line break written \\n); exit 1
+                                       if no such window shows
        screen_probe.py labels TITLE    the text of every label showing in
                                        the window so titled, one a line;
                                        exit 1 if no such window shows
@@ -109,8 +110,10 @@ def focusable_controls(title):
     window = window_titled(title)
     if window is None:
         return None
-    return [(accessible.getRoleName(), accessible.name or "",
-             accessible.description or "")
+    def one_line(text):  # a label of several lines stays one entry
+        return (text or "").replace("\n", "\\n").replace("\t", " ")
+    return [(accessible.getRoleName(), one_line(accessible.name),
+             one_line(accessible.description))
             for accessible in descendants(window)
             if accessible.getState().contains(pyatspi.STATE_FOCUSABLE)]
 

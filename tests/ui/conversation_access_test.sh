@@ -46,8 +46,10 @@ if [[ "${1:-}" == --inside-x ]]; then
   window=$(x_find_window "$kTitle" start)
   x_wait_for "start: the conversation window shown" x_viewable "$window"
   focus_on() { [[ "$(/usr/bin/python3 "$X_PROBE" focus)" == *$'\t'"$1" ]]; }
-  labels_show() {
-    /usr/bin/python3 "$X_PROBE" labels "$kTitle" | grep -qF -- "$1"
+  labels_show() {  # read whole first: see conversation_driven_test.sh
+    local all
+    all=$(/usr/bin/python3 "$X_PROBE" labels "$kTitle") &&
+      grep -qF -- "$1" <<<"$all"
   }
   controls() { /usr/bin/python3 "$X_PROBE" controls "$kTitle"; }
   x_wait_for "start: the focus in the input line" focus_on "Say"
@@ -87,7 +89,7 @@ HOME="$temp/home" XDG_CONFIG_HOME="$temp/home/.config" \
 [[ -s controls.txt ]] || fail "no focusable control was read"
 sort -u controls.txt >seen.txt
 problems=""
-while IFS=$'\t' read -r role name description; do
+while IFS=$'\t' read -r role name _; do
   # The transcript's lines take the focus on a click, to select their text;
   # what they say is their name, and an empty one says nothing.
   [[ "$role" == label ]] && continue
@@ -99,10 +101,10 @@ while IFS=$'\t' read -r role name description; do
 done <seen.txt
 while IFS=$'\t' read -r name role; do
   if [[ "$role" == "*" ]]; then
-    cut -f2 seen.txt | grep -qxF -- "$name" ||
+    grep -qxF -- "$name" <(cut -f2 seen.txt) ||
       problems+="  no control named \"$name\""$'\n'
   else
-    cut -f1,2 seen.txt | grep -qxF -- "$role	$name" ||
+    grep -qxF -- "$role	$name" <(cut -f1,2 seen.txt) ||
       problems+="  no $role named \"$name\""$'\n'
   fi
 done <<<"$kExpected"

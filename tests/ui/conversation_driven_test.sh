@@ -66,8 +66,16 @@ RC
 
   labels() { /usr/bin/python3 "$X_PROBE" labels "$kTitle"; }
   focus_on() { [[ "$(/usr/bin/python3 "$X_PROBE" focus)" == *$'\t'"$1" ]]; }
-  shows_line() { labels | grep -qxF -- "$1"; }
-  shows_part() { labels | grep -qF -- "$1"; }
+  # Read whole before grep looks: a grep -q that ends at its first match
+  # would leave the probe writing into a closed pipe, and fail the step.
+  shows_line() {
+    local all
+    all=$(labels) && grep -qxF -- "$1" <<<"$all"
+  }
+  shows_part() {
+    local all
+    all=$(labels) && grep -qF -- "$1" <<<"$all"
+  }
   x_wait_for "start: the focus in the input line" focus_on "Say"
   x_picture conversation-first-open
 
@@ -150,8 +158,8 @@ RC
   x_wait_for "Ctrl+Shift+T: Think's outcome in the transcript" \
     shows_part "Thought in "
   x_wait_for "Think: the focus back in the input line" focus_on "Say"
-  labels | grep -q '^Thought in .*: 1 ' ||
-    fail "Think did not mine the one rule: $(labels | grep '^Thought in')"
+  outcome=$(labels | grep '^Thought in ')
+  [[ "$outcome" == *": 1 "* ]] || fail "Think did not mine one rule: $outcome"
   x_picture conversation-thought
 
   ask "my colour is pink"

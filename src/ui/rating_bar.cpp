@@ -20,6 +20,7 @@ RatingBar::RatingBar(QWidget* parent) : QWidget(parent) {
     auto* button = new QPushButton(
         QString::number(id + 1) + u' ' + QString::fromUtf8(item), this);
     button->setObjectName(QStringLiteral("rating%1").arg(id + 1));
+    button->setAccessibleDescription(QStringLiteral("Key %1").arg(id + 1));
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoDefault(false);

@@ -15,6 +15,17 @@ usage: screen_probe.py text BOX-NAME   the text of the box so named (its
                                        role, title and state, the focused
                                        control, every box's text and every
                                        label of a dialog
+       screen_probe.py controls TITLE  every focusable control of the
+                                       window so titled, one a line: its
+                                       role, a tab, its name (empty when it
+                                       has none), a tab, its description
+                                       (a line break written \\n); exit 1
+                                       if no such window shows
+       screen_probe.py labels TITLE    the text of every label showing in
+                                       the window so titled, one a line;
+                                       exit 1 if no such window shows
+       screen_probe.py focus           the role and name of the control
+                                       holding the focus, exit 1 if none
 """
 import sys
 
@@ -81,6 +92,49 @@ def dialog_text():
     return None
 
 
+def window_titled(title):
+    for app in applications():
+        for window in app:
+            if window is not None and window.name == title and \
+                    window.getState().contains(pyatspi.STATE_SHOWING):
+                return window
+    return None
+
+
+def focusable_controls(title):
+    """(role, name, description) of every focusable control of the window.
+
+    A control counts whether or not it is enabled or showing now: a control
+    that is greyed until an answer waits must still be named for when it
+    is not."""
+    window = window_titled(title)
+    if window is None:
+        return None
+    def one_line(text):  # a label of several lines stays one entry
+        return (text or "").replace("\n", "\\n").replace("\t", " ")
+    return [(accessible.getRoleName(), one_line(accessible.name),
+             one_line(accessible.description))
+            for accessible in descendants(window)
+            if accessible.getState().contains(pyatspi.STATE_FOCUSABLE)]
+
+
+def labels_of(title):
+    window = window_titled(title)
+    if window is None:
+        return None
+    return [accessible.name for accessible in descendants(window)
+            if accessible.getRole() == pyatspi.ROLE_LABEL and accessible.name
+            and accessible.getState().contains(pyatspi.STATE_SHOWING)]
+
+
+def focused_control():
+    for app in applications():
+        for accessible in descendants(app):
+            if accessible.getState().contains(pyatspi.STATE_FOCUSED):
+                return accessible
+    return None
+
+
 def describe():
     apps = applications()
     if not apps:
@@ -118,6 +172,25 @@ def main(argv):
         if lines is None:
             return 1
         print("\n".join(lines))
+        return 0
+    if len(argv) == 3 and argv[1] == "controls":
+        controls = focusable_controls(argv[2])
+        if controls is None:
+            return 1
+        for control in controls:
+            print("\t".join(control))
+        return 0
+    if len(argv) == 3 and argv[1] == "labels":
+        lines = labels_of(argv[2])
+        if lines is None:
+            return 1
+        print("\n".join(lines))
+        return 0
+    if len(argv) == 2 and argv[1] == "focus":
+        control = focused_control()
+        if control is None:
+            return 1
+        print("%s\t%s" % (control.getRoleName(), control.name))
         return 0
     if len(argv) == 2 and argv[1] == "describe":
         describe()

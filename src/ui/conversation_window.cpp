@@ -155,6 +155,7 @@ void ConversationWindow::CreateControls() {
   transcriptView->setWidgetResizable(true);
   transcriptView->setWidget(transcript_);
   transcriptView->setFocusPolicy(Qt::ClickFocus);
+  FollowTheEnd();
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(transcriptView, 1);
@@ -535,12 +536,22 @@ void ConversationWindow::AddNotice(const QString& notice) {
   AddToTranscript(label);
 }
 
-void ConversationWindow::ScrollToEnd() {
-  // Once the layout has made room for the new entry.
-  QTimer::singleShot(0, this, [this] {
-    QScrollBar* bar = transcriptView->verticalScrollBar();
-    bar->setValue(bar->maximum());
+void ConversationWindow::FollowTheEnd() {
+  // The transcript keeps its newest entry in view as the layout makes room
+  // for it, which may take more than one pass (a wrapped line grows), until
+  // the user scrolls up to read; scrolling back down follows again.
+  QScrollBar* bar = transcriptView->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this,
+          [this, bar](int value) { at_end_ = value == bar->maximum(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (at_end_) bar->setValue(maximum);
   });
+}
+
+void ConversationWindow::ScrollToEnd() {
+  at_end_ = true;
+  QScrollBar* bar = transcriptView->verticalScrollBar();
+  bar->setValue(bar->maximum());
 }
 
 ConversationWindow* StartInConversation(MainWindow& form,

@@ -156,6 +156,8 @@ class ConversationWindow : public QWidget {
   void SetThinking(bool thinking);
   void AddToTranscript(QWidget* entry);
   void AddNotice(const QString& notice);
+
+  void FollowTheEnd();
   void ScrollToEnd();
 
   Brain& brain_;
@@ -170,6 +172,7 @@ class ConversationWindow : public QWidget {
   KnowledgeMenu* menu_ = nullptr;  // the owner's, when it is a main window
   int64_t lessons_imported_ = -1;  // from the lessons' import to its Think
   bool thinking_here_ = false;
+  bool at_end_ = true;  // the transcript shows its newest entry
 };
 
 // The start of "orvanel --chat": opens `form`'s conversation window and

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,7 @@ class ConversationWindowTest : public QObject {
   void nothingIsAddedTwice();
   void aRefusedAddSaysWhyAndKeepsTheAnswerWaiting();
   void undoForgetsTheLastAddInPlace();
+  void theNewestEntryIsAlwaysInView();
   void typedTextIsReadAsMeantAndWhatIsLeftOutIsSaid();
   void aSentenceWithNothingReadableIsRefusedInPlace();
   void theBetterAnswerStaysInViewUntilUndone();
@@ -373,6 +375,26 @@ void ConversationWindowTest::aSentenceWithNothingReadableIsRefusedInPlace() {
                         "can be read: Orvanel reads Latin letters, "
                         "digits, - and '"));
   QVERIFY(ReadHistoryFile().empty());
+}
+
+void ConversationWindowTest::theNewestEntryIsAlwaysInView() {
+  ConversationWindow& chat = Open();
+  chat.resize(560, 420);
+  QTRY_COMPARE(Focus(), chat.inputLine);
+  QScrollBar* bar = chat.transcriptView->verticalScrollBar();
+  QWidget* viewport = chat.transcriptView->viewport();
+  for (int i = 0; i < 12; ++i) {
+    Type(QStringLiteral("sentence number %1").arg(i));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Return);
+    // The whole of the newest exchange, its small line included, shows.
+    QTRY_VERIFY2(
+        viewport->rect().contains(
+            QRect(LastView()->mapTo(viewport, QPoint()), LastView()->size())),
+        qPrintable(QStringLiteral("exchange %1 out of view").arg(i)));
+  }
+  QTRY_VERIFY(bar->maximum() > 0);  // the transcript did outgrow the window
+  QCOMPARE(bar->value(), bar->maximum());
 }
 
 void ConversationWindowTest::undoForgetsTheLastAddInPlace() {

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <utility>

@@ -10,28 +10,9 @@ namespace orvanel {
 
 Sentence Brain::TextToSentence(std::string_view text) {
   Sentence sentence;
-  std::string word;
-  word.reserve(32);
-  auto flush_word = [&] {
-    if (!word.empty()) AddWord(word, sentence);
-    word.clear();
-  };
-  for (const char raw : text) {
-    const char c = LowerAscii(raw);
-    switch (ClassifyByte(c)) {
-      case ByteClass::kWord:
-        word.push_back(c);
-        break;
-      case ByteClass::kPunctuation:
-        flush_word();
-        AddWord(std::string_view(&c, 1), sentence);
-        break;
-      case ByteClass::kSeparator:
-        flush_word();
-        break;
-    }
-  }
-  flush_word();
+  ForEachToken(
+      text, [&](std::string_view word) { AddWord(word, sentence); },
+      [&](char mark) { AddWord(std::string_view(&mark, 1), sentence); });
   return sentence;
 }
 

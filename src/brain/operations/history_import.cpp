@@ -89,32 +89,16 @@ struct TextCuts {
 
 TextCuts CutsOf(std::string_view text) {
   TextCuts cuts;
-  std::string word;
-  auto end_word = [&] {
-    if (word.empty()) return;
-    ++cuts.tokens;
-    if (cuts.tokens <= kMaxWords && cuts.long_word.empty() &&
-        word.size() > static_cast<size_t>(kMaxWordLength)) {
-      cuts.long_word = word;
-    }
-    word.clear();
-  };
-  for (const char raw : text) {
-    const char c = LowerAscii(raw);
-    switch (ClassifyByte(c)) {
-      case ByteClass::kWord:
-        word.push_back(c);
-        break;
-      case ByteClass::kPunctuation:
-        end_word();
+  ForEachToken(
+      text,
+      [&](std::string_view word) {
         ++cuts.tokens;
-        break;
-      case ByteClass::kSeparator:
-        end_word();
-        break;
-    }
-  }
-  end_word();
+        if (cuts.tokens <= kMaxWords && cuts.long_word.empty() &&
+            word.size() > static_cast<size_t>(kMaxWordLength)) {
+          cuts.long_word = word;
+        }
+      },
+      [&](char) { ++cuts.tokens; });
   return cuts;
 }
 

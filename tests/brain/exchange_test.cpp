@@ -256,11 +256,11 @@ TEST(ConversationTextTest, ThinkOutcomeLineSaysHowItEndedAndWhatItCounted) {
     const char* line;
   } kCases[] = {
       {End::kFinished, 120, 3, 25,
-       "Thought in 0.1 s: 3 rules appended, 25 rescored"},
+       "Thought in 0.1 s: 3 new rules, 25 rescored"},
       {End::kStopped, 1450, 1, 0,
-       "Stopped after 1.5 s: 1 rules appended, 0 rescored"},
+       "Stopped after 1.5 s: 1 new rule, 0 rescored"},
       {End::kFailed, 0, 0, 0,
-       "Thinking failed after 0.0 s: 0 rules appended, 0 rescored"},
+       "Thinking failed after 0.0 s: 0 new rules, 0 rescored"},
   };
   for (const auto& c : kCases) {
     ThinkReport report;

@@ -449,7 +449,7 @@ void ConversationWindowTest::thinkPutsItsOutcomeInTheTranscript() {
   QCOMPARE(chat.notices().size(), 1);
   const QString outcome = chat.notices().last();
   QVERIFY2(outcome.startsWith(QStringLiteral("Thought in ")) &&
-               outcome.contains(QStringLiteral(": 1 rules appended")),
+               outcome.contains(QStringLiteral(": 1 new rule,")),
            qPrintable(outcome));
   QTRY_COMPARE(Focus(), chat.inputLine);
 
@@ -647,7 +647,7 @@ void ConversationWindowTest::starterLessonsAreImportedAndThought() {
           "Thought in ")
           .arg(records);
   QVERIFY2(notices[1].startsWith(learned), qPrintable(notices[1]));
-  QVERIFY2(notices[1].contains(QStringLiteral(" rules appended")),
+  QVERIFY2(notices[1].contains(QStringLiteral(" new rules")),
            qPrintable(notices[1]));
   QVERIFY(form_->brain()->last_think());
   QTRY_COMPARE(Focus(), chat.inputLine);

@@ -66,7 +66,10 @@ std::string ThinkOutcomeLine(const ThinkReport& report) {
   line += Seconds(report);
   const char* between = ": ";
   for (const ThinkCount& count : report.counts) {
-    line += between + std::to_string(count.value) + " " + count.counter->label;
+    const ThinkCounter& counter = *count.counter;
+    const char* counted = count.value == 1 ? counter.one : counter.many;
+    line += between + std::to_string(count.value) + " " +
+            (counted ? counted : counter.label);
     between = ", ";
   }
   return line;

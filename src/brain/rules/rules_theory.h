@@ -49,8 +49,8 @@ class RulesTheory : public Theorizer {
 
   // What Think counts (think_progress.h), declared in this order when the
   // theory is made.
-  static constexpr ThinkCounter kRulesAppended{"rules appended",
-                                               "rules appended"};
+  static constexpr ThinkCounter kRulesAppended{
+      "rules appended", "rules appended", "new rule", "new rules"};
   static constexpr ThinkCounter kRulesRescored{"rescored", "rules rescored"};
   static constexpr const ThinkCounter* kCounters[] = {&kRulesAppended,
                                                       &kRulesRescored};

@@ -48,6 +48,10 @@ struct ThinkPhase {
 struct ThinkCounter {
   const char* label;  // in a list after the theory's others: "rescored"
   const char* name;   // standing alone: "rules rescored"
+  // After its number in a sentence, for a count of one and for any other
+  // count: "1 new rule", "3 new rules". Without them the label stands there.
+  const char* one = nullptr;
+  const char* many = nullptr;
 };
 
 // A counter's value at one moment.

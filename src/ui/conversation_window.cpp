@@ -149,8 +149,7 @@ void ConversationWindow::CreateControls() {
   transcriptView = new QScrollArea(this);
   transcriptView->setObjectName(QStringLiteral("transcriptView"));
   transcriptView->setAccessibleName(Text(text::kTranscriptName));
-  transcriptView->setAccessibleDescription(
-      Text("The exchanges so far, the newest at the bottom"));
+  transcriptView->setAccessibleDescription(Text(text::kTranscriptDescription));
   transcriptView->setWidgetResizable(true);
   transcriptView->setWidget(transcript_);
   transcriptView->setFocusPolicy(Qt::ClickFocus);
@@ -178,16 +177,12 @@ QWidget* ConversationWindow::MakeAnswerPanel() {
   ratingBar = new RatingBar(panel);
   ratingBar->setObjectName(QStringLiteral("ratingBar"));
   ratingBar->setAccessibleName(Text(text::kRatingName));
-  ratingBar->setAccessibleDescription(
-      Text("Keys 1 to 5 rate the answer, Bad to Good; Enter adds it as "
-           "rated, Escape skips it"));
+  ratingBar->setAccessibleDescription(Text(text::kRatingDescription));
   betterAnswer = MakeEdit(panel, "betterAnswer", text::kBetterPlaceholder);
   addButton = MakeButton(panel, "addButton", text::kAdd);
   skipButton = MakeButton(panel, "skipButton", text::kSkip);
-  addButton->setAccessibleDescription(
-      Text("Adds the exchange to the history with its rating (Enter)"));
-  skipButton->setAccessibleDescription(
-      Text("Leaves the answer out of the history (Escape)"));
+  addButton->setAccessibleDescription(Text(text::kAddDescription));
+  skipButton->setAccessibleDescription(Text(text::kSkipDescription));
   auto* rating_caption = new QLabel(Text(text::kRatingLabel), panel);
   rating_caption->setBuddy(ratingBar);
   grid->addWidget(rating_caption, 0, 0);
@@ -206,10 +201,8 @@ QWidget* ConversationWindow::MakeInputRow() {
   inputLine = MakeEdit(row_widget, "inputLine", text::kInputPlaceholder);
   askButton = MakeButton(row_widget, "askButton", text::kAsk);
   wildButton = MakeButton(row_widget, "wildButton", text::kWild);
-  askButton->setAccessibleDescription(
-      Text("The surest answer of every theory (Enter)"));
-  wildButton->setAccessibleDescription(
-      Text("The answer of one theory drawn at random (Ctrl+Enter)"));
+  askButton->setAccessibleDescription(Text(text::kAskDescription));
+  wildButton->setAccessibleDescription(Text(text::kWildDescription));
   row->addWidget(MakeCaption(row_widget, text::kInputLabel, inputLine));
   row->addWidget(inputLine, 1);
   row->addWidget(askButton);
@@ -223,8 +216,7 @@ QWidget* ConversationWindow::MakeThinkRow() {
   row->setContentsMargins(0, 0, 0, 0);
   thinkButton = MakeButton(row_widget, "thinkButton", text::kThinkButton);
   thinkButton->setToolTip(Text(text::kThinkShortcut));
-  thinkButton->setAccessibleDescription(
-      Text("Mines the history into rules (Ctrl+Shift+T)"));
+  thinkButton->setAccessibleDescription(Text(text::kThinkDescription));
   thinkButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   thinkProgress = new QProgressBar(row_widget);
   thinkProgress->setObjectName(QStringLiteral("thinkProgress"));
@@ -232,8 +224,7 @@ QWidget* ConversationWindow::MakeThinkRow() {
   thinkProgress->setRange(0, 1000);
   thinkProgress->setTextVisible(false);
   stopButton = MakeButton(row_widget, "stopButton", text::kStopButton);
-  stopButton->setAccessibleDescription(
-      Text("Ends Think early; the rules file stays whole"));
+  stopButton->setAccessibleDescription(Text(text::kStopDescription));
   row->addWidget(thinkButton);
   row->addWidget(thinkProgress, 1);
   row->addWidget(stopButton);

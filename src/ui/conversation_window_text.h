@@ -74,6 +74,29 @@ inline constexpr char kNotAdded[] = "not added: %1";
 inline constexpr char kNotUndone[] = "not undone: %1";
 inline constexpr char kThinkFailed[] = "Thinking failed: %1";
 
+// What each control does, for screen readers.
+inline constexpr char kTranscriptDescription[] =
+    "The exchanges so far, the newest at the bottom";
+inline constexpr char kAddDescription[] =
+    "Adds the exchange to the history with its rating (Enter)";
+inline constexpr char kSkipDescription[] =
+    "Leaves the answer out of the history (Escape)";
+inline constexpr char kAskDescription[] =
+    "The surest answer of every theory (Enter)";
+inline constexpr char kWildDescription[] =
+    "The answer of one theory drawn at random (Ctrl+Enter)";
+inline constexpr char kThinkDescription[] =
+    "Mines the history into rules (Ctrl+Shift+T)";
+inline constexpr char kStopDescription[] =
+    "Ends Think early; the rules file stays whole";
+inline constexpr char kRatingDescription[] =
+    "Keys 1 to 5 rate the answer, Bad to Good; Enter adds it as rated, Escape "
+    "skips it";
+inline constexpr char kWhyDescription[] =
+    "Shows or hides what every theory answered";
+inline constexpr char kUndoDescription[] =
+    "Forgets this exchange's record again (Alt+U)";
+
 }  // namespace orvanel::ui::text
 
 #endif  // ORVANEL_UI_CONVERSATION_WINDOW_TEXT_H_

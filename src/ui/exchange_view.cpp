@@ -84,15 +84,13 @@ void ExchangeView::MakeWhy(const Brain& brain) {
   whyButton->setObjectName(QStringLiteral("whyButton"));
   whyButton->setText(Text(text::kWhy));
   whyButton->setAccessibleName(Text(text::kWhyName));
-  whyButton->setAccessibleDescription(
-      Text("Shows or hides what every theory answered"));
+  whyButton->setAccessibleDescription(Text(text::kWhyDescription));
   whyButton->setCheckable(true);
   whyButton->setFocusPolicy(Qt::TabFocus);
   undoButton = new QPushButton(Text(text::kUndo), this);
   undoButton->setObjectName(QStringLiteral("undoButton"));
   undoButton->setAccessibleName(Text(text::kUndoName));
-  undoButton->setAccessibleDescription(
-      Text("Forgets this exchange's record again (Alt+U)"));
+  undoButton->setAccessibleDescription(Text(text::kUndoDescription));
   undoButton->setAutoDefault(false);
   undoButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   undoButton->hide();

@@ -36,7 +36,7 @@ void PrintJson(const Json& value);
 // time, so that a listing of any length holds one element in memory. The
 // text is byte for byte what PrintJson prints for the whole array. The
 // array opens with its first element or at Close(); an array left unclosed
-// (the listing failed part-way) stays so, and no reader takes the part
+// (the listing failed half-way) stays so, and no reader takes what was
 // printed for a whole document.
 class JsonArrayPrinter {
  public:

@@ -290,21 +290,15 @@ void KnowledgeWindow::ForgetSelected() {
           .arg(Text(doomed.size() == 1 ? text::kRecordOne : text::kRecordMany)
                    .arg(doomed.size()));
   if (!dialogs_->Confirm(this, question)) return;
-  const std::string path = brain_.files().history;
   try {
-    // Refused before the brain lets go of its history.
-    RequireRewritableHistory(path);
-    brain_.CloseHistory();
-    ForgetHistoryRecords(path, doomed);
+    ForgetFromOpenHistory(brain_, doomed);
   } catch (const std::exception& error) {
-    if (!brain_.history_open()) brain_.OpenHistory();
     boxes_.ShowError(
         this,
         WithFullStop(
             Text(text::kForgetRefused).arg(QString::fromUtf8(error.what()))));
     return;
   }
-  brain_.OpenHistory();
   historyView->clearSelection();
   Refresh();
   emit HistoryChanged();

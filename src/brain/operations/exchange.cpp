@@ -76,17 +76,11 @@ Exchange::UndoOutcome Exchange::Undo() {
                        " is no longer this exchange's record; nothing was "
                        "forgotten"};
   }
-  const std::string path = brain_->files().history;
   try {
-    // Refused before the brain lets go of its history.
-    RequireRewritableHistory(path);
-    brain_->CloseHistory();
-    ForgetHistoryRecords(path, std::set<int64_t>{index_});
+    ForgetFromOpenHistory(*brain_, std::set<int64_t>{index_});
   } catch (const std::exception& error) {
-    if (!brain_->history_open()) brain_->OpenHistory();
     return {false, error.what()};
   }
-  brain_->OpenHistory();
   state_ = State::kUndone;
   return {true, {}};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "brain.h"
 #include "files/file_calls.h"
 #include "files/record_blocks.h"
 #include "files/record_file.h"
@@ -192,6 +193,22 @@ ForgetOutcome ForgetHistoryRecords(
     outcome.stopped = std::move(stop.reason);
     return outcome;
   }
+}
+
+ForgetOutcome ForgetFromOpenHistory(Brain& brain,
+                                    const std::set<int64_t>& indexes) {
+  const std::string& path = brain.files().history;
+  ForgetOutcome outcome;
+  try {
+    RequireRewritableHistory(path);  // before the brain lets go of it
+    brain.CloseHistory();
+    outcome = ForgetHistoryRecords(path, indexes);
+  } catch (...) {
+    if (!brain.history_open()) brain.OpenHistory();
+    throw;
+  }
+  brain.OpenHistory();
+  return outcome;
 }
 
 }  // namespace orvanel

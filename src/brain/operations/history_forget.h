@@ -50,6 +50,8 @@
 
 namespace orvanel {
 
+class Brain;
+
 // Raised when the history is not rewritten: it is damaged, it has more
 // than one hard link, or an index is out of range. The message says which
 // and that nothing was removed.
@@ -80,6 +82,14 @@ ForgetOutcome ForgetHistoryRecords(
 // writing or read; returns its record count otherwise. A missing file
 // holds no records.
 int64_t RequireRewritableHistory(const std::string& history_path);
+
+// Forgets the records at `indexes` from the history of `brain`, which has
+// it open: refuses (RequireRewritableHistory) before the brain lets go of
+// its history, closes it for the rewrite and opens it again on every path,
+// so the brain goes on with the history as it now is. Raises as
+// ForgetHistoryRecords does, the file then unchanged.
+ForgetOutcome ForgetFromOpenHistory(Brain& brain,
+                                    const std::set<int64_t>& indexes);
 
 }  // namespace orvanel
 

@@ -23,7 +23,7 @@ import sys
 # Lowest first. A room not listed here is itself an error: a new room must
 # say where it stands.
 ROOMS = ["util", "text", "records", "files", "history", "theories", "rules", "check", "",
-         "operations"]
+         "operations", "evaluation"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <utility>
 
+#include "accessible_role.h"
 #include "conversation_window_text.h"
 #include "history_transfer.h"
 #include "knowledge_menu.h"
@@ -148,6 +149,7 @@ void ConversationWindow::CreateControls() {
   entries_->addStretch(1);  // the conversation grows upwards from the bottom
   transcriptView = new QScrollArea(this);
   transcriptView->setObjectName(QStringLiteral("transcriptView"));
+  SetAccessibleRole(transcriptView, QAccessible::Pane);
   transcriptView->setAccessibleName(Text(text::kTranscriptName));
   transcriptView->setAccessibleDescription(Text(text::kTranscriptDescription));
   transcriptView->setWidgetResizable(true);

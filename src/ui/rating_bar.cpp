@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include "accessible_role.h"
 #include "records/records.h"
 #include "ui_text.h"
 
@@ -11,6 +12,8 @@ namespace orvanel::ui {
 
 RatingBar::RatingBar(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
+  // A group of five choices; each button reads out whether it is checked.
+  SetAccessibleRole(this, QAccessible::Grouping);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(2, 2, 2, 2);
   buttons_.setExclusive(true);

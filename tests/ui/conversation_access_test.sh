@@ -20,18 +20,17 @@ fail() { echo "access: $*" >&2; exit 1; }
 
 readonly kTitle="Orvanel"
 # Every control a person reaches with Tab, by its accessible name, and the
-# role it must have; * takes any role (Qt gives the rating bar, a plain
-# widget, and the transcript, a scroll area, only the generic filler).
+# role it must have; * takes any role.
 readonly kExpected="Say	text
 Ask	push button
 Wild	push button
-Rating	*
+Rating	panel
 Better answer	text
 Add	push button
 Skip	push button
 Think	push button
 Stop	push button
-Conversation	*
+Conversation	panel
 Every theory's answer	check box
 Undo the last add	push button"
 

@@ -8,6 +8,7 @@
 
 #include "conversation_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
@@ -80,6 +81,7 @@ class ConversationWindowTest : public QObject {
   void starterLessonsAreImportedAndThought();
   void badLessonsAddNothingAndDoNotThink();
   void sizeAndPlaceAreRemembered();
+  void everyControlHasANameAndARoleOfItsOwn();
 
  private:
   ConversationWindow& Open(const std::vector<Exchange>& history = {});
@@ -600,6 +602,31 @@ void ConversationWindowTest::chatStartsTheConversationWindowAlone() {
   const std::vector<std::string> words = ReadDictionaryFile();
   QVERIFY(std::find(words.begin(), words.end(), "brand") != words.end());
   QVERIFY(ReadHistoryFile().empty());
+}
+
+// ---- For screen readers ----
+
+// Qt describes a widget it knows nothing of by the generic Client role
+// (a "filler" on the accessibility bus), which tells a screen reader
+// nothing; every control a person reaches, and the transcript, has a name
+// and a role of its own.
+void ConversationWindowTest::everyControlHasANameAndARoleOfItsOwn() {
+  ConversationWindow& chat = Open({{"hello", "hi there", ""}});
+  QList<QWidget*> reached = {chat.transcriptView};
+  for (QWidget* widget : chat.findChildren<QWidget*>()) {
+    if (widget->focusPolicy() & Qt::TabFocus) reached.append(widget);
+  }
+  for (QWidget* widget : reached) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(face);
+    const QString who = widget->objectName();
+    QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(who));
+    QVERIFY2(face->role() != QAccessible::Client, qPrintable(who));
+  }
+  QCOMPARE(QAccessible::queryAccessibleInterface(chat.ratingBar)->role(),
+           QAccessible::Grouping);
+  QCOMPARE(QAccessible::queryAccessibleInterface(chat.transcriptView)->role(),
+           QAccessible::Pane);
 }
 
 // ---- The first start ----

@@ -384,6 +384,7 @@ void MainWindow::btnThinkClick() {
   thinking_window_->raise();
   brain.stop_flag() = false;
   if (knowledge_) knowledge_->ThinkingChanged(true);
+  thinking_here_ = true;
   thinker_->Start();
 }
 
@@ -509,6 +510,10 @@ void MainWindow::ConversationThinkingChanged(bool thinking) {
 }
 
 void MainWindow::ThinkFinished(std::exception_ptr error) {
+  // A Think the conversation started is the conversation's to report; it
+  // hands the buttons back through ConversationThinkingChanged.
+  if (!thinking_here_) return;
+  thinking_here_ = false;
   Handle([this, error] {
     if (thinking_window_) thinking_window_->close();
     SetAnswerButtonsEnabled(true);

@@ -188,6 +188,7 @@ class MainWindow : public QWidget {
   // null after Cancel.
   std::unique_ptr<DataSession> session_;
   std::unique_ptr<ThinkRunner> thinker_;
+  bool thinking_here_ = false;  // the running Think was started by btnThink
   bool cancelled_ = false;
   KnowledgeMenu* knowledge_ = nullptr;          // a child of the window
   ConversationWindow* conversation_ = nullptr;  // a child of the window

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSettings>
@@ -68,6 +69,7 @@ class ConversationWindowTest : public QObject {
   void theBetterAnswerStaysInViewUntilUndone();
   void thinkPutsItsOutcomeInTheTranscript();
   void stopEndsThinkAndSaysSo();
+  void aFailedThinkIsToldHereOnly();
   void nothingAsksTheBrainWhileTheMainWindowThinks();
   void pastExchangesStandGreyedAbove();
 
@@ -492,6 +494,23 @@ void ConversationWindowTest::stopEndsThinkAndSaysSo() {
   QVERIFY2(chat.notices().last().startsWith(QStringLiteral("Stopped after ")),
            qPrintable(chat.notices().last()));
   QTRY_COMPARE(Focus(), chat.inputLine);
+}
+
+// A Think the conversation started and that failed is told in its
+// transcript, and only there: the main window, hidden under --chat or
+// behind, shows no error box for it.
+void ConversationWindowTest::aFailedThinkIsToldHereOnly() {
+  ConversationWindow& chat = Open(kRulePair);
+  // A folder where the rules file goes: Think cannot save what it learned.
+  QVERIFY(QDir().mkdir(QStringLiteral("orvanel.ars")));
+  QTest::mouseClick(chat.thinkButton, Qt::LeftButton);
+  QVERIFY(
+      QTest::qWaitFor([&chat] { return !chat.thinking(); }, kThinkTimeoutMs));
+  QVERIFY2(chat.notices().last().contains(QStringLiteral("orvanel.ars")),
+           qPrintable(chat.notices().last()));
+  QVERIFY2(boxes_->errors.isEmpty(), qPrintable(boxes_->errors.join(u'|')));
+  QVERIFY(form_->btnThink->isEnabled());
+  QVERIFY(chat.thinkButton->isEnabled());
 }
 
 void ConversationWindowTest::nothingAsksTheBrainWhileTheMainWindowThinks() {

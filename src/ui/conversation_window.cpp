@@ -22,6 +22,7 @@
 #include "operations/typed_input.h"
 #include "program_icon.h"
 #include "records/records.h"
+#include "wrapping_label.h"
 
 namespace orvanel::ui {
 
@@ -521,9 +522,8 @@ void ConversationWindow::AddToTranscript(QWidget* entry) {
 }
 
 void ConversationWindow::AddNotice(const QString& notice) {
-  auto* label = new QLabel(notice, transcript_);
+  auto* label = new WrappingLabel(notice, transcript_);
   label->setObjectName(QStringLiteral("notice"));
-  label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   AddToTranscript(label);
 }

@@ -8,6 +8,7 @@
 #include "conversation_window_text.h"
 #include "operations/conversation_text.h"
 #include "records/ratings.h"
+#include "wrapping_label.h"
 
 namespace orvanel::ui {
 
@@ -22,9 +23,8 @@ QString Said(const std::string& answer) {
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
+  auto* label = new WrappingLabel(caption, parent);
   label->setObjectName(Text(name));
-  label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;

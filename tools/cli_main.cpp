@@ -160,6 +160,7 @@ int Main(int argc, char** argv) {
   AddChatCommand(commands);
   AddHistoryCommands(commands);
   AddThinkCommand(commands);
+  AddEvaluateCommand(commands);
   AddDumpCheckCommands(commands);
 
   std::vector<std::string> args = SpellOutBareWait(argc, argv);

@@ -114,6 +114,7 @@ EvaluationReport Assemble(EvaluationReport::Kind kind,
   if (kind == EvaluationReport::Kind::kReplay) {
     const int64_t every =
         options.curve_every > 0 ? options.curve_every : kDefaultCurveEvery;
+    report.curve_every = every;
     report.curve = LearningCurve(run, without_think, every);
   }
   report.exchanges_scored = std::move(run);

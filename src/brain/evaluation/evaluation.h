@@ -178,6 +178,7 @@ struct EvaluationReport {
   enum class Kind { kReplay, kAgainst };
   Kind kind = Kind::kReplay;
   int64_t think_every = 0;
+  int64_t curve_every = 0;  // the curve's stretch, as used
   int64_t exchanges = 0;
   int64_t scored = 0;
   int64_t hits = 0;

@@ -7,6 +7,7 @@
 #include "evaluation/evaluation_tally.h"
 #include "evaluation/memory_history.h"
 #include "evaluation/scratch_directory.h"
+#include "theory_registry.h"
 #include "util/random.h"
 
 namespace orvanel {
@@ -56,11 +57,20 @@ ScoredExchange AskAndScore(Brain& brain, const HistoryRecord& rec, size_t index,
   return e;
 }
 
-// The brain a replay teaches: the standard theories over a history in
-// memory, a copy of the source's words, and its rules in a directory of its
-// own.
+// The theories `options` ask for.
+Brain::TheorizerFactory TheoriesOf(const EvaluationOptions& options) {
+  if (options.theories) return options.theories;
+  return [](Brain& brain) {
+    return MakeRegisteredTheories(brain.theory_context());
+  };
+}
+
+// The brain a replay teaches: the theories over a history in memory, a
+// copy of the source's words, and its rules in a directory of its own.
 struct ReplayBrain {
-  explicit ReplayBrain(const EvaluationSource& source) {
+  ReplayBrain(const EvaluationSource& source,
+              const Brain::TheorizerFactory& theories)
+      : brain(directory.path(), theories) {
     brain.ReadHistoryFrom(&history);
     brain.UseDictionary(source.dictionary);
     history.Reserve(source.records.size());
@@ -68,7 +78,7 @@ struct ReplayBrain {
 
   ScratchDirectory directory;
   MemoryHistory history;
-  Brain brain{directory.path()};
+  Brain brain;
 };
 
 using Run = std::vector<ScoredExchange>;
@@ -76,10 +86,11 @@ using Run = std::vector<ScoredExchange>;
 // One run of a replay, counting its exchanges in the progress from
 // `done_before` on; std::nullopt when stopped.
 std::optional<Run> ReplayRun(const EvaluationSource& source,
+                             const EvaluationOptions& options,
                              int64_t think_every, const EvaluationHooks& hooks,
                              size_t done_before, size_t total) {
   SeedAgain();
-  ReplayBrain scratch(source);
+  ReplayBrain scratch(source, TheoriesOf(options));
   Run run;
   run.reserve(source.records.size());
   const auto every = static_cast<size_t>(std::max<int64_t>(think_every, 0));
@@ -141,11 +152,11 @@ std::optional<EvaluationReport> Replay(const EvaluationSource& source,
   const size_t total = thinks ? 2 * n : n;
   // One run after the other, never side by side: they share the generator.
   std::optional<Run> with =
-      ReplayRun(source, options.think_every, hooks, 0, total);
+      ReplayRun(source, options, options.think_every, hooks, 0, total);
   if (!with) return std::nullopt;
   std::optional<Run> without;
   if (thinks) {
-    without = ReplayRun(source, 0, hooks, n, total);
+    without = ReplayRun(source, options, 0, hooks, n, total);
     if (!without) return std::nullopt;
   }
   const Run* second = thinks ? &*without : &*with;
@@ -158,7 +169,7 @@ std::optional<EvaluationReport> EvaluateAgainst(
   Brain reader("", Brain::TheorizerFactory{});
   reader.RefuseWrites("an evaluation writes nothing");
   reader.UseDictionary(source.dictionary);
-  Brain scratch(brain.files().directory);
+  Brain scratch(brain.files().directory, TheoriesOf(options));
   scratch.RefuseWrites("an evaluation writes nothing");
   scratch.ReadHistoryFrom(&brain);
   scratch.UseDictionary(brain.dictionary_image());

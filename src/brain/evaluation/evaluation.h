@@ -94,6 +94,10 @@ struct EvaluationOptions {
   // The learning curve: a point after every this many exchanges, each the
   // hit rate over the last `curve_every` exchanges; below 1 counts as 25.
   int64_t curve_every = 25;
+  // The theories of the scratch brains, made over each one; empty: the
+  // registry's, as a standard brain has. For tests that must know every
+  // answer in advance.
+  Brain::TheorizerFactory theories;
 };
 
 struct EvaluationHooks {

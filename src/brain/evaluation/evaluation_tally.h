@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "evaluation/evaluation.h"
+#include "evaluation/evaluation_report.h"
 
 namespace orvanel {
 

@@ -1,8 +1,13 @@
 // evaluate: the report of a replay and of a file answered read-only, the
 // three files unchanged by every form, no lock needed, the same report
 // twice under one seed, and the refusals.
+#include <signal.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +171,35 @@ TEST_F(EvaluateTest, OneSeedGivesTheSameReportAndRowsTwice) {
                          "theory_id\tsurety\n",
                          0),
             0u);
+}
+
+TEST_F(EvaluateTest, OnATerminalItDrawsProgressAndCtrlCStopsIt) {
+  // Seven-word inputs that all generalise to one pattern: each Think of
+  // the replay compares its records pair by pair, which keeps the run
+  // going long after its bar first shows.
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string input = "a" + std::to_string(i) + " b c d e f g";
+    lines += input + "\tok\tgood\t" + input + "\n";
+  }
+  const std::string file = Outside("long.tsv", lines);
+  // The scratch brain's directory goes where TMPDIR says.
+  const TempDir scratch;
+  ::setenv("TMPDIR", scratch.path().c_str(), 1);
+  RunningCli run =
+      StartOnTerminal({"evaluate", "--replay", file, "--think-every", "1000"});
+  ::unsetenv("TMPDIR");
+  ASSERT_TRUE(WaitForTerminalText(run, "the progress bar",
+                                  std::regex(R"(evaluating +\[[#.]{30}\])")));
+  ASSERT_EQ(::kill(run.pid, SIGINT), 0);
+  const CliResult result = Wait(run);
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_NE(result.err.find("evaluate: stopped by Ctrl-C; nothing was changed"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+  EXPECT_TRUE(ImageOf(data().path()).empty());
 }
 
 TEST_F(EvaluateTest, RefusalsSayWhatIsWrong) {

@@ -28,9 +28,15 @@
 // Reproducible: under ORVANEL_RANDOM_SEED (SeedRandom) two runs give the
 // same report; each run of a replay seeds the generator again with the
 // seed first, so the runs with and without Think draw alike.
-// Threads: the functions below that take an EvaluationSource use nothing of
-// the user's brain, so a window may run them on a worker thread; the
-// source is taken on the brain's own thread.
+// Threads: Replay uses nothing of the user's brain, so a window may run it
+// on a worker thread once the source is taken (on the brain's thread);
+// EvaluateAgainst reads the brain, so it runs where the brain may be used.
+// Both draw from the process-wide generator: a seeded report repeats only
+// when nothing else draws meanwhile.
+//
+// Errors: a damaged record (RangeError), the theories' file errors and a
+// scratch directory that cannot be made (IoError) pass out; the scratch
+// directory is removed all the same.
 #ifndef ORVANEL_BRAIN_EVALUATION_EVALUATION_H_
 #define ORVANEL_BRAIN_EVALUATION_EVALUATION_H_
 

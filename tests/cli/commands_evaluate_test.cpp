@@ -214,6 +214,7 @@ TEST_F(EvaluateTest, RefusalsSayWhatIsWrong) {
       {{"evaluate", "--replay", elsewhere_.File("none.tsv")},
        1,
        "none.tsv: cannot open"},
+      {{"evaluate", "--replay", elsewhere_.path()}, 1, "cannot read"},
       {{"evaluate", "--replay", bad}, 1, "bad.tsv:2: expected 3 to 5"},
       {{"evaluate", "--against", bad}, 1, "nothing evaluated: 1 bad line"},
       {{"evaluate", "--replay", empty}, 1, "holds no exchange"},

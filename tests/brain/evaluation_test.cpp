@@ -266,6 +266,29 @@ TEST_F(EvaluationTest, TheScratchBrainLeavesNoFileBehind) {
   EXPECT_TRUE(std::filesystem::is_empty(scratch_root.path()));
 }
 
+TEST_F(EvaluationTest, AStopAskedForWhileThinkingEndsTheReplay) {
+  // 2,000 seven-word inputs that all generalise to one pattern: the Think
+  // before the last exchange compares them pair by pair, two million
+  // pairs, and the stop comes while it does. Only then is the stop asked
+  // for a 2,002nd time: once per exchange before it, and from then on
+  // while Think runs.
+  std::string lines;
+  for (int i = 0; i <= 2000; ++i) {
+    const std::string input = "a" + std::to_string(i) + " b c d e f g";
+    lines += input + "\tok\tgood\t" + input + "\n";
+  }
+  const EvaluationSource source = Source(lines);
+  ASSERT_EQ(source.records.size(), 2001u);
+  EvaluationOptions options;
+  options.think_every = 2000;
+  options.theories = KnownTheories;
+  int asked = 0;
+  EvaluationHooks hooks;
+  hooks.stop = [&asked] { return ++asked > 2001; };
+  EXPECT_FALSE(Replay(source, options, hooks));
+  EXPECT_GT(asked, 2001);
+}
+
 TEST_F(EvaluationTest, AFileWithABadLineIsRefusedInTheImportsWords) {
   const auto none = std::make_unique<DictionaryImage>();
   FileSource file = SourceFromFile(

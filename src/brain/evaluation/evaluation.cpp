@@ -1,6 +1,8 @@
 #include "evaluation/evaluation.h"
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <utility>
 
 #include "evaluation/answer_scoring.h"
@@ -83,6 +85,29 @@ struct ReplayBrain {
 
 using Run = std::vector<ScoredExchange>;
 
+// Runs `brain`'s Think on a second thread while this one asks hooks.stop
+// every few milliseconds, so that a long Think ends at its next step once
+// a stop is asked for. Returns true when it was stopped.
+bool ThinkUnlessStopped(Brain& brain, const EvaluationHooks& hooks) {
+  if (!hooks.stop) {
+    brain.Think();
+    return false;
+  }
+  brain.stop_flag() = false;
+  std::future<void> thinking =
+      std::async(std::launch::async, [&brain] { brain.Think(); });
+  bool stopped = false;
+  while (thinking.wait_for(std::chrono::milliseconds(10)) !=
+         std::future_status::ready) {
+    if (!stopped && hooks.stop()) {
+      stopped = true;
+      brain.stop_flag() = true;
+    }
+  }
+  thinking.get();  // raises what Think raised
+  return stopped;
+}
+
 // One run of a replay, counting its exchanges in the progress from
 // `done_before` on; std::nullopt when stopped.
 std::optional<Run> ReplayRun(const EvaluationSource& source,
@@ -96,7 +121,10 @@ std::optional<Run> ReplayRun(const EvaluationSource& source,
   const auto every = static_cast<size_t>(std::max<int64_t>(think_every, 0));
   for (size_t i = 0; i < source.records.size(); ++i) {
     if (Stopped(hooks)) return std::nullopt;
-    if (every > 0 && i > 0 && i % every == 0) scratch.brain.Think();
+    if (every > 0 && i > 0 && i % every == 0 &&
+        ThinkUnlessStopped(scratch.brain, hooks)) {
+      return std::nullopt;
+    }
     const int64_t line =
         i < source.lines.size() ? source.lines[i] : static_cast<int64_t>(i) + 1;
     run.push_back(AskAndScore(scratch.brain, source.records[i], i, line));

@@ -109,8 +109,9 @@ struct EvaluationOptions {
 
 struct EvaluationHooks {
   // Asked between exchanges; true ends the run early (Cancel, Ctrl-C) and
-  // the functions return std::nullopt. A replay's Think, once begun, runs
-  // to its end first.
+  // the functions return std::nullopt. While a replay thinks, it is asked
+  // every few milliseconds from the replay's thread (Think runs on a second
+  // one meanwhile), and Think ends at its next step.
   std::function<bool()> stop;
   // Told how many exchanges are done out of how many (both runs of a
   // replay counted), every few exchanges.

@@ -133,11 +133,11 @@ std::string CurveSection(const EvaluationReport& report) {
     return p.hit_rate_without_think;
   };
   const auto line = [&](const char* label, RateOf rate) {
-    return Padded(label, 16, false) + CurveRow(report.curve, rate) + "  last " +
-           Percent(rate(report.curve.back())) + "\n";
+    return "  " + Padded(label, 16, false) + CurveRow(report.curve, rate) +
+           "  last " + Percent(rate(report.curve.back())) + "\n";
   };
-  if (report.think_every == 0) return text + line("  never thinking", with);
-  return text + line("  with Think", with) + line("  without Think", without);
+  if (report.think_every == 0) return text + line("never thinking", with);
+  return text + line("with Think", with) + line("without Think", without);
 }
 
 // "notes.tsv:4:" or "record 3:".

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "evaluation_output.h"
 #include "file_safety_support.h"
 
 namespace orvanel::testing {
@@ -237,6 +238,35 @@ TEST_F(EvaluateTest, RefusalsSayWhatIsWrong) {
   }
   // Nothing was made in the empty data directory.
   EXPECT_TRUE(ImageOf(data().path()).empty());
+}
+
+// The table's curve: one mark per point, or the mean of several points per
+// mark once there are more than sixty; a stretch with nothing scored is a
+// blank.
+TEST(EvaluationTableTest, TheCurveRowShowsEachStretchAsAMark) {
+  EvaluationReport report;
+  report.think_every = 0;
+  report.curve_every = 10;
+  for (const std::optional<double> rate :
+       {std::optional<double>(0.0), std::optional<double>(1.0),
+        std::optional<double>(0.5), std::optional<double>()}) {
+    report.curve.push_back({0, rate, rate});
+  }
+  EXPECT_NE(cli::ReportTable(report, {}, 0)
+                .find("  never thinking  _@= "
+                      "  last -\n"),
+            std::string::npos)
+      << cli::ReportTable(report, {}, 0);
+  // 120 points, 0% and 100% in turn: 60 marks of 50%.
+  report.curve.clear();
+  for (int i = 0; i < 120; ++i) {
+    const std::optional<double> rate = i % 2 == 0 ? 0.0 : 1.0;
+    report.curve.push_back({0, rate, rate});
+  }
+  EXPECT_NE(cli::ReportTable(report, {}, 0)
+                .find(std::string(60, '=') + "  last 100.0%\n"),
+            std::string::npos)
+      << cli::ReportTable(report, {}, 0);
 }
 
 }  // namespace

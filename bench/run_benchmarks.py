@@ -65,6 +65,9 @@ TARGETS = [
      _within(limit_s=20, growth=10, rss_mib=256)),
     (r"^StopLatency/", "worst <= 50 ms", _within(worst_ms=50)),
     (r"^TextToSentence/", "<= 20 us", _within(limit_s=20e-6)),
+    (r"^Replay/StarterLessons$", "<= 1 s", _within(limit_s=1)),
+    (r"^Replay/History/10000(/|$)", "<= 30 s, <= 64 MiB",
+     _within(limit_s=30, rss_mib=64)),
 ]
 
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}

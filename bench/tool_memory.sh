@@ -12,7 +12,8 @@
 # beside the target. The commands must hold a fixed bound whatever the size
 # of the files: 64 MiB, 16 MiB for dump, which prints each record as it
 # reads it, and 128 MiB for import, which keeps what it needs to check
-# every line first.
+# every line first. Last, evaluate replays a history of 10,000 records,
+# thinking after every 500, in memory: 64 MiB, and 30 s on two cores.
 set -euo pipefail
 
 cli=$(realpath "$1")
@@ -49,3 +50,8 @@ run dump-json 16 "$cli" --dir "$work/data" dump history --json
 rm -f "$work"/dump*.out
 run forget 64 "$cli" --dir "$work/data" forget 0 1 2
 run import 128 "$cli" --dir "$work/imported" import "$work/lines.tsv"
+
+# A replay holds its scratch brain's history in memory, so it gets a
+# history of its own size, not the big one.
+"$generate" --dir "$work/replay" --history 10000 --rules 0 >/dev/null
+run evaluate 64 "$cli" --dir "$work/replay" evaluate --think-every 500 --quiet

@@ -12,7 +12,7 @@
 //   1    a refusal, a problem found, or an error (one line on stderr)
 //   2    a usage error: unknown command, bad option or bad argument
 //   130  "import" or "forget" stopped by Ctrl-C, with nothing changed,
-//        "think" stopped early by Ctrl-C, or a wait for the data
+//        "think" or "evaluate" stopped early by Ctrl-C, or a wait for the data
 //        directory's lock ended by Ctrl-C; 143 the same for SIGTERM
 //
 // A command ends with an error by raising CommandError (or letting one of

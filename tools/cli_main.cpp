@@ -125,7 +125,8 @@ int Main(int argc, char** argv) {
   app.fallthrough();
   app.footer(
       "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
-      "130 (143 for SIGTERM) import, forget, think or a wait for another "
+      "130 (143 for SIGTERM) import, forget, think, evaluate or a wait for "
+      "another "
       "program stopped by Ctrl-C. "
       "ORVANEL_RANDOM_SEED=N in the environment makes the random draws "
       "repeatable.");
@@ -160,6 +161,7 @@ int Main(int argc, char** argv) {
   AddChatCommand(commands);
   AddHistoryCommands(commands);
   AddThinkCommand(commands);
+  AddEvaluateCommand(commands);
   AddDumpCheckCommands(commands);
 
   std::vector<std::string> args = SpellOutBareWait(argc, argv);

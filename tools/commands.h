@@ -23,6 +23,9 @@ void AddThinkCommand(CommandSet& commands);
 // dump, check: looking at the files (commands_dump_check.cpp).
 void AddDumpCheckCommands(CommandSet& commands);
 
+// evaluate: how often the brain answers right (commands_evaluate.cpp).
+void AddEvaluateCommand(CommandSet& commands);
+
 }  // namespace orvanel::cli
 
 #endif  // ORVANEL_TOOLS_COMMANDS_H_

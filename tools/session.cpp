@@ -29,7 +29,10 @@ namespace {
 DataSession OpenSession(const GlobalOptions& global, SessionKind kind) {
   SessionOptions options;
   options.directory = global.dir;
-  if (kind == SessionKind::kAnswerer) {
+  if (kind == SessionKind::kReader) {
+    options.take_lock = [](const std::string&) { return DataDirectoryLock(); };
+    options.without_lock = WithoutLock::kReadSnapshot;
+  } else if (kind == SessionKind::kAnswerer) {
     options.take_lock = [&global](const std::string&) {
       return LockIfFree(global);
     };
@@ -42,6 +45,9 @@ DataSession OpenSession(const GlobalOptions& global, SessionKind kind) {
   options.history = kind == SessionKind::kWriter ? HistoryNeed::kWritable
                                                  : HistoryNeed::kReadable;
   DataSession session(options);
+  if (kind == SessionKind::kReader && session.open()) {
+    session.brain().RefuseWrites("evaluate writes nothing");
+  }
   switch (session.status()) {
     case SessionStatus::kOpen:
       return session;

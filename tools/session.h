@@ -18,6 +18,9 @@
 //   kAnswerer  (ask, explain) never waits. Without the lock it opens the
 //              history for reading only and saves no words, so it answers
 //              without touching a file; with it, it behaves like the window.
+//   kReader    (evaluate) never takes the lock at all: it reads the history
+//              as a snapshot and the dictionary, and writes nothing, so it
+//              works while another program holds the files.
 //
 // Two things the window tolerates are refused here, because a script
 // cannot see an error box: a dictionary file that exists but cannot be
@@ -44,7 +47,7 @@
 
 namespace orvanel::cli {
 
-enum class SessionKind { kWriter, kThinker, kAnswerer };
+enum class SessionKind { kWriter, kThinker, kAnswerer, kReader };
 
 // Opens the session of a command of `kind`. Raises CommandError when the
 // lock is kept by another process (not for kAnswerer), when the dictionary

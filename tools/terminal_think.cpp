@@ -55,25 +55,29 @@ const char* PhaseLabel(const ThinkProgress::Snapshot& s) {
 }
 
 void DrawBar(const ThinkProgress::Snapshot& s) {
-  constexpr int kWidth = 30;
-  const int64_t total = s.total > 0 ? s.total : 1;
-  const int64_t done = s.done < total ? s.done : total;
-  const int filled = static_cast<int>(done * kWidth / total);
-  char bar[kWidth + 1];
-  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
-  bar[kWidth] = '\0';
-  std::fprintf(stderr, "\r%-16s [%s] %3d%%  %lld/%lld\033[K", PhaseLabel(s),
-               bar, static_cast<int>(done * 100 / total),
-               static_cast<long long>(s.done), static_cast<long long>(s.total));
-  std::fflush(stderr);
-}
-
-void ClearBar() {
-  std::fputs("\r\033[K", stderr);
-  std::fflush(stderr);
+  DrawProgressBar(PhaseLabel(s), s.done, s.total);
 }
 
 }  // namespace
+
+void DrawProgressBar(const char* label, int64_t done, int64_t total) {
+  constexpr int kWidth = 30;
+  const int64_t whole = total > 0 ? total : 1;
+  const int64_t shown = done < whole ? done : whole;
+  const int filled = static_cast<int>(shown * kWidth / whole);
+  char bar[kWidth + 1];
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kWidth] = '\0';
+  std::fprintf(stderr, "\r%-16s [%s] %3d%%  %lld/%lld\033[K", label, bar,
+               static_cast<int>(shown * 100 / whole),
+               static_cast<long long>(done), static_cast<long long>(total));
+  std::fflush(stderr);
+}
+
+void ClearProgressBar() {
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+}
 
 ThinkOutcome RunThink(Brain& brain, bool show_progress) {
   brain.stop_flag() = false;
@@ -84,7 +88,7 @@ ThinkOutcome RunThink(Brain& brain, bool show_progress) {
          std::future_status::ready) {
     if (show_progress) DrawBar(brain.progress().Read());
   }
-  if (show_progress) ClearBar();
+  if (show_progress) ClearProgressBar();
   thinking.get();  // raises what Think raised
   ThinkOutcome outcome;
   outcome.progress = brain.progress().Read();

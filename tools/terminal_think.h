@@ -15,6 +15,7 @@
 #ifndef ORVANEL_TOOLS_TERMINAL_THINK_H_
 #define ORVANEL_TOOLS_TERMINAL_THINK_H_
 
+#include <cstdint>
 #include <string>
 
 #include "brain.h"
@@ -26,6 +27,13 @@ struct ThinkOutcome {
   bool interrupted = false;          // Ctrl-C stopped Think early
   ThinkProgress::Snapshot progress;  // where Think ended
 };
+
+// Draws the one-line progress bar on standard error, over the last one:
+// `label`, a bar and done/total. Think's bar, and any other long run's.
+void DrawProgressBar(const char* label, int64_t done, int64_t total);
+
+// Clears the bar's line.
+void ClearProgressBar();
 
 // Clears stop_flag() (as the window does before each Think), then runs
 // Think as described above.

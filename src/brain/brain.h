@@ -131,6 +131,12 @@ class Brain : public HistorySource {
   // Raw entry access for tools that list or verify the dictionary.
   const DictionaryImage& dictionary_image() const { return dictionary_; }
 
+  // Replaces the dictionary with a copy of `image` (its count and entries),
+  // without touching a file; the copy counts as unchanged, so a brain that
+  // saves would not write it until a word is added. For scratch brains,
+  // such as evaluation's, that start from another brain's words.
+  void UseDictionary(const DictionaryImage& image);
+
   // ---- Tokenizer and renderer ----
 
   // Lower-cases `text` (A-Z only), splits it into word tokens (runs of
@@ -172,6 +178,14 @@ class Brain : public HistorySource {
 
   // ---- History (history file "orvanel.hst") ----
   // None of these raises; failures are absorbed as described.
+
+  // From now on the theorizers, HistoryCount, ReadHistory and
+  // ReadHistoryRecords read `source` instead of the history file (nullptr
+  // goes back to the file). The file is neither opened nor closed by this,
+  // and appends still go to the file, so a scratch brain over a history
+  // kept in memory teaches by appending to that history itself. `source`
+  // must outlive its use here.
+  void ReadHistoryFrom(HistorySource* source) { history_source_ = source; }
 
   enum class HistoryAccess { kReadWrite, kReadOnly };
 
@@ -328,6 +342,7 @@ class Brain : public HistorySource {
   int32_t response_id_ = 0;
 
   RecordFile history_file_;
+  HistorySource* history_source_ = nullptr;  // read instead of the file
   bool history_open_ = false;
   int64_t history_snapshot_ = -1;  // records at a read-only open, else -1
   std::string history_problem_;

@@ -168,6 +168,17 @@ void Brain::WriteDictionary() {
   dictionary_changed_ = false;
 }
 
+void Brain::UseDictionary(const DictionaryImage& image) {
+  ClearDictionary();
+  dictionary_ = image;
+  word_list_.Reserve(dictionary_.word_count);
+  const int words = std::min<int>(dictionary_.word_count, kMaxDictionaryWords);
+  for (int id = 1; id <= words; ++id) {
+    word_list_.Add(dictionary_.words[static_cast<size_t>(id - 1)].text());
+  }
+  dictionary_changed_ = false;
+}
+
 std::string_view Brain::WordText(int id) const { return words_.WordText(id); }
 
 int Brain::WordId(std::string_view text) const { return words_.WordId(text); }

@@ -39,6 +39,7 @@ void Brain::CloseHistory() {
 }
 
 int32_t Brain::HistoryCount() {
+  if (history_source_ != nullptr) return history_source_->HistoryCount();
   if (!history_open_) return 0;
   try {
     int64_t size = history_file_.Size();
@@ -159,6 +160,7 @@ std::string AddOutcome::Message() const {
 }
 
 HistoryRecord Brain::ReadHistory(int32_t index) {
+  if (history_source_ != nullptr) return history_source_->ReadHistory(index);
   if (!history_open_ || index < 0) return HistoryRecord{};
   uint8_t image[kHistoryRecordSize];
   try {
@@ -171,6 +173,9 @@ HistoryRecord Brain::ReadHistory(int32_t index) {
 }
 
 size_t Brain::ReadHistoryRecords(int32_t first, size_t count, uint8_t* out) {
+  if (history_source_ != nullptr) {
+    return history_source_->ReadHistoryRecords(first, count, out);
+  }
   if (!history_open_ || first < 0 || count == 0) return 0;
   try {
     return history_file_.ReadRecords(first, count, out);

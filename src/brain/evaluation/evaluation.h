@@ -25,14 +25,23 @@
 // answer's words (punctuation tokens aside); `overlap` is the F1 of the two
 // word multisets, for near misses.
 //
-// Reproducible: under ORVANEL_RANDOM_SEED two runs give the same report.
-// Threads: the functions below that take an EvaluationSource use nothing of
-// the user's brain, so a window may run them on a worker thread; the
-// source is taken on the brain's own thread.
+// Reproducible: under ORVANEL_RANDOM_SEED (SeedRandom) two runs give the
+// same report; each run of a replay seeds the generator again with the
+// seed first, so the runs with and without Think draw alike.
+// Threads: Replay uses nothing of the user's brain, so a window may run it
+// on a worker thread once the source is taken (on the brain's thread);
+// EvaluateAgainst reads the brain, so it runs where the brain may be used.
+// Both draw from the process-wide generator: a seeded report repeats only
+// when nothing else draws meanwhile.
+//
+// Errors: a damaged record (RangeError), the theories' file errors and a
+// scratch directory that cannot be made (IoError) pass out; the scratch
+// directory is removed all the same.
 #ifndef ORVANEL_BRAIN_EVALUATION_EVALUATION_H_
 #define ORVANEL_BRAIN_EVALUATION_EVALUATION_H_
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,89 +50,72 @@
 #include <vector>
 
 #include "brain.h"
+#include "evaluation/evaluation_report.h"
+#include "operations/history_import.h"
+#include "operations/typed_input.h"
+#include "util/line_spool.h"
 
 namespace orvanel {
 
 // The exchanges to replay, with the words they are written in, copied out
 // of a brain (or read from a file) so that the replay needs nothing else.
 struct EvaluationSource {
-  DictionaryImage dictionary;           // the words the records' ids name
-  std::vector<HistoryRecord> records;   // in teaching order
-  std::vector<int64_t> lines;           // 1-based file line of each record,
-                                        // or its record number + 1
+  DictionaryImage dictionary;          // the words the records' ids name
+  std::vector<HistoryRecord> records;  // in teaching order
+  std::vector<int64_t> lines;          // 1-based file line of each record,
+                                       // or its record number + 1
 };
 
-// Copies the brain's dictionary and its whole history. Brain's thread.
+// Copies the brain's dictionary and its whole history (as many records as
+// HistoryCount() says; for a read-only history, its snapshot). Brain's
+// thread.
 EvaluationSource SourceFromBrain(Brain& brain);
+
+// An import-format file (history_lines.h) read for evaluation.
+struct FileSource {
+  EvaluationSource source;  // its good lines, numbered by their file line
+  // "<name>:<line>: <reason>" for each bad line, worded as the import
+  // words them; any at all means the file is not to be evaluated.
+  LineSpool errors;
+  // The good lines that are not read in full (they are evaluated as read).
+  ImportLosses losses;
+  // The hooks' stop_reason ended the reading early: its answer.
+  std::string stopped;
+};
+
+// Reads the file at `path` ("-" for standard input) as the import checks
+// it (CheckImportFile, named `name` in the messages) and makes its records
+// with a copy of `words`, which gains the file's new words; the caller's
+// dictionary is not touched. Pass the brain's dictionary to evaluate the
+// file against that brain, an empty one to replay it afresh. Raises
+// IoError as CheckImportFile does.
+FileSource SourceFromFile(const std::string& path, const std::string& name,
+                          const DictionaryImage& words,
+                          TextReading reading = TextReading::kExact,
+                          const ImportHooks& hooks = {});
 
 struct EvaluationOptions {
   // Replay: Think after every this many taught exchanges; 0 never thinks
   // (and runs once).
   int64_t think_every = 25;
   // The learning curve: a point after every this many exchanges, each the
-  // hit rate over the last `curve_every` exchanges.
+  // hit rate over the last `curve_every` exchanges; below 1 counts as 25.
   int64_t curve_every = 25;
+  // The theories of the scratch brains, made over each one; empty: the
+  // registry's, as a standard brain has. For tests that must know every
+  // answer in advance.
+  Brain::TheorizerFactory theories;
 };
 
 struct EvaluationHooks {
   // Asked between exchanges; true ends the run early (Cancel, Ctrl-C) and
-  // the functions return std::nullopt.
+  // the functions return std::nullopt. While a replay thinks, it is asked
+  // every few milliseconds from the replay's thread (Think runs on a second
+  // one meanwhile), and Think ends at its next step.
   std::function<bool()> stop;
   // Told how many exchanges are done out of how many (both runs of a
   // replay counted), every few exchanges.
   std::function<void(size_t done, size_t total)> progress;
-};
-
-// One exchange as it was asked and scored.
-struct ScoredExchange {
-  int64_t index = 0;  // 0-based, in teaching order
-  int64_t line = 0;   // as EvaluationSource::lines
-  std::string input;
-  std::string answer;        // what the brain said
-  std::string right_answer;  // empty when not scored
-  bool scored = false;
-  bool hit = false;
-  double overlap = 0;  // F1 of the words, 0..1
-  int32_t theory_id = 0;  // the ID the answering theory reported
-  int32_t surety = 0;
-};
-
-struct TheoryTally {
-  int32_t id = 0;         // the theory's registry ID (100, 200, 300, 4000)
-  std::string name;       // its short name
-  int64_t answers = 0;    // exchanges it answered
-  int64_t scored = 0;     // of those, how many were scored
-  int64_t hits = 0;
-};
-
-// The scored answers whose surety lies in [low, high], per theory.
-struct SuretyBand {
-  int32_t theory_id = 0;
-  int32_t low = 0;
-  int32_t high = 0;
-  int64_t scored = 0;
-  int64_t hits = 0;
-};
-
-struct CurvePoint {
-  int64_t taught = 0;  // exchanges taught when the point was taken
-  std::optional<double> hit_rate;  // none when no exchange was scored
-  // Replay only: the same, from the run without Think.
-  std::optional<double> hit_rate_without_think;
-};
-
-struct EvaluationReport {
-  enum class Kind { kReplay, kAgainst };
-  Kind kind = Kind::kReplay;
-  int64_t think_every = 0;
-  int64_t exchanges = 0;
-  int64_t scored = 0;
-  int64_t hits = 0;
-  std::vector<TheoryTally> by_theory;  // registry order
-  std::vector<SuretyBand> by_surety;
-  std::vector<CurvePoint> curve;
-  // Every exchange of the run (with Think, for a replay), in order.
-  std::vector<ScoredExchange> exchanges_scored;
 };
 
 // Replays `source`. Returns std::nullopt when stopped through the hooks.
@@ -132,7 +124,11 @@ std::optional<EvaluationReport> Replay(const EvaluationSource& source,
                                        const EvaluationHooks& hooks = {});
 
 // `brain` (read-only: nothing is added, saved or thought) answers every
-// exchange of `source`. Returns std::nullopt when stopped.
+// exchange of `source`. Its theories answer over its history and its
+// rules file, in a scratch brain of its directory that writes nothing and
+// holds a copy of its dictionary; the exchanges' sentences are read again
+// into that copy, so `source` may be in any dictionary. Returns
+// std::nullopt when stopped.
 std::optional<EvaluationReport> EvaluateAgainst(
     Brain& brain, const EvaluationSource& source,
     const EvaluationOptions& options, const EvaluationHooks& hooks = {});

@@ -15,7 +15,7 @@ std::string InDirectory(const std::string& directory, const char* name) {
 DataFileNames DataFileNames::In(const std::string& directory) {
   return {InDirectory(directory, "orvanel.dic"),
           InDirectory(directory, "orvanel.hst"),
-          InDirectory(directory, "orvanel.ars")};
+          InDirectory(directory, "orvanel.ars"), directory};
 }
 
 }  // namespace orvanel

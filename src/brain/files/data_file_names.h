@@ -20,6 +20,7 @@ struct DataFileNames {
   std::string dictionary;  // "<directory>/orvanel.dic"
   std::string history;     // "<directory>/orvanel.hst"
   std::string rules;       // "<directory>/orvanel.ars"
+  std::string directory;   // as given to In()
 };
 
 }  // namespace orvanel

@@ -333,6 +333,23 @@ TokenisedImport TokeniseImportLines(Brain& brain, ImportCheck& check,
   return result;
 }
 
+std::string ReadImportedRecords(
+    Brain& brain, ImportCheck& check, const ImportHooks& hooks,
+    const std::function<void(int64_t line, const HistoryRecord& rec)>& each) {
+  int64_t number = 0;
+  std::string line;
+  check.lines.Rewind();
+  while (check.lines.Next(&number, &line)) {
+    if (std::string reason = StopReason(hooks); !reason.empty()) return reason;
+    const HistoryLine fields =
+        ReadFields(HeldFields(number, line), check.reading);
+    each(number,
+         brain.MakeHistoryRecord(fields.input, fields.response,
+                                 fields.alternate, fields.rating, fields.id));
+  }
+  return {};
+}
+
 std::string DescribeLosses(const ImportLosses& losses) {
   auto lines = [](int64_t count) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");

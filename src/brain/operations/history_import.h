@@ -154,6 +154,16 @@ struct AppendOutcome {
 AppendOutcome AppendImportedRecords(Brain& brain, ImportCheck& check,
                                     const ImportHooks& hooks = {});
 
+// Makes the record of each of `check`'s good lines with `brain`'s
+// dictionary (their new words join it), in file order, as the import would
+// append it, and hands it to `each` with its 1-based line. Writes nothing:
+// for readers that keep a file's records in memory (evaluation). Returns
+// the answer of the hooks' stop_reason when it ended the reading early,
+// otherwise empty. Raises IoError when the held lines cannot be read back.
+std::string ReadImportedRecords(
+    Brain& brain, ImportCheck& check, const ImportHooks& hooks,
+    const std::function<void(int64_t line, const HistoryRecord& rec)>& each);
+
 // ---- The whole transaction ----
 
 struct ImportRequest {

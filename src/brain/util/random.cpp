@@ -22,6 +22,7 @@ struct Generator {
   std::mt19937_64 engine{Mix(static_cast<uint64_t>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()))};
   bool repeatable = false;
+  uint64_t seed = 0;      // the SeedRandom seed, while repeatable
   uint64_t sequence = 0;  // next seed source for Randomize()
   uint64_t calls = 0;     // mixed into clock seeds
 };
@@ -62,8 +63,16 @@ void SeedRandom(uint64_t seed) {
   Generator& g = TheGenerator();
   std::lock_guard lock(g.mutex);
   g.repeatable = true;
+  g.seed = seed;
   g.sequence = Mix(seed);
   g.engine.seed(Mix(seed ^ 0x5EEDull));
+}
+
+std::optional<uint64_t> RandomSeed() {
+  Generator& g = TheGenerator();
+  std::lock_guard lock(g.mutex);
+  if (!g.repeatable) return std::nullopt;
+  return g.seed;
 }
 
 void UseClockSeeding() {

@@ -14,6 +14,7 @@
 #define ORVANEL_BRAIN_UTIL_RANDOM_H_
 
 #include <cstdint>
+#include <optional>
 
 namespace orvanel {
 
@@ -27,6 +28,10 @@ int32_t Random(int32_t n);
 // Switches to repeatable seeding: seeds the generator from `seed`, and makes
 // each later Randomize() take the next seed of a sequence fixed by `seed`.
 void SeedRandom(uint64_t seed);
+
+// The seed of the last SeedRandom, or none under clock seeding: a run that
+// must repeat itself (an evaluation's replay) seeds again with it.
+std::optional<uint64_t> RandomSeed();
 
 // Switches back to clock seeding and re-seeds from the clock.
 void UseClockSeeding();

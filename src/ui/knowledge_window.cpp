@@ -1,5 +1,6 @@
 #include "knowledge_window.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -112,6 +113,8 @@ KnowledgeWindow::KnowledgeWindow(Brain& brain, MessageBoxes& boxes,
   tabs->addTab(MakeHistoryTab(), Text(text::kHistoryTab));
   tabs->addTab(MakeRulesTab(), Text(text::kRulesTab));
   tabs->addTab(MakeLastAnswerTab(), Text(text::kLastAnswerTab));
+  learning = new LearningTab(brain_, boxes_, dialogs, this);
+  tabs->addTab(learning, Text(text::kLearningTab));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(header);
@@ -228,6 +231,19 @@ QWidget* KnowledgeWindow::MakeLastAnswerTab() {
   return page;
 }
 
+void KnowledgeWindow::SetDialogs(KnowledgeDialogs& dialogs) {
+  dialogs_ = &dialogs;
+  learning->SetDialogs(dialogs);
+}
+
+void KnowledgeWindow::ShowLearning() { tabs->setCurrentWidget(learning); }
+
+void KnowledgeWindow::closeEvent(QCloseEvent* event) {
+  // Nobody is left to read what the replay finds.
+  learning->CancelRun();
+  QWidget::closeEvent(event);
+}
+
 void KnowledgeWindow::Refresh() {
   history_->Reload();
   rules_->Reload();
@@ -257,6 +273,7 @@ void KnowledgeWindow::ShowLastAnswer() {
 void KnowledgeWindow::SetThinking(bool thinking) {
   thinking_ = thinking;
   UpdateForgetEnabled();
+  learning->SetThinking(thinking);
   if (!thinking) Refresh();
 }
 

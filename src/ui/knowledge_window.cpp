@@ -21,8 +21,9 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The window's first size; the user may resize it.
-constexpr QSize kInitialSize{760, 480};
+// The window's first size, room enough for the Learning tab's charts; the
+// user may resize it.
+constexpr QSize kInitialSize{900, 680};
 
 QTableView* MakeTable(QWidget* parent, QAbstractItemModel* model) {
   auto* view = new QTableView(parent);

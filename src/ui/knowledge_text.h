@@ -110,7 +110,7 @@ inline constexpr char kRunReplayName[] = "Run the replay";
 inline constexpr char kCancelReplay[] = "&Cancel";
 inline constexpr char kCancelReplayName[] = "Cancel the replay";
 inline constexpr char kReplayProgressName[] = "Replay progress";
-inline constexpr char kReplayStatusName[] = "Replay status";
+inline constexpr char kReplayStatusName[] = "How the replay went";
 inline constexpr char kSaveImage[] = "Save &image\u2026";
 inline constexpr char kSaveImageName[] = "Save the chart shown as an image";
 inline constexpr char kChartsName[] = "Charts";
@@ -118,7 +118,7 @@ inline constexpr char kCurveTab[] = "Learning curve";
 inline constexpr char kCalibrationTab[] = "Calibration";
 inline constexpr char kCurveName[] = "Learning curve chart";
 inline constexpr char kCalibrationName[] = "Calibration chart";
-inline constexpr char kTotalsName[] = "Totals";
+inline constexpr char kTotalsName[] = "The totals of the replay";
 inline constexpr char kTheoryTableName[] = "Answers by theory";
 
 inline constexpr char kNotRunYet[] =

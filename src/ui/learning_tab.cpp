@@ -53,7 +53,8 @@ LearningTab::LearningTab(Brain& brain, MessageBoxes& boxes,
   intro->setWordWrap(true);
   status = new QLabel(Text(text::kNotRunYet), this);
   status->setObjectName(QStringLiteral("learningStatus"));
-  status->setAccessibleName(Text(text::kReplayStatusName));
+  // A label is read by its text; the description says what it is.
+  status->setAccessibleDescription(Text(text::kReplayStatusName));
   status->setTextInteractionFlags(Qt::TextSelectableByMouse);
   status->setWordWrap(true);
 
@@ -69,7 +70,7 @@ LearningTab::LearningTab(Brain& brain, MessageBoxes& boxes,
 
   totals = new QLabel(this);
   totals->setObjectName(QStringLiteral("learningTotals"));
-  totals->setAccessibleName(Text(text::kTotalsName));
+  totals->setAccessibleDescription(Text(text::kTotalsName));
   totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
   theoryTable = new QTableWidget(this);
   theoryTable->setObjectName(QStringLiteral("theoryTable"));

@@ -550,12 +550,15 @@ void LearningTabTest::everyControlIsNamedAndReachedByKeyboard() {
     if (qobject_cast<QTabBar*>(w)) continue;
     QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
   }
-  for (QWidget* w :
-       {static_cast<QWidget*>(tab.curveView),
-        static_cast<QWidget*>(tab.calibrationView),
-        static_cast<QWidget*>(tab.progress), static_cast<QWidget*>(tab.status),
-        static_cast<QWidget*>(tab.totals)}) {
+  for (QWidget* w : {static_cast<QWidget*>(tab.curveView),
+                     static_cast<QWidget*>(tab.calibrationView),
+                     static_cast<QWidget*>(tab.progress)}) {
     QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+  }
+  // The labels are read by their text, and say what they are.
+  for (QLabel* label : {tab.status, tab.totals}) {
+    QVERIFY(label->accessibleName().isEmpty());
+    QVERIFY(!label->accessibleDescription().isEmpty());
   }
   // Tab from the spin box reaches every control of the tab in turn.
   tab.thinkEvery->setFocus();

@@ -4,7 +4,9 @@
 #
 #   Ctrl+Shift+L  in the main window opens the knowledge window on its
 #                 Learning tab
-#   Alt+R         runs the replay; the tab says "Replayed 322 records"
+#   Alt+R         runs the replay; the tab says "Replayed 322 records", and
+#                 its controls are read with their names, as a screen
+#                 reader reads them
 #   Alt+I         Save image...: the file's path typed into the save
 #                 dialog and Enter; the tab says where the chart went
 #   Tab, Right    the focus on the charts' tabs, the calibration shown
@@ -73,6 +75,16 @@ RC
   xdotool key alt+r
   x_wait_for "Alt+R: the replay ended" 120 shows_part "Replayed 322 records in"
   x_picture learning-after-run
+  # What a screen reader hears of the tab's controls.
+  /usr/bin/python3 "$X_PROBE" controls "$kKnowledge" >controls.txt
+  for control in "spin button"$'\t'"Think every so many exchanges" \
+      "push button"$'\t'"Run the replay" \
+      "push button"$'\t'"Cancel the replay" \
+      "push button"$'\t'"Save the chart shown as an image" \
+      "page tab"$'\t'"Calibration" "table"$'\t'"Answers by theory"; do
+    grep -qF -- "$control"$'\t' controls.txt ||
+      { x_describe_screen; x_die "no control \"${control//$'\t'/ }\" is read"; }
+  done
 
   xdotool key alt+i
   dialog=$(x_find_window "Save the chart as an image" "Alt+I")

@@ -24,15 +24,32 @@ QChart* MakeChart(const char* title) {
   return chart;
 }
 
-// Adds the two axes, x from `x_min` (at most 0) to `x_max` and y from 0 to
-// 100 %, and puts every series of `chart` on them.
+// A step of 1, 2 or 5 times a power of ten, at least 1, that cuts `span`
+// into about five: the x values (exchanges, sureties) are whole numbers,
+// and so are the labels.
+double TickStep(double span) {
+  const double raw = std::max(1.0, span / 5);
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double m : {1.0, 2.0, 5.0}) {
+    if (m * magnitude >= raw) return m * magnitude;
+  }
+  return 10 * magnitude;
+}
+
+// Adds the two axes, x from `x_min` (at most 0) to `x_max` in whole steps
+// and y from 0 to 100 %, and puts every series of `chart` on them.
 void AddAxes(QChart* chart, const char* x_title, double x_min, double x_max,
              const char* y_title) {
   auto* x = new QValueAxis(chart);
   x->setTitleText(Text(x_title));
   x->setLabelFormat(QStringLiteral("%d"));
-  x->setRange(std::min(0.0, x_min), std::max(x_min + 1, x_max));
-  x->applyNiceNumbers();
+  x_min = std::min(0.0, x_min);
+  const double step = TickStep(x_max - x_min);
+  x->setRange(std::floor(x_min / step) * step,
+              std::max(1.0, std::ceil(x_max / step)) * step);
+  x->setTickType(QValueAxis::TicksDynamic);
+  x->setTickAnchor(0);
+  x->setTickInterval(step);
   auto* y = new QValueAxis(chart);
   y->setTitleText(Text(y_title));
   y->setLabelFormat(QStringLiteral("%d"));
@@ -94,13 +111,13 @@ std::optional<double> HitRate(int64_t hits, int64_t scored) {
 
 QChart* MakeEmptyCurveChart() {
   QChart* chart = MakeChart(text::kCurveTitle);
-  AddAxes(chart, text::kCurveXAxis, 0, 1, text::kCurveYAxis);
+  AddAxes(chart, text::kCurveXAxis, 0, 100, text::kCurveYAxis);
   return chart;
 }
 
 QChart* MakeEmptyCalibrationChart() {
   QChart* chart = MakeChart(text::kCalibrationTitle);
-  AddAxes(chart, text::kCalibrationXAxis, 0, 1, text::kCalibrationYAxis);
+  AddAxes(chart, text::kCalibrationXAxis, 0, 100, text::kCalibrationYAxis);
   return chart;
 }
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <atomic>
@@ -232,8 +233,11 @@ void LearningTabTest::curveDrawsBothLinesOfTheReport() {
   QVERIFY(x && y);
   QCOMPARE(y->min(), 0.0);
   QCOMPARE(y->max(), 100.0);
+  // Whole steps of exchanges, from 0 to the first step past the last point.
   QCOMPARE(x->min(), 0.0);
-  QVERIFY(x->max() >= 75);
+  QCOMPARE(x->max(), 80.0);
+  QCOMPARE(x->tickType(), QValueAxis::TicksDynamic);
+  QCOMPARE(x->tickInterval(), 20.0);
   QCOMPARE(x->titleText(), QStringLiteral("Exchanges taught"));
   QCOMPARE(chart->series()[0]->attachedAxes().size(), 2);
 }
@@ -267,6 +271,12 @@ void LearningTabTest::calibrationDrawsAScoredLinePerTheoryWithItsCounts() {
   const auto* x =
       qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
   QVERIFY(x && x->max() >= 199);
+  // The pointer over a point shows that point's counts.
+  auto* rules = static_cast<QXYSeries*>(chart->series()[1]);
+  emit rules->hovered(QPointF(170, 74), true);
+  QTRY_COMPARE(QToolTip::text(),
+               QStringLiteral("rules (4000), surety 150 to 199: 6 of 8 right "
+                              "(75.0 %)"));
 }
 
 void LearningTabTest::totalsAndTableShowTheReport() {

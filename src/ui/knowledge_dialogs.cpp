@@ -29,6 +29,12 @@ class Desktop : public KnowledgeDialogs {
         parent, QString::fromUtf8(text::kExportCaption), suggested,
         QString::fromUtf8(text::kImportFilter));
   }
+
+  QString ChooseImageFile(QWidget* parent, const QString& suggested) override {
+    return QFileDialog::getSaveFileName(
+        parent, QString::fromUtf8(text::kSaveImageCaption), suggested,
+        QString::fromUtf8(text::kImageFilter));
+  }
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The questions and file choices of the knowledge window, Import... and
-// Export...: a Yes/No confirmation and the standard file dialogs.
+// The questions and file choices of the knowledge window, Import...,
+// Export... and the Learning tab's Save image...: a Yes/No confirmation and
+// the standard file dialogs.
 //
 // Like MessageBoxes, they are reached through an interface so tests can
 // answer them from a script instead of blocking on a modal dialog. UI
@@ -28,6 +29,12 @@ class KnowledgeDialogs {
   // suggests `suggested`; empty when the user cancelled.
   virtual QString ChooseExportFile(QWidget* parent,
                                    const QString& suggested) = 0;
+
+  // The image file to save a chart to (".png" or ".svg"), chosen in the
+  // standard save dialog that suggests `suggested`; empty when the user
+  // cancelled.
+  virtual QString ChooseImageFile(QWidget* parent,
+                                  const QString& suggested) = 0;
 };
 
 // The dialogs a user sees; lives until the program ends.

@@ -38,12 +38,15 @@ KnowledgeMenu::KnowledgeMenu(QWidget& window, QWidget& dictionary_list,
       refresh_dictionary_list_(std::move(refresh_dictionary_list)) {
   knowledgeAction = MakeAction(window, "actKnowledge", text::kKnowledgeAction,
                                text::kKnowledgeShortcut);
+  learningAction = MakeAction(window, "actLearning", text::kLearningAction,
+                              text::kLearningShortcut);
   importAction = MakeAction(window, "actImport", text::kImportAction,
                             text::kImportShortcut);
   exportAction = MakeAction(window, "actExport", text::kExportAction,
                             text::kExportShortcut);
   shortcuts_ = new ShortcutTable(window);
-  for (QAction* action : {knowledgeAction, importAction, exportAction}) {
+  for (QAction* action :
+       {knowledgeAction, learningAction, importAction, exportAction}) {
     shortcuts_->Add(action);
   }
   const auto handled = [this](void (KnowledgeMenu::*step)()) {
@@ -53,6 +56,8 @@ KnowledgeMenu::KnowledgeMenu(QWidget& window, QWidget& dictionary_list,
   };
   connect(knowledgeAction, &QAction::triggered, this,
           handled(&KnowledgeMenu::OpenKnowledge));
+  connect(learningAction, &QAction::triggered, this,
+          handled(&KnowledgeMenu::OpenLearning));
   connect(importAction, &QAction::triggered, this,
           handled(&KnowledgeMenu::Import));
   connect(exportAction, &QAction::triggered, this,
@@ -75,6 +80,7 @@ void KnowledgeMenu::SetDialogs(KnowledgeDialogs& dialogs) {
 QMenu* KnowledgeMenu::MakeMenu(QWidget* parent) const {
   auto* menu = new QMenu(parent);
   menu->addAction(knowledgeAction);
+  menu->addAction(learningAction);
   menu->addSeparator();
   menu->addAction(importAction);
   menu->addAction(exportAction);
@@ -119,6 +125,11 @@ void KnowledgeMenu::OpenKnowledge() {
   window_->show();
   window_->raise();
   window_->activateWindow();
+}
+
+void KnowledgeMenu::OpenLearning() {
+  OpenKnowledge();
+  window_->ShowLearning();
 }
 
 void KnowledgeMenu::Import() {

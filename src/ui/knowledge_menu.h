@@ -1,8 +1,9 @@
 // KnowledgeMenu: how the main window reaches the knowledge window, Import...
 // and Export... without a new control or a menu bar.
 //
-// It gives the main window three actions with their shortcuts, Knowledge...
-// (Ctrl+Shift+K), Import... (Ctrl+Shift+O) and Export... (Ctrl+Shift+S),
+// It gives the main window four actions with their shortcuts, Knowledge...
+// (Ctrl+Shift+K), Learning... (Ctrl+Shift+L: the knowledge window on its
+// Learning tab), Import... (Ctrl+Shift+O) and Export... (Ctrl+Shift+S),
 // shown in a context menu on a right-click on the window's background or on
 // the dictionary list, which also offers the actions the window adds
 // (AddWindowAction: Conversation...). The shortcuts work wherever the focus is
@@ -13,8 +14,9 @@
 // The main window tells it when the brain changed (HistoryChanged,
 // Answered, ThinkingChanged) and it passes that on to the knowledge window,
 // which it creates on first use and keeps, one per main window. While Think
-// runs, Import... is disabled (as is the window's Forget); Knowledge... and
-// Export... only read and stay enabled. UI thread only.
+// runs, Import... is disabled (as are the window's Forget and the Learning
+// tab's Run); Knowledge..., Learning... and Export... only read and stay
+// enabled. UI thread only.
 #ifndef ORVANEL_UI_KNOWLEDGE_MENU_H_
 #define ORVANEL_UI_KNOWLEDGE_MENU_H_
 
@@ -49,6 +51,7 @@ class KnowledgeMenu : public QObject {
   ~KnowledgeMenu() override;
 
   QAction* knowledgeAction;
+  QAction* learningAction;
   QAction* importAction;
   QAction* exportAction;
 
@@ -82,6 +85,7 @@ class KnowledgeMenu : public QObject {
 
  private:
   void OpenKnowledge();
+  void OpenLearning();
   void Import();
   void Export();
   void ShowMenu(QWidget* source, const QPoint& where);

@@ -11,7 +11,9 @@ namespace orvanel::ui::text {
 inline constexpr char kKnowledgeAction[] = "Knowledge\u2026";
 inline constexpr char kImportAction[] = "Import\u2026";
 inline constexpr char kExportAction[] = "Export\u2026";
+inline constexpr char kLearningAction[] = "Learning\u2026";
 inline constexpr char kKnowledgeShortcut[] = "Ctrl+Shift+K";
+inline constexpr char kLearningShortcut[] = "Ctrl+Shift+L";
 inline constexpr char kImportShortcut[] = "Ctrl+Shift+O";
 inline constexpr char kExportShortcut[] = "Ctrl+Shift+S";
 
@@ -25,6 +27,7 @@ inline constexpr char kNoThinkYet[] = "Last Think: none in this run";
 inline constexpr char kHistoryTab[] = "History";
 inline constexpr char kRulesTab[] = "Rules";
 inline constexpr char kLastAnswerTab[] = "Last answer";
+inline constexpr char kLearningTab[] = "Learning";
 inline constexpr char kFilterPlaceholder[] =
     "Filter: type words the rows must contain";
 inline constexpr char kCancelFilter[] = "Cancel";
@@ -92,6 +95,84 @@ inline constexpr char kDroppedWords[] =
 // %1 records, %2 the file.
 inline constexpr char kExported[] = "Exported %1 records to %2.";
 inline constexpr char kExportFailed[] = "Nothing was exported: %1";
+
+// The Learning tab.
+inline constexpr char kLearningIntro[] =
+    "Replays the history in a scratch brain, asking each exchange before "
+    "teaching it, and shows how often the answer was right. Your files are "
+    "not touched.";
+inline constexpr char kThinkEveryLabel[] = "&Think every";
+inline constexpr char kThinkEveryName[] = "Think every so many exchanges";
+inline constexpr char kThinkEverySuffix[] = " exchanges";
+inline constexpr char kThinkNever[] = "never";
+inline constexpr char kRunReplay[] = "&Run";
+inline constexpr char kRunReplayName[] = "Run the replay";
+inline constexpr char kCancelReplay[] = "&Cancel";
+inline constexpr char kCancelReplayName[] = "Cancel the replay";
+inline constexpr char kReplayProgressName[] = "Replay progress";
+inline constexpr char kReplayStatusName[] = "How the replay went";
+inline constexpr char kSaveImage[] = "Save &image\u2026";
+inline constexpr char kSaveImageName[] = "Save the chart shown as an image";
+inline constexpr char kChartsName[] = "Charts";
+inline constexpr char kCurveTab[] = "Learning curve";
+inline constexpr char kCalibrationTab[] = "Calibration";
+inline constexpr char kCurveName[] = "Learning curve chart";
+inline constexpr char kCalibrationName[] = "Calibration chart";
+inline constexpr char kTotalsName[] = "The totals of the replay";
+inline constexpr char kTheoryTableName[] = "Answers by theory";
+
+inline constexpr char kNotRunYet[] =
+    "Not run yet: press Run to replay the history.";
+// %1 how many records ("322 records").
+inline constexpr char kReplaying[] = "Replaying %1\u2026";
+inline constexpr char kReplayCancelled[] =
+    "Cancelled: the replay was stopped before its end; nothing was "
+    "measured.";
+// %1 how many records, %2 seconds.
+inline constexpr char kReplayDone[] = "Replayed %1 in %2 s.";
+// %1 why.
+inline constexpr char kReplayFailed[] = "The replay failed: %1";
+inline constexpr char kNothingToReplay[] =
+    "Nothing to replay: the history is empty.";
+// %1 exchanges, %2 scored, %3 hits, %4 the hit rate.
+inline constexpr char kTotals[] =
+    "%1 exchanges, %2 scored, %3 hits: a hit rate of %4.";
+// %1 exchanges.
+inline constexpr char kTotalsNoneScored[] =
+    "%1 exchanges, none scored: no exchange has an alternate or a fair or "
+    "good rating.";
+inline constexpr char kNoRate[] = "\u2013";
+// %1 a number with one decimal.
+inline constexpr char kPercent[] = "%1 %";
+inline constexpr const char* kTheoryColumns[] = {
+    "ID", "Theory", "Answers", "Scored", "Hits", "Hit rate"};
+
+// The charts.
+inline constexpr char kCurveTitle[] = "Learning curve";
+inline constexpr char kCurveXAxis[] = "Exchanges taught";
+inline constexpr char kCurveYAxis[] = "Hit rate (%)";
+// %1 every how many exchanges.
+inline constexpr char kWithThink[] = "with Think (every %1)";
+inline constexpr char kWithoutThink[] = "without Think";
+inline constexpr char kCalibrationTitle[] = "Calibration: hit rate by surety";
+inline constexpr char kCalibrationXAxis[] = "Surety";
+inline constexpr char kCalibrationYAxis[] = "Hit rate (%)";
+// %1 the theory's short name, %2 its ID.
+inline constexpr char kTheorySeries[] = "%1 (%2)";
+// %1 the series, %2 low, %3 high, %4 hits, %5 scored, %6 the rate.
+inline constexpr char kBandTip[] = "%1, surety %2 to %3: %4 of %5 right (%6)";
+
+// Save image...
+inline constexpr char kSaveImageCaption[] = "Save the chart as an image";
+inline constexpr char kImageFilter[] = "PNG image (*.png);;SVG image (*.svg)";
+inline constexpr char kCurveImageName[] = "orvanel-learning.png";
+inline constexpr char kCalibrationImageName[] = "orvanel-calibration.png";
+// %1 the file, %2 why.
+inline constexpr char kImageNotSaved[] = "The image was not saved to %1: %2";
+inline constexpr char kImageKind[] = "its name must end in .png or .svg";
+inline constexpr char kImageNotMade[] = "the picture could not be made";
+// %1 the file.
+inline constexpr char kImageSaved[] = "Saved the chart to %1.";
 
 }  // namespace orvanel::ui::text
 

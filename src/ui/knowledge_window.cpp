@@ -1,5 +1,6 @@
 #include "knowledge_window.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,8 +21,9 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The window's first size; the user may resize it.
-constexpr QSize kInitialSize{760, 480};
+// The window's first size, room enough for the Learning tab's charts; the
+// user may resize it.
+constexpr QSize kInitialSize{900, 680};
 
 QTableView* MakeTable(QWidget* parent, QAbstractItemModel* model) {
   auto* view = new QTableView(parent);
@@ -112,6 +114,8 @@ KnowledgeWindow::KnowledgeWindow(Brain& brain, MessageBoxes& boxes,
   tabs->addTab(MakeHistoryTab(), Text(text::kHistoryTab));
   tabs->addTab(MakeRulesTab(), Text(text::kRulesTab));
   tabs->addTab(MakeLastAnswerTab(), Text(text::kLastAnswerTab));
+  learning = new LearningTab(brain_, boxes_, dialogs, this);
+  tabs->addTab(learning, Text(text::kLearningTab));
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(header);
@@ -228,6 +232,19 @@ QWidget* KnowledgeWindow::MakeLastAnswerTab() {
   return page;
 }
 
+void KnowledgeWindow::SetDialogs(KnowledgeDialogs& dialogs) {
+  dialogs_ = &dialogs;
+  learning->SetDialogs(dialogs);
+}
+
+void KnowledgeWindow::ShowLearning() { tabs->setCurrentWidget(learning); }
+
+void KnowledgeWindow::closeEvent(QCloseEvent* event) {
+  // Nobody is left to read what the replay finds.
+  learning->CancelRun();
+  QWidget::closeEvent(event);
+}
+
 void KnowledgeWindow::Refresh() {
   history_->Reload();
   rules_->Reload();
@@ -257,6 +274,7 @@ void KnowledgeWindow::ShowLastAnswer() {
 void KnowledgeWindow::SetThinking(bool thinking) {
   thinking_ = thinking;
   UpdateForgetEnabled();
+  learning->SetThinking(thinking);
   if (!thinking) Refresh();
 }
 

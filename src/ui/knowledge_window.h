@@ -1,4 +1,4 @@
-// KnowledgeWindow: "Orvanel Knowledge", what the brain knows, in three tabs.
+// KnowledgeWindow: "Orvanel Knowledge", what the brain knows, in four tabs.
 //
 //   History      every history record (HistoryModel), a filter that runs on
 //                a worker with a progress bar and Cancel, and Forget for
@@ -7,7 +7,10 @@
 //                (RulesModel), sortable by each column, with a filter;
 //   Last answer  what each theory said to the last Best Response and how
 //                the answer was chosen, or which theory a Wild Response
-//                drew.
+//                drew;
+//   Learning     how well the brain learns from its history: a replay in a
+//                scratch brain on a worker, with its learning curve and
+//                calibration (LearningTab).
 //
 // Above the tabs a header names the data directory and what the last Think
 // did. The main window owns one, creates it on first use and keeps it;
@@ -20,7 +23,8 @@
 // runs: the brain closes its history, the file is replaced, the brain
 // reopens it, and the tabs read it afresh. A damaged history is refused
 // with the reason and nothing changes. While Think runs Forget is
-// disabled; the tabs stay readable. UI thread only.
+// disabled, as is the Learning tab's Run; the tabs stay readable. Closing
+// the window cancels a running replay. UI thread only.
 #ifndef ORVANEL_UI_KNOWLEDGE_WINDOW_H_
 #define ORVANEL_UI_KNOWLEDGE_WINDOW_H_
 
@@ -36,6 +40,7 @@
 #include "brain.h"
 #include "history_model.h"
 #include "knowledge_dialogs.h"
+#include "learning_tab.h"
 #include "message_boxes.h"
 #include "rules_model.h"
 
@@ -60,7 +65,10 @@ class KnowledgeWindow : public QWidget {
   // While `thinking`, Forget is disabled and Refresh waits for the end.
   void SetThinking(bool thinking);
 
-  void SetDialogs(KnowledgeDialogs& dialogs) { dialogs_ = &dialogs; }
+  void SetDialogs(KnowledgeDialogs& dialogs);
+
+  // Brings the Learning tab to the front.
+  void ShowLearning();
 
   // Its controls, public so the tests can look and click as a user would.
   QLabel* header;
@@ -75,6 +83,7 @@ class KnowledgeWindow : public QWidget {
   QTableView* rulesView;
   QLabel* answerSummary;
   QTableWidget* answerTable;
+  LearningTab* learning;
 
   HistoryModel* historyModel() const { return history_; }
   RulesProxy* rulesProxy() const { return rules_proxy_; }
@@ -82,6 +91,9 @@ class KnowledgeWindow : public QWidget {
  signals:
   // The history file changed under the main window (a Forget).
   void HistoryChanged();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* MakeHistoryTab();

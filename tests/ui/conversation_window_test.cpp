@@ -2,7 +2,8 @@
 // every key sent to whatever has the focus: a corrected exchange and an
 // unrated one, a skip, what is stored (its own sentence, at most once),
 // undo, Think's outcome in the transcript, the past exchanges greyed on
-// opening, and the two ways in (the main window's menu and --chat); the
+// opening, the two ways in (the main window's menu and --chat) and the
+// way on to the knowledge window's Learning tab; the
 // welcome of an empty brain and its starter lessons; the window's size and
 // place kept in (temporary) settings.
 
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <memory>
 
+#include "knowledge_menu.h"
+#include "knowledge_window.h"
 #include "main_window.h"
 #include "ui_test_support.h"
 
@@ -77,6 +80,7 @@ class ConversationWindowTest : public QObject {
   void conversationShortcutWorksWithFocusInEveryBox_data();
   void conversationShortcutWorksWithFocusInEveryBox();
   void chatStartsTheConversationWindowAlone();
+  void learningKeyOpensTheKnowledgeWindowOnItsLearningTab();
 
   void welcomeOnlyOnAnEmptyBrain_data();
   void welcomeOnlyOnAnEmptyBrain();
@@ -621,6 +625,28 @@ void ConversationWindowTest::chatStartsTheConversationWindowAlone() {
   const std::vector<std::string> words = ReadDictionaryFile();
   QVERIFY(std::find(words.begin(), words.end(), "brand") != words.end());
   QVERIFY(ReadHistoryFile().empty());
+}
+
+// The conversation window has no menu; the shared key Ctrl+Shift+L opens
+// the knowledge window on its Learning tab from the input line, with the
+// main window hidden as in --chat.
+void ConversationWindowTest::
+    learningKeyOpensTheKnowledgeWindowOnItsLearningTab() {
+  Open(kRulePair);
+  QVERIFY(!form_->isVisible());
+  QTRY_COMPARE(Focus(), chat_->inputLine);
+  Press(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+  ui::KnowledgeWindow* window = form_->knowledge()->window();
+  QVERIFY(window);
+  QVERIFY(window->isVisible());
+  QCOMPARE(window->tabs->currentWidget(), window->learning);
+  QVERIFY(chat_->inputLine->text().isEmpty());
+  // Its Run replays the conversation's brain.
+  QTest::mouseClick(window->learning->runButton, Qt::LeftButton);
+  QVERIFY(QTest::qWaitFor([window] { return !window->learning->running(); },
+                          kThinkTimeoutMs));
+  QVERIFY(window->learning->shown());
+  QCOMPARE(window->learning->shown()->exchanges, 2);
 }
 
 // ---- For screen readers ----

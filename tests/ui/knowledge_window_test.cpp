@@ -49,13 +49,19 @@ class ScriptedDialogs : public ui::KnowledgeDialogs {
     export_suggestions << suggested;
     return export_file;
   }
+  QString ChooseImageFile(QWidget*, const QString& suggested) override {
+    image_suggestions << suggested;
+    return image_file;
+  }
 
   bool confirm = true;
   QString import_file;
   QString export_file;
+  QString image_file;
   QStringList questions;
   QStringList import_folders;
   QStringList export_suggestions;
+  QStringList image_suggestions;
 };
 
 // The five-record history of most tests.
@@ -128,7 +134,7 @@ class KnowledgeWindowTest : public QObject {
   void init();
   void cleanup();
 
-  void contextMenuOffersTheThreeActionsWithShortcuts();
+  void contextMenuOffersTheFourActionsWithShortcuts();
   void rightClickOnBackgroundOrDictionaryShowsTheMenu_data();
   void rightClickOnBackgroundOrDictionaryShowsTheMenu();
   void shortcutsWorkWithFocusInEveryBox_data();
@@ -218,7 +224,7 @@ void KnowledgeWindowTest::SelectHistoryRows(KnowledgeWindow& window,
 
 // ---- Reaching the window ----
 
-void KnowledgeWindowTest::contextMenuOffersTheThreeActionsWithShortcuts() {
+void KnowledgeWindowTest::contextMenuOffersTheFourActionsWithShortcuts() {
   Open();
   std::unique_ptr<QMenu> menu(Menu().MakeMenu(form_.get()));
   QStringList shown;
@@ -228,6 +234,7 @@ void KnowledgeWindowTest::contextMenuOffersTheThreeActionsWithShortcuts() {
     shown << action->text() + u' ' + action->shortcut().toString();
   }
   QCOMPARE(shown, QStringList({QStringLiteral("Knowledge\u2026 Ctrl+Shift+K"),
+                               QStringLiteral("Learning\u2026 Ctrl+Shift+L"),
                                QStringLiteral("Import\u2026 Ctrl+Shift+O"),
                                QStringLiteral("Export\u2026 Ctrl+Shift+S")}));
   // Nothing new on the window itself: the actions have no button.
@@ -283,6 +290,7 @@ void KnowledgeWindowTest::shortcutsWorkWithFocusInEveryBox() {
   QVERIFY(Menu().window()->isVisible());
   // The keys reached no box as text.
   for (auto* edit : form.findChildren<QLineEdit*>()) {
+    if (edit->window() != &form) continue;
     QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
   }
 }

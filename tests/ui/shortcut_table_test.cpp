@@ -1,13 +1,14 @@
-// The shared keys from every Orvanel window: Knowledge..., Import...,
-// Export... and Conversation... each trigger once with the focus in every
-// box of the main window, the knowledge window and the conversation window
-// (the main window shown or hidden, as with --chat), and reach no box as
+// The shared keys from every Orvanel window: Knowledge..., Learning...,
+// Import..., Export... and Conversation... each trigger once with the focus in
+// every box of the main window, the knowledge window and the conversation
+// window (the main window shown or hidden, as with --chat), and reach no box as
 // text. The main window's own controls keep their keys to themselves.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -36,6 +37,10 @@ class CancellingDialogs : public ui::KnowledgeDialogs {
     ++chosen;
     return {};
   }
+  QString ChooseImageFile(QWidget*, const QString&) override {
+    ++chosen;
+    return {};
+  }
   int chosen = 0;
 };
 
@@ -44,9 +49,8 @@ struct Key {
   Qt::Key key;
 };
 constexpr Key kSharedKeys[] = {
-    {"actKnowledge", Qt::Key_K},
-    {"actImport", Qt::Key_O},
-    {"actExport", Qt::Key_S},
+    {"actKnowledge", Qt::Key_K},    {"actLearning", Qt::Key_L},
+    {"actImport", Qt::Key_O},       {"actExport", Qt::Key_S},
     {"actConversation", Qt::Key_C},
 };
 
@@ -61,6 +65,27 @@ QList<QWidget*> FocusableBoxes(QWidget* window) {
     }
   }
   return boxes;
+}
+
+// Brings every tab page that holds `box` to the front: Learning... turns
+// the knowledge window to its Learning tab, hiding the other tabs' boxes.
+void Reveal(QWidget* box) {
+  for (QWidget* w = box; w && !w->isWindow(); w = w->parentWidget()) {
+    if (auto* pages = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+      pages->setCurrentWidget(w);
+    }
+  }
+}
+
+// The text of every line edit of `window`, spin boxes' included.
+QStringList EditTexts(QWidget* window) {
+  QStringList texts;
+  for (auto* edit : window->findChildren<QLineEdit*>()) {
+    if (edit->window() != window) continue;
+    texts << edit->objectName() + u'=' + edit->text();
+  }
+  texts.sort();  // the order of the children changes as tabs turn
+  return texts;
 }
 
 }  // namespace
@@ -109,13 +134,19 @@ QWidget* ShortcutTableTest::OpenWindow(const QString& which) {
     form_->knowledge()->knowledgeAction->trigger();
     return form_->knowledge()->window();
   }
+  if (which == u"learning") {
+    form_->show();
+    form_->knowledge()->learningAction->trigger();
+    return form_->knowledge()->window();
+  }
   if (which == u"conversation") form_->show();
   return form_->OpenConversation();  // "chat": the main window hidden
 }
 
 void ShortcutTableTest::sharedKeysWorkInEveryWindowAndBox_data() {
   QTest::addColumn<QString>("window");
-  for (const char* window : {"main", "knowledge", "conversation", "chat"}) {
+  for (const char* window :
+       {"main", "knowledge", "learning", "conversation", "chat"}) {
     QTest::newRow(window) << QString::fromUtf8(window);
   }
 }
@@ -127,6 +158,7 @@ void ShortcutTableTest::sharedKeysWorkInEveryWindowAndBox() {
   QCOMPARE(form_->isVisible(), window != u"chat");
   const QList<QWidget*> boxes = FocusableBoxes(target);
   QVERIFY(boxes.size() >= 3);
+  const QStringList texts = EditTexts(target);
   for (const Key& key : kSharedKeys) {
     auto* action = form_->findChild<QAction*>(QString::fromUtf8(key.action));
     QVERIFY2(action, key.action);
@@ -136,6 +168,7 @@ void ShortcutTableTest::sharedKeysWorkInEveryWindowAndBox() {
                             QStringLiteral(" in ") + box->objectName();
       target->activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(target));
+      Reveal(box);
       box->setFocus();
       QTRY_COMPARE(QApplication::focusWidget(), box);
       const qsizetype before = triggered.size();
@@ -144,9 +177,7 @@ void ShortcutTableTest::sharedKeysWorkInEveryWindowAndBox() {
     }
   }
   // No key reached a box as text.
-  for (auto* edit : target->findChildren<QLineEdit*>()) {
-    QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
-  }
+  QCOMPARE(EditTexts(target), texts);
   QVERIFY(dialogs_.chosen > 0);
   QVERIFY(boxes_->errors.isEmpty());
 }

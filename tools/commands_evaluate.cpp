@@ -256,7 +256,8 @@ void AddEvaluateCommand(CommandSet& commands) {
       "An exchange's right answer is its alternate, else its response when "
       "rated fair or good; other exchanges are not scored. A hit repeats "
       "the right answer's words; overlap is the share of words in common "
-      "(F1). ORVANEL_RANDOM_SEED=N makes the report repeat byte for byte.");
+      "(F1). The same exchanges give the same report byte for byte; "
+      "ORVANEL_RANDOM_SEED=N picks other random draws.");
 }
 
 }  // namespace orvanel::cli

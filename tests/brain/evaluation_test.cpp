@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evaluation/answer_scoring.h"
@@ -213,25 +215,49 @@ TEST_F(EvaluationTest, ScoringComparesWordsAndSkipsWhatHasNoRightAnswer) {
   }
 }
 
-TEST_F(EvaluationTest, ASeededReplayRepeatsItselfWithTheRandomTheory) {
-  SeedRandom(7);
+// A replay draws from a random stream of its own: it repeats itself with a
+// seed and without one, while another thread draws from the process's
+// generator all through it (as the user's chat does beside the window's
+// replay), and leaves that generator's sequence as it was.
+TEST_F(EvaluationTest, AReplayRepeatsItselfAndLeavesTheProcessGeneratorAlone) {
   const EvaluationSource source = Source(kFiveExchanges);
   EvaluationOptions options;
   options.think_every = 2;
-  const auto first = Replay(source, options);
-  // Draws in between do not change the next run.
-  for (int i = 0; i < 5; ++i) Random(100);
-  const auto second = Replay(source, options);
-  UseClockSeeding();
-  ASSERT_TRUE(first && second);
-  ASSERT_EQ(first->exchanges_scored.size(), second->exchanges_scored.size());
-  for (size_t i = 0; i < first->exchanges_scored.size(); ++i) {
-    const ScoredExchange& a = first->exchanges_scored[i];
-    const ScoredExchange& b = second->exchanges_scored[i];
-    EXPECT_EQ(a.answer, b.answer) << i;
-    EXPECT_EQ(a.theory_id, b.theory_id) << i;
-    EXPECT_EQ(a.surety, b.surety) << i;
+  for (const bool seeded : {true, false}) {
+    SCOPED_TRACE(seeded ? "seeded" : "clock seeding");
+    if (seeded) {
+      SeedRandom(7);
+    } else {
+      UseClockSeeding();
+    }
+    const auto first = Replay(source, options);
+    std::atomic<bool> done{false};
+    std::thread chat([&done] {
+      while (!done) Random(100);
+    });
+    const auto second = Replay(source, options);
+    done = true;
+    chat.join();
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->exchanges_scored.size(), second->exchanges_scored.size());
+    for (size_t i = 0; i < first->exchanges_scored.size(); ++i) {
+      const ScoredExchange& a = first->exchanges_scored[i];
+      const ScoredExchange& b = second->exchanges_scored[i];
+      EXPECT_EQ(a.answer, b.answer) << i;
+      EXPECT_EQ(a.theory_id, b.theory_id) << i;
+      EXPECT_EQ(a.surety, b.surety) << i;
+    }
   }
+  SeedRandom(11);
+  std::vector<int32_t> plain;
+  for (int i = 0; i < 20; ++i) plain.push_back(Random(1000));
+  SeedRandom(11);
+  std::vector<int32_t> around;
+  for (int i = 0; i < 10; ++i) around.push_back(Random(1000));
+  ASSERT_TRUE(Replay(source, options));
+  for (int i = 0; i < 10; ++i) around.push_back(Random(1000));
+  EXPECT_EQ(around, plain);
+  UseClockSeeding();
 }
 
 TEST_F(EvaluationTest, TheScratchBrainLeavesNoFileBehind) {

@@ -1,5 +1,6 @@
 // The process-wide generator: ranges, repeatable seeding, and re-seeds that
-// never repeat each other.
+// never repeat each other; and streams of their own, which a thread draws
+// from without touching the process's sequence.
 #include "util/random.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace orvanel {
@@ -81,6 +83,60 @@ TEST(RandomTest, ClockSeededRandomizeNeverRepeatsInQuickSuccession) {
     seen.insert(Draws(2, kWide));
   }
   EXPECT_EQ(seen.size(), 2000u);
+}
+
+// A stream's draws, re-seeds included, made on a thread of their own.
+std::vector<int32_t> StreamDraws(RandomStream& stream) {
+  std::vector<int32_t> draws;
+  std::thread([&] {
+    const DrawFrom from(stream);
+    draws = Draws(10, 1000);
+    Randomize();
+    const std::vector<int32_t> more = Draws(10, 1000);
+    draws.insert(draws.end(), more.begin(), more.end());
+  }).join();
+  return draws;
+}
+
+TEST(RandomTest, AStreamRepeatsItselfAndLeavesTheProcessSequenceAlone) {
+  SeedRandom(11);
+  const std::vector<int32_t> plain = Draws(20, 1000);
+  SeedRandom(11);
+  std::vector<int32_t> around = Draws(10, 1000);
+  RandomStream first(5);
+  const std::vector<int32_t> from_first = StreamDraws(first);
+  const std::vector<int32_t> rest = Draws(10, 1000);
+  around.insert(around.end(), rest.begin(), rest.end());
+  EXPECT_EQ(around, plain);
+  // A second stream of the seed, after other draws and a re-seed of the
+  // process's generator, draws the same.
+  Randomize();
+  Draws(7, 1000);
+  RandomStream second(5);
+  EXPECT_EQ(StreamDraws(second), from_first);
+  UseClockSeeding();
+}
+
+TEST(RandomTest, DrawFromEndsWithItsScope) {
+  RandomStream outer(1);
+  RandomStream inner(2);
+  RandomStream outer_again(1);
+  std::vector<int32_t> seen;
+  std::vector<int32_t> expected;
+  {
+    const DrawFrom from_outer(outer);
+    seen.push_back(Random(kWide));
+    {
+      const DrawFrom from_inner(inner);
+      Random(kWide);
+    }
+    seen.push_back(Random(kWide));  // outer's second draw
+  }
+  {
+    const DrawFrom from_again(outer_again);
+    expected = Draws(2, kWide);
+  }
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -32,10 +32,15 @@ void Tell(const EvaluationHooks& hooks, size_t done, size_t total) {
   }
 }
 
-// A run repeats itself under a fixed seed, whatever ran before it.
-void SeedAgain() {
-  if (const std::optional<uint64_t> seed = RandomSeed()) SeedRandom(*seed);
-}
+// The seed of every run's own generator when the process has none: the
+// same exchanges give the same report, in the window as in the tool.
+constexpr uint64_t kEvaluationSeed = 0x0E7A1;
+
+// A run draws from a generator of its own, seeded alike for every run, so
+// it repeats itself whatever ran before it, and draws nothing from the
+// generator the user's brain answers with (a window's replay runs beside
+// the user's chat). ORVANEL_RANDOM_SEED (RandomSeed) picks another seed.
+uint64_t RunSeed() { return RandomSeed().value_or(kEvaluationSeed); }
 
 // Asks `brain` for the answer to `rec`'s input and scores it; `index` and
 // `line` say which exchange it is.
@@ -88,14 +93,19 @@ using Run = std::vector<ScoredExchange>;
 // Runs `brain`'s Think on a second thread while this one asks hooks.stop
 // every few milliseconds, so that a long Think ends at its next step once
 // a stop is asked for. Returns true when it was stopped.
-bool ThinkUnlessStopped(Brain& brain, const EvaluationHooks& hooks) {
+// Think draws from the run's `stream`, on whichever thread.
+bool ThinkUnlessStopped(Brain& brain, RandomStream& stream,
+                        const EvaluationHooks& hooks) {
   if (!hooks.stop) {
     brain.Think();
     return false;
   }
   brain.stop_flag() = false;
   std::future<void> thinking =
-      std::async(std::launch::async, [&brain] { brain.Think(); });
+      std::async(std::launch::async, [&brain, &stream] {
+        const DrawFrom draws(stream);
+        brain.Think();
+      });
   bool stopped = false;
   while (thinking.wait_for(std::chrono::milliseconds(10)) !=
          std::future_status::ready) {
@@ -114,7 +124,8 @@ std::optional<Run> ReplayRun(const EvaluationSource& source,
                              const EvaluationOptions& options,
                              int64_t think_every, const EvaluationHooks& hooks,
                              size_t done_before, size_t total) {
-  SeedAgain();
+  RandomStream stream(RunSeed());
+  const DrawFrom draws(stream);
   ReplayBrain scratch(source, TheoriesOf(options));
   Run run;
   run.reserve(source.records.size());
@@ -122,7 +133,7 @@ std::optional<Run> ReplayRun(const EvaluationSource& source,
   for (size_t i = 0; i < source.records.size(); ++i) {
     if (Stopped(hooks)) return std::nullopt;
     if (every > 0 && i > 0 && i % every == 0 &&
-        ThinkUnlessStopped(scratch.brain, hooks)) {
+        ThinkUnlessStopped(scratch.brain, stream, hooks)) {
       return std::nullopt;
     }
     const int64_t line =
@@ -201,7 +212,8 @@ std::optional<EvaluationReport> EvaluateAgainst(
   scratch.RefuseWrites("an evaluation writes nothing");
   scratch.ReadHistoryFrom(&brain);
   scratch.UseDictionary(brain.dictionary_image());
-  SeedAgain();
+  RandomStream stream(RunSeed());
+  const DrawFrom draws(stream);
   Run run;
   const size_t n = source.records.size();
   run.reserve(n);

@@ -25,9 +25,13 @@
 // answer's words (punctuation tokens aside); `overlap` is the F1 of the two
 // word multisets, for near misses.
 //
-// Reproducible: under ORVANEL_RANDOM_SEED (SeedRandom) two runs give the
-// same report; each run of a replay seeds the generator again with the
-// seed first, so the runs with and without Think draw alike.
+// Reproducible: the same exchanges give the same report, byte for byte,
+// in the window as in the tool. Each run (a replay's with and without
+// Think, a held-out run) draws from a random stream of its own
+// (util/random.h), seeded alike: with the process's seed under
+// ORVANEL_RANDOM_SEED (SeedRandom), else with a fixed one. A run so draws
+// nothing from the generator the user's brain answers with, even when it
+// runs on a worker thread beside the user's chat.
 // Threads: Replay uses nothing of the user's brain, so a window may run it
 // on a worker thread once the source is taken (on the brain's thread);
 // EvaluateAgainst reads the brain, so it runs where the brain may be used.

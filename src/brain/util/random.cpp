@@ -6,7 +6,7 @@
 
 namespace orvanel {
 
-namespace {
+namespace random_internal {
 
 // splitmix64: spreads a counter or clock reading over all 64 bits, so that
 // neighbouring seeds give unrelated generator states.
@@ -27,9 +27,31 @@ struct Generator {
   uint64_t calls = 0;     // mixed into clock seeds
 };
 
+}  // namespace random_internal
+
+namespace {
+
+using random_internal::Generator;
+using random_internal::Mix;
+
+// The stream this thread draws from instead of the process's, or null.
+thread_local Generator* this_threads_stream = nullptr;
+
 Generator& TheGenerator() {
   static Generator generator;
   return generator;
+}
+
+// The generator the calling thread draws from.
+Generator& Current() {
+  return this_threads_stream != nullptr ? *this_threads_stream : TheGenerator();
+}
+
+void Seed(Generator& g, uint64_t seed) {
+  g.repeatable = true;
+  g.seed = seed;
+  g.sequence = Mix(seed);
+  g.engine.seed(Mix(seed ^ 0x5EEDull));
 }
 
 void ReseedLocked(Generator& g) {
@@ -46,14 +68,14 @@ void ReseedLocked(Generator& g) {
 }  // namespace
 
 void Randomize() {
-  Generator& g = TheGenerator();
+  Generator& g = Current();
   std::lock_guard lock(g.mutex);
   ReseedLocked(g);
 }
 
 int32_t Random(int32_t n) {
   if (n <= 0) return 0;
-  Generator& g = TheGenerator();
+  Generator& g = Current();
   std::lock_guard lock(g.mutex);
   std::uniform_int_distribution<int32_t> draw(0, n - 1);
   return draw(g.engine);
@@ -62,10 +84,7 @@ int32_t Random(int32_t n) {
 void SeedRandom(uint64_t seed) {
   Generator& g = TheGenerator();
   std::lock_guard lock(g.mutex);
-  g.repeatable = true;
-  g.seed = seed;
-  g.sequence = Mix(seed);
-  g.engine.seed(Mix(seed ^ 0x5EEDull));
+  Seed(g, seed);
 }
 
 std::optional<uint64_t> RandomSeed() {
@@ -81,5 +100,18 @@ void UseClockSeeding() {
   g.repeatable = false;
   ReseedLocked(g);
 }
+
+RandomStream::RandomStream(uint64_t seed)
+    : generator_(std::make_unique<Generator>()) {
+  Seed(*generator_, seed);
+}
+
+RandomStream::~RandomStream() = default;
+
+DrawFrom::DrawFrom(RandomStream& stream) : previous_(this_threads_stream) {
+  this_threads_stream = stream.generator_.get();
+}
+
+DrawFrom::~DrawFrom() { this_threads_stream = previous_; }
 
 }  // namespace orvanel

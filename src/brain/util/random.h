@@ -10,10 +10,18 @@
 // succession never repeat each other's draws. Tests call SeedRandom() to
 // make every later Randomize() derive its seed from a fixed sequence, which
 // makes whole runs repeatable.
+//
+// A run that must neither disturb nor be disturbed by the rest of the
+// process (an evaluation's scratch brain, on a window's worker thread while
+// the user goes on chatting) draws from a RandomStream of its own instead:
+// while a DrawFrom lives on a thread, that thread's draws and re-seeds go to
+// the stream, always repeatably, and every other thread keeps drawing from
+// the process's generator.
 #ifndef ORVANEL_BRAIN_UTIL_RANDOM_H_
 #define ORVANEL_BRAIN_UTIL_RANDOM_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace orvanel {
@@ -35,6 +43,39 @@ std::optional<uint64_t> RandomSeed();
 
 // Switches back to clock seeding and re-seeds from the clock.
 void UseClockSeeding();
+
+namespace random_internal {
+struct Generator;
+}
+
+// A generator of its own, seeded from `seed` and re-seeded by Randomize()
+// from a sequence fixed by it, as after SeedRandom(seed): two streams of one
+// seed, drawn from alike, give the same numbers.
+class RandomStream {
+ public:
+  explicit RandomStream(uint64_t seed);
+  ~RandomStream();
+  RandomStream(const RandomStream&) = delete;
+  RandomStream& operator=(const RandomStream&) = delete;
+
+ private:
+  friend class DrawFrom;
+  std::unique_ptr<random_internal::Generator> generator_;
+};
+
+// Makes the calling thread draw from `stream` until it is destroyed, then
+// from what it drew from before. Several threads may draw from one stream
+// (draws are serialised); the stream must outlive every DrawFrom on it.
+class DrawFrom {
+ public:
+  explicit DrawFrom(RandomStream& stream);
+  ~DrawFrom();
+  DrawFrom(const DrawFrom&) = delete;
+  DrawFrom& operator=(const DrawFrom&) = delete;
+
+ private:
+  random_internal::Generator* previous_;
+};
 
 }  // namespace orvanel
 

@@ -159,8 +159,12 @@ inline constexpr char kCalibrationXAxis[] = "Surety";
 inline constexpr char kCalibrationYAxis[] = "Hit rate (%)";
 // %1 the theory's short name, %2 its ID.
 inline constexpr char kTheorySeries[] = "%1 (%2)";
-// %1 the series, %2 low, %3 high, %4 hits, %5 scored, %6 the rate.
-inline constexpr char kBandTip[] = "%1, surety %2 to %3: %4 of %5 right (%6)";
+// %1 the series, %2 the band, %3 hits, %4 scored, %5 the rate.
+inline constexpr char kBandTip[] = "%1, surety %2: %3 of %4 right (%5)";
+// A surety band, on the calibration's axis and in its tooltips.
+inline constexpr char kBandRange[] = "%1 to %2";
+inline constexpr char kBandUpTo[] = "up to %1";
+inline constexpr char kBandFrom[] = "%1 and up";
 
 // Save image...
 inline constexpr char kSaveImageCaption[] = "Save the chart as an image";

@@ -2,10 +2,12 @@
 
 #include <QCursor>
 #include <QToolTip>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "knowledge_text.h"
 
@@ -36,6 +38,18 @@ double TickStep(double span) {
   return 10 * magnitude;
 }
 
+// Adds the hit rate's axis, 0 to 100 %, on the left.
+QValueAxis* AddRateAxis(QChart* chart,
+                        const char* title = text::kCalibrationYAxis) {
+  auto* y = new QValueAxis(chart);
+  y->setTitleText(Text(title));
+  y->setLabelFormat(QStringLiteral("%d"));
+  y->setRange(0, 100);
+  y->setTickCount(6);
+  chart->addAxis(y, Qt::AlignLeft);
+  return y;
+}
+
 // Adds the two axes, x from `x_min` (at most 0) to `x_max` in whole steps
 // and y from 0 to 100 %, and puts every series of `chart` on them.
 void AddAxes(QChart* chart, const char* x_title, double x_min, double x_max,
@@ -50,13 +64,50 @@ void AddAxes(QChart* chart, const char* x_title, double x_min, double x_max,
   x->setTickType(QValueAxis::TicksDynamic);
   x->setTickAnchor(0);
   x->setTickInterval(step);
-  auto* y = new QValueAxis(chart);
-  y->setTitleText(Text(y_title));
-  y->setLabelFormat(QStringLiteral("%d"));
-  y->setRange(0, 100);
-  y->setTickCount(6);
   chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
+  QValueAxis* y = AddRateAxis(chart, y_title);
+  for (QAbstractSeries* series : chart->series()) {
+    series->attachAxis(x);
+    series->attachAxis(y);
+  }
+}
+
+// The surety bands stand side by side, one category each, in the order of
+// kSuretyBands: the open bands at either end have no middle to place them
+// by.
+int BandPosition(int32_t low) {
+  int position = 0;
+  for (const SuretyRange& range : kSuretyBands) {
+    if (low >= range.low && low <= range.high) return position;
+    ++position;
+  }
+  return position - 1;
+}
+
+QString BandName(int32_t low, int32_t high) {
+  if (low == std::numeric_limits<int32_t>::min()) {
+    return Text(text::kBandUpTo).arg(high);
+  }
+  if (high == std::numeric_limits<int32_t>::max()) {
+    return Text(text::kBandFrom).arg(low);
+  }
+  return Text(text::kBandRange).arg(low).arg(high);
+}
+
+// The calibration's axes: the bands along x, the hit rate up y.
+void AddBandAxes(QChart* chart) {
+  auto* x = new QCategoryAxis(chart);
+  x->setTitleText(Text(text::kCalibrationXAxis));
+  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+  x->setStartValue(-0.5);
+  int position = 0;
+  for (const SuretyRange& range : kSuretyBands) {
+    x->append(BandName(range.low, range.high), position + 0.5);
+    ++position;
+  }
+  x->setRange(-0.5, position - 0.5);
+  chart->addAxis(x, Qt::AlignBottom);
+  QValueAxis* y = AddRateAxis(chart);
   for (QAbstractSeries* series : chart->series()) {
     series->attachAxis(x);
     series->attachAxis(y);
@@ -117,7 +168,7 @@ QChart* MakeEmptyCurveChart() {
 
 QChart* MakeEmptyCalibrationChart() {
   QChart* chart = MakeChart(text::kCalibrationTitle);
-  AddAxes(chart, text::kCalibrationXAxis, 0, 100, text::kCalibrationYAxis);
+  AddBandAxes(chart);
   return chart;
 }
 
@@ -148,8 +199,6 @@ QChart* MakeCurveChart(const EvaluationReport& report) {
 
 QChart* MakeCalibrationChart(const EvaluationReport& report) {
   QChart* chart = MakeChart(text::kCalibrationTitle);
-  double x_min = 0;
-  double x_max = 0;
   for (const TheoryTally& theory : report.by_theory) {
     std::vector<SuretyBand> bands;
     for (const SuretyBand& band : report.by_surety) {
@@ -166,14 +215,10 @@ QChart* MakeCalibrationChart(const EvaluationReport& report) {
     QStringList tips;
     for (const SuretyBand& band : bands) {
       const std::optional<double> rate = HitRate(band.hits, band.scored);
-      const double middle = (static_cast<double>(band.low) + band.high) / 2;
-      x_min = std::min(x_min, static_cast<double>(band.low));
-      x_max = std::max(x_max, static_cast<double>(band.high));
-      line->append(middle, Percent(*rate));
+      line->append(BandPosition(band.low), Percent(*rate));
       tips << Text(text::kBandTip)
                   .arg(name)
-                  .arg(band.low)
-                  .arg(band.high)
+                  .arg(BandName(band.low, band.high))
                   .arg(band.hits)
                   .arg(band.scored)
                   .arg(PercentText(rate));
@@ -182,8 +227,7 @@ QChart* MakeCalibrationChart(const EvaluationReport& report) {
     ShowTips(line);
     chart->addSeries(line);
   }
-  AddAxes(chart, text::kCalibrationXAxis, x_min, x_max,
-          text::kCalibrationYAxis);
+  AddBandAxes(chart);
   return chart;
 }
 

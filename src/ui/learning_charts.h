@@ -9,12 +9,13 @@
 //                   scored exchange is left out of its line.
 //   Calibration     one line per theory that answered a scored exchange
 //                   (registry order, named "rules (4000)"): for each of its
-//                   surety bands, x the middle of the band and y its hit
-//                   rate in percent. Each series keeps, in its property
-//                   kTipsProperty, one line per point naming the band and
-//                   its counts ("rules (4000), surety 100 to 199: 7 of 12
-//                   right (58.3 %)"), which the chart shows as the tooltip
-//                   of the point under the pointer.
+//                   surety bands, x the band (the brain's kSuretyBands side
+//                   by side, "up to 0", "1 to 60" ... "401 and up") and y
+//                   its hit rate in percent. Each series keeps, in its
+//                   property kTipsProperty, one line per point naming the
+//                   band and its counts ("rules (4000), surety 121 to 200:
+//                   7 of 12 right (58.3 %)"), which the chart shows as the
+//                   tooltip of the point under the pointer.
 //
 // Hit rates in a report run from 0 to 1; the charts and the tab show them
 // as percentages rounded to one decimal. The caller owns the charts made.

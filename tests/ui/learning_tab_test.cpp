@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <atomic>
@@ -77,10 +78,10 @@ EvaluationReport SmallReport() {
                       {200, "fuzzy matcher", 30, 25, 14},
                       {300, "fuzzy matcher 2", 0, 0, 0},
                       {4000, "rules", 25, 20, 15}};
-  report.by_surety = {{4000, 150, 199, 8, 6},
-                      {4000, 100, 149, 12, 9},
+  report.by_surety = {{4000, 401, INT32_MAX, 8, 6},
+                      {4000, 121, 200, 12, 9},
                       {100, 1, 60, 15, 1},
-                      {300, 0, 99, 0, 0}};
+                      {300, 61, 120, 0, 0}};
   report.curve = {{25, 0.2, 0.1}, {50, std::nullopt, 0.25}, {75, 0.6, {}}};
   return report;
 }
@@ -259,23 +260,26 @@ void LearningTabTest::calibrationDrawsAScoredLinePerTheoryWithItsCounts() {
   QChart* chart = tab.calibrationChart();
   // Registry order; a theory without a scored band draws no line.
   QCOMPARE(Names(chart), QStringList({"random (100)", "rules (4000)"}));
-  QCOMPARE(Points(chart->series()[0]), QList<QPointF>({{30.5, 6.7}}));
-  // Bands in surety order, at their middles.
-  QCOMPARE(Points(chart->series()[1]),
-           QList<QPointF>({{124.5, 75}, {174.5, 75}}));
+  // Each band in its place along the axis, lowest first.
+  QCOMPARE(Points(chart->series()[0]), QList<QPointF>({{1, 6.7}}));
+  QCOMPARE(Points(chart->series()[1]), QList<QPointF>({{3, 75}, {5, 75}}));
   QCOMPARE(chart->series()[1]->property(ui::kTipsProperty).toStringList(),
-           QStringList({"rules (4000), surety 100 to 149: 9 of 12 right "
+           QStringList({"rules (4000), surety 121 to 200: 9 of 12 right "
                         "(75.0 %)",
-                        "rules (4000), surety 150 to 199: 6 of 8 right "
+                        "rules (4000), surety 401 and up: 6 of 8 right "
                         "(75.0 %)"}));
-  const auto* x =
-      qobject_cast<QValueAxis*>(chart->axes(Qt::Horizontal).value(0));
-  QVERIFY(x && x->max() >= 199);
+  // The axis names every band, the open ones at either end in words, not
+  // as the far ends of a number's range.
+  auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  QVERIFY(x);
+  QCOMPARE(x->categoriesLabels(),
+           QStringList({"up to 0", "1 to 60", "61 to 120", "121 to 200",
+                        "201 to 400", "401 and up"}));
   // The pointer over a point shows that point's counts.
   auto* rules = static_cast<QXYSeries*>(chart->series()[1]);
-  emit rules->hovered(QPointF(170, 74), true);
+  emit rules->hovered(QPointF(4.9, 74), true);
   QTRY_COMPARE(QToolTip::text(),
-               QStringLiteral("rules (4000), surety 150 to 199: 6 of 8 right "
+               QStringLiteral("rules (4000), surety 401 and up: 6 of 8 right "
                               "(75.0 %)"));
 }
 

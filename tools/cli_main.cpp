@@ -105,33 +105,9 @@ bool SeedFromEnvironment() {
   return true;
 }
 
-int Main(int argc, char** argv) {
-  if (!SeedFromEnvironment()) return kExitUsage;
-  // Ctrl-C or SIGTERM in the middle of a file's replacement leaves no
-  // temporary file behind (commands that handle the signals themselves
-  // override this while they run).
-  RemoveTemporaryFilesOnSignals();
-  CLI::App app(
-      "The brain of Orvanel from a terminal: ask it, teach it, let it think "
-      "and look inside its three files (orvanel.dic, orvanel.hst, "
-      "orvanel.ars).",
-      kToolName);
-  app.set_version_flag("--version", VersionLine(kToolName),
-                       "Print the version and exit");
-  // A user speaks of commands (CommandSet lists them under "Commands:").
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.require_subcommand(1);
-  // --dir may also follow the command.
-  app.fallthrough();
-  app.footer(
-      "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
-      "130 (143 for SIGTERM) import, forget, think, evaluate or a wait for "
-      "another "
-      "program stopped by Ctrl-C. "
-      "ORVANEL_RANDOM_SEED=N in the environment makes the random draws "
-      "repeatable.");
-  GlobalOptions options;
-  std::string wait_text;  // as typed: see number_options.h
+// The options that come before (or after) any command.
+void AddGlobalOptions(CLI::App& app, GlobalOptions& options,
+                      std::string& wait_text) {
   app.add_option("--dir", options.dir,
                  "Directory of the three files (default: the working "
                  "directory)")
@@ -155,6 +131,35 @@ int Main(int argc, char** argv) {
                "tokenizer byte for byte, as the window does: no folding of "
                "curly quotes and accented letters to plain ones, and no word "
                "about what cannot be read");
+}
+
+int Main(int argc, char** argv) {
+  if (!SeedFromEnvironment()) return kExitUsage;
+  // Ctrl-C or SIGTERM in the middle of a file's replacement leaves no
+  // temporary file behind (commands that handle the signals themselves
+  // override this while they run).
+  RemoveTemporaryFilesOnSignals();
+  CLI::App app(
+      "The brain of Orvanel from a terminal: ask it, teach it, let it think "
+      "and look inside its three files (orvanel.dic, orvanel.hst, "
+      "orvanel.ars).",
+      kToolName);
+  app.set_version_flag("--version", VersionLine(kToolName),
+                       "Print the version and exit");
+  // A user speaks of commands (CommandSet lists them under "Commands:").
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.require_subcommand(1);
+  // --dir may also follow the command.
+  app.fallthrough();
+  app.footer(
+      "Exit status: 0 success, 1 refusal, problem or error, 2 usage error, "
+      "130 (143 for SIGTERM) import, forget, think, evaluate or a wait for "
+      "another program stopped by Ctrl-C. "
+      "ORVANEL_RANDOM_SEED=N in the environment makes the random draws "
+      "repeatable.");
+  GlobalOptions options;
+  std::string wait_text;  // as typed: see number_options.h
+  AddGlobalOptions(app, options, wait_text);
 
   CommandSet commands(app, options);
   AddRespondCommands(commands);

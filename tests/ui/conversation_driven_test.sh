@@ -42,15 +42,7 @@ if [[ "${1:-}" == --inside-x ]]; then
   # shellcheck source=x_session.sh
   source "$(dirname "$0")/x_session.sh"
   x_start_session
-  cat >openbox-rc.xml <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-  </keyboard>
-</openbox_config>
-RC
-  x_start_openbox "$PWD/openbox-rc.xml"
+  x_start_openbox_with_keys "A-F4 Close"
   trap x_stop_openbox EXIT
 
   "$program" --chat --dir "$data" &

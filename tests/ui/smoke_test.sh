@@ -54,17 +54,8 @@ if [[ "${1:-}" == --inside-x ]]; then
   }
   x_start_session
   if command -v openbox >/dev/null; then
-    # Only the keys the test needs; openbox takes its defaults for the rest.
-    cat >openbox-rc.xml <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <keyboard>
-    <keybind key="C-A-Up"><action name="Maximize"/></keybind>
-    <keybind key="C-A-Down"><action name="Unmaximize"/></keybind>
-  </keyboard>
-</openbox_config>
-RC
-    x_start_openbox "$PWD/openbox-rc.xml"
+    # Only the keys the test needs.
+    x_start_openbox_with_keys "C-A-Up Maximize" "C-A-Down Unmaximize"
     trap x_stop_openbox EXIT
   fi
   "$program" &

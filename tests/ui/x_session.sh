@@ -255,6 +255,25 @@ x_start_openbox() {
   x_die "openbox did not start: $(cat openbox.log)"
 }
 
+# Writes openbox-rc.xml in the working directory with only the key
+# bindings given, one "KEY ACTION" per argument ("A-F4 Close"), and starts
+# openbox with it (x_start_openbox); openbox takes its defaults for the
+# rest.
+x_start_openbox_with_keys() {
+  local binding
+  {
+    echo '<?xml version="1.0" encoding="UTF-8"?>'
+    echo '<openbox_config xmlns="http://openbox.org/3.4/rc">'
+    echo '  <keyboard>'
+    for binding in "$@"; do
+      echo "    <keybind key=\"${binding%% *}\"><action name=\"${binding#* }\"/></keybind>"
+    done
+    echo '  </keyboard>'
+    echo '</openbox_config>'
+  } >openbox-rc.xml
+  x_start_openbox "$PWD/openbox-rc.xml"
+}
+
 x_stop_openbox() {
   [[ -n "$X_WM_PID" ]] && kill "$X_WM_PID" 2>/dev/null
   true

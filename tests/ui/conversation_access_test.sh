@@ -71,11 +71,9 @@ fi
 
 self=$(realpath "$0")
 program=$(realpath "$1")
-missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
-if [[ -n "$missing" ]]; then
-  echo "access: $missing missing; skipped" >&2
-  exit 77
-fi
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+x_skip_without_tools "access"
 
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT

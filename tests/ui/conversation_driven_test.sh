@@ -178,12 +178,9 @@ fi
 self=$(realpath "$0")
 program=$(realpath "$1")
 cli=$(realpath "$2")
-missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
-[[ -n "$missing" ]] || command -v openbox >/dev/null || missing=openbox
-if [[ -n "$missing" ]]; then
-  echo "conversation: $missing missing; skipped" >&2
-  exit 77
-fi
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+x_skip_without_tools "conversation" openbox
 
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT

@@ -119,12 +119,9 @@ self=$(realpath "$0")
 program=$(realpath "$1")
 cli=$(realpath "$2")
 lessons=$(realpath "$3")
-missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
-[[ -n "$missing" ]] || command -v openbox >/dev/null || missing=openbox
-if [[ -n "$missing" ]]; then
-  echo "learning: $missing missing; skipped" >&2
-  exit 77
-fi
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+x_skip_without_tools "learning" openbox
 
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT

@@ -54,11 +54,9 @@ program=$(realpath "$1")
 cli=$(realpath "$2")
 ((EUID == 0)) || { echo "read-only window: needs root; skipped" >&2; exit 77; }
 id "$kUser" >/dev/null 2>&1 || { echo "no user $kUser; skipped" >&2; exit 77; }
-missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
-if [[ -n "$missing" ]]; then
-  echo "read-only window: $missing missing; skipped" >&2
-  exit 77
-fi
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+x_skip_without_tools "read-only window"
 
 temp=$(mktemp -d)
 trap 'rm -rf "$temp"' EXIT

@@ -166,11 +166,9 @@ program=$(realpath "$1")
 cli=""
 if [[ -n "${2:-}" ]]; then cli=$(realpath "$2"); fi
 # shellcheck source=x_session.sh
-missing=$(source "$(dirname "$0")/x_session.sh" && x_missing_tool)
-if [[ -n "$missing" ]]; then
-  echo "smoke: $missing missing; skipped" >&2
-  exit 77
-fi
+# shellcheck source=x_session.sh
+source "$(dirname "$0")/x_session.sh"
+x_skip_without_tools "smoke"
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

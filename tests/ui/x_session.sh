@@ -32,6 +32,21 @@ x_missing_tool() {
   /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || echo "python3-pyatspi"
 }
 
+# For a test's own start, before any X server: exits 77 (skipped), saying
+# "NAME: TOOL missing; skipped", when a tool the driven tests need is
+# missing, or openbox too when the second argument is "openbox".
+x_skip_without_tools() {
+  local name=$1 missing
+  missing=$(x_missing_tool)
+  if [[ -z "$missing" && "${2:-}" == openbox ]]; then
+    command -v openbox >/dev/null || missing=openbox
+  fi
+  if [[ -n "$missing" ]]; then
+    echo "$name: $missing missing; skipped" >&2
+    exit 77
+  fi
+}
+
 # Brings up the accessibility bus on the session bus and lets Qt use it.
 # Qt looks for the bus once, when the program starts, so this comes first.
 x_start_session() {

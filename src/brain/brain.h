@@ -330,6 +330,9 @@ class Brain : public HistorySource {
   // Appends `token` to `sentence`, adding it to the dictionary when new.
   void AddWord(std::string_view token, Sentence& sentence);
   void ClearDictionary();
+  // Appends the entries' words from `first_id` on to WordList, which holds
+  // the ones before.
+  void ListWordsFrom(int first_id);
 
   DictionaryImage dictionary_;
   StringList word_list_;

@@ -122,10 +122,7 @@ bool Brain::LoadDictionary() {
                        std::min<int>(stored_words, word_list_.Count()));
   word_list_.Truncate(kept);
   DictionaryImage::Decode(image, dictionary_);
-  word_list_.Reserve(dictionary_.word_count);
-  for (int id = kept + 1; id <= dictionary_.word_count; ++id) {
-    word_list_.Add(dictionary_.words[static_cast<size_t>(id - 1)].text());
-  }
+  ListWordsFrom(kept + 1);
   unloadable_dictionary_on_disk_ = false;
   return true;
 }
@@ -171,12 +168,16 @@ void Brain::WriteDictionary() {
 void Brain::UseDictionary(const DictionaryImage& image) {
   ClearDictionary();
   dictionary_ = image;
+  ListWordsFrom(1);
+  dictionary_changed_ = false;
+}
+
+void Brain::ListWordsFrom(int first_id) {
   word_list_.Reserve(dictionary_.word_count);
   const int words = std::min<int>(dictionary_.word_count, kMaxDictionaryWords);
-  for (int id = 1; id <= words; ++id) {
+  for (int id = first_id; id <= words; ++id) {
     word_list_.Add(dictionary_.words[static_cast<size_t>(id - 1)].text());
   }
-  dictionary_changed_ = false;
 }
 
 std::string_view Brain::WordText(int id) const { return words_.WordText(id); }

@@ -12,11 +12,6 @@ namespace orvanel::cli {
 
 namespace {
 
-std::optional<double> Rate(int64_t hits, int64_t scored) {
-  if (scored == 0) return std::nullopt;
-  return static_cast<double>(hits) / static_cast<double>(scored);
-}
-
 // `value` with `digits` decimals, the same in every locale.
 std::string Fixed(double value, int digits) {
   char text[64];
@@ -60,7 +55,7 @@ std::string Summary(const EvaluationReport& report) {
   return text + "scored " + std::to_string(report.scored) + " of " +
          std::to_string(report.exchanges) + ", hits " +
          std::to_string(report.hits) + " (" +
-         Percent(Rate(report.hits, report.scored)) + ")\n";
+         Percent(HitRate(report.hits, report.scored)) + ")\n";
 }
 
 std::string TheoryTable(const EvaluationReport& report) {
@@ -71,7 +66,7 @@ std::string TheoryTable(const EvaluationReport& report) {
             Padded(std::to_string(t.answers), 9, true) +
             Padded(std::to_string(t.scored), 8, true) +
             Padded(std::to_string(t.hits), 8, true) +
-            Padded(Percent(Rate(t.hits, t.scored)), 10, true) + "\n";
+            Padded(Percent(HitRate(t.hits, t.scored)), 10, true) + "\n";
   }
   return text;
 }
@@ -85,7 +80,7 @@ std::string SuretyTable(const EvaluationReport& report) {
             Padded(TheoryName(report, b.theory_id), 22, false) +
             Padded(std::to_string(b.scored), 8, true) +
             Padded(std::to_string(b.hits), 8, true) +
-            Padded(Percent(Rate(b.hits, b.scored)), 10, true) + "\n";
+            Padded(Percent(HitRate(b.hits, b.scored)), 10, true) + "\n";
   }
   return text;
 }
@@ -196,7 +191,7 @@ Json ReportJson(const EvaluationReport& report, size_t misses) {
   doc["exchanges"] = report.exchanges;
   doc["scored"] = report.scored;
   doc["hits"] = report.hits;
-  doc["hit_rate"] = rate(Rate(report.hits, report.scored));
+  doc["hit_rate"] = rate(HitRate(report.hits, report.scored));
   Json& theories = doc["by_theory"] = Json::array();
   for (const TheoryTally& t : report.by_theory) {
     theories.push_back({{"id", t.id},
@@ -204,7 +199,7 @@ Json ReportJson(const EvaluationReport& report, size_t misses) {
                         {"answers", t.answers},
                         {"scored", t.scored},
                         {"hits", t.hits},
-                        {"hit_rate", rate(Rate(t.hits, t.scored))}});
+                        {"hit_rate", rate(HitRate(t.hits, t.scored))}});
   }
   Json& bands = doc["by_surety"] = Json::array();
   for (const SuretyBand& b : report.by_surety) {
@@ -213,7 +208,7 @@ Json ReportJson(const EvaluationReport& report, size_t misses) {
                      {"high", b.high},
                      {"scored", b.scored},
                      {"hits", b.hits},
-                     {"hit_rate", rate(Rate(b.hits, b.scored))}});
+                     {"hit_rate", rate(HitRate(b.hits, b.scored))}});
   }
   Json& curve = doc["curve"] = Json::array();
   for (const CurvePoint& p : report.curve) {

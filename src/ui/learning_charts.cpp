@@ -155,11 +155,6 @@ QString PercentText(std::optional<double> rate) {
   return Text(text::kPercent).arg(Percent(*rate), 0, 'f', 1);
 }
 
-std::optional<double> HitRate(int64_t hits, int64_t scored) {
-  if (scored <= 0) return std::nullopt;
-  return static_cast<double>(hits) / static_cast<double>(scored);
-}
-
 QChart* MakeEmptyCurveChart() {
   QChart* chart = MakeChart(text::kCurveTitle);
   AddAxes(chart, text::kCurveXAxis, 0, 100, text::kCurveYAxis);

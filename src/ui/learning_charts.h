@@ -38,8 +38,6 @@ inline constexpr char kTipsProperty[] = "orvanelTips";
 double Percent(double rate);
 // "58.3 %", or a dash when there is no rate.
 QString PercentText(std::optional<double> rate);
-// The hit rate of `hits` out of `scored`, none when nothing was scored.
-std::optional<double> HitRate(int64_t hits, int64_t scored);
 
 QChart* MakeCurveChart(const EvaluationReport& report);
 QChart* MakeCalibrationChart(const EvaluationReport& report);

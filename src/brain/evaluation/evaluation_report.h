@@ -12,6 +12,13 @@
 
 namespace orvanel {
 
+// The hit rate of `hits` out of `scored`, 0..1; none when nothing was
+// scored (a rate of 0 would claim every answer was wrong).
+inline std::optional<double> HitRate(int64_t hits, int64_t scored) {
+  if (scored <= 0) return std::nullopt;
+  return static_cast<double>(hits) / static_cast<double>(scored);
+}
+
 // One exchange as it was asked and scored.
 struct ScoredExchange {
   int64_t index = 0;  // 0-based, in teaching order

@@ -12,16 +12,15 @@ namespace {
 
 // The hit rate of exchanges [first, end) of `run`; none when none is
 // scored.
-std::optional<double> HitRate(const std::vector<ScoredExchange>& run,
-                              size_t first, size_t end) {
+std::optional<double> StretchHitRate(const std::vector<ScoredExchange>& run,
+                                     size_t first, size_t end) {
   int64_t scored = 0;
   int64_t hits = 0;
   for (size_t i = first; i < end; ++i) {
     scored += run[i].scored ? 1 : 0;
     hits += run[i].hit ? 1 : 0;
   }
-  if (scored == 0) return std::nullopt;
-  return static_cast<double>(hits) / static_cast<double>(scored);
+  return HitRate(hits, scored);
 }
 
 // The position in kSuretyBands of the band holding `surety`.
@@ -95,9 +94,9 @@ std::vector<CurvePoint> LearningCurve(
     const size_t end = std::min(total, first + step);
     CurvePoint& point = curve.emplace_back();
     point.taught = static_cast<int64_t>(end);
-    point.hit_rate = HitRate(with_think, first, end);
+    point.hit_rate = StretchHitRate(with_think, first, end);
     if (without_think != nullptr) {
-      point.hit_rate_without_think = HitRate(*without_think, first, end);
+      point.hit_rate_without_think = StretchHitRate(*without_think, first, end);
     }
   }
   return curve;
